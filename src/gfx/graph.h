@@ -1,0 +1,108 @@
+// The graphics device: the drawing operations of a BGI-style 2D device over the 8-bit indexed
+// video memory of the platform. Coordinates are relative to the current viewport; clipping to
+// the viewport happens only when its clip flag is set (and always to the screen).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gfx {
+
+// ---- Start and modes ------------------------------------------------------------------------
+constexpr std::int16_t Detect = 0;
+constexpr std::int16_t VGA = 9;
+constexpr std::int16_t VGAHi = 2;  // 640 x 480, 16 colours
+
+constexpr std::int16_t grOk = 0;
+constexpr std::int16_t grNoInitGraph = -1;
+constexpr std::int16_t grNotDetected = -2;
+constexpr std::int16_t grInvalidMode = -10;
+
+// driver Detect picks the adapter's mode and writes the chosen driver and mode back.
+void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path);
+std::int16_t GraphResult();  // result of the last InitGraph; reading it resets it to grOk
+std::string GraphErrorMsg(std::int16_t code);
+void RestoreCrtMode();
+
+std::int16_t GetMaxX();
+std::int16_t GetMaxY();
+std::int16_t GetMaxColor();
+
+// ---- Viewport and position ------------------------------------------------------------------
+struct ViewPortType {
+  std::int16_t x1, y1, x2, y2;  // screen pixels, both corners included
+  bool Clip;
+};
+void SetViewPort(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool clip);
+void GetViewSettings(ViewPortType& view);
+
+void MoveTo(std::int16_t x, std::int16_t y);
+void MoveRel(std::int16_t dx, std::int16_t dy);
+std::int16_t GetX();
+std::int16_t GetY();
+
+// ---- Colour, lines, write mode --------------------------------------------------------------
+void SetColor(std::int16_t colour);
+std::int16_t GetColor();
+
+constexpr std::uint16_t SolidLn = 0;
+constexpr std::uint16_t NormWidth = 1;
+void SetLineStyle(std::uint16_t style, std::uint16_t pattern, std::uint16_t thickness);
+
+constexpr std::int16_t CopyPut = 0;
+constexpr std::int16_t XORPut = 1;
+void SetWriteMode(std::int16_t mode);  // lines and rectangles only
+
+void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
+std::int16_t GetPixel(std::int16_t x, std::int16_t y);
+void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);  // both ends
+void LineTo(std::int16_t x, std::int16_t y);  // from the current position, which moves
+void LineRel(std::int16_t dx, std::int16_t dy);
+void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+
+// ---- Fills ----------------------------------------------------------------------------------
+constexpr std::int16_t EmptyFill = 0;
+constexpr std::int16_t SolidFill = 1;
+constexpr std::int16_t XHatchFill = 8;
+constexpr std::int16_t UserFill = 12;
+
+struct PointType {
+  std::int16_t x, y;
+};
+
+void SetFillStyle(std::int16_t pattern, std::int16_t colour);
+// An 8-byte pattern, one byte per row (top first), most significant bit leftmost; set bits
+// take the colour, clear bits colour 0. Patterns are aligned to the screen, not the shape.
+void SetFillPattern(const std::uint8_t pattern[8], std::int16_t colour);
+void Bar(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);  // no outline
+void Bar3D(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t depth,
+           bool top);  // filled, outlined in the current colour
+void FloodFill(std::int16_t x, std::int16_t y, std::int16_t border);
+void FillPoly(std::int16_t count, const PointType* points);  // filled, then outlined
+
+// ---- Images ---------------------------------------------------------------------------------
+// A block holds a 4-byte header (width − 1, height − 1 as 16-bit words) and one byte a pixel.
+std::uint16_t ImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+void GetImage(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, void* bitmap);
+void PutImage(std::int16_t x, std::int16_t y, const void* bitmap, std::int16_t mode);
+
+// ---- Text -----------------------------------------------------------------------------------
+constexpr std::uint16_t DefaultFont = 0;  // 8 x 8 bitmap
+constexpr std::uint16_t SmallFont = 2;    // stroked
+constexpr std::uint16_t HorizDir = 0;
+constexpr std::uint16_t LeftText = 0;
+constexpr std::uint16_t CenterText = 1;
+constexpr std::uint16_t RightText = 2;
+constexpr std::uint16_t BottomText = 0;
+constexpr std::uint16_t TopText = 2;
+
+void SetTextStyle(std::uint16_t font, std::uint16_t direction, std::uint16_t size);
+void SetTextJustify(std::uint16_t horizontal, std::uint16_t vertical);
+// Texts are single-byte Latin-1. With LeftText OutText moves the current position right by
+// the text's width.
+void OutText(const std::string& text);
+void OutTextXY(std::int16_t x, std::int16_t y, const std::string& text);
+std::int16_t TextWidth(const std::string& text);
+std::int16_t TextHeight(const std::string& text);
+
+}  // namespace gfx

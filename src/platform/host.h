@@ -1,0 +1,45 @@
+// The narrow interface between the emulated PC services (pc.h) and the outside world. A host
+// delivers raw input into the services and shows the video memory; the SDL host and the
+// headless host implement it, and a program links one of them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+struct Host {
+  Adapter Display;  // what DetectAdapter reports
+  bool HasMouse;    // whether MouseReset finds a driver
+  // Delivers pending events through the Host* functions below; waits up to waitMs for one
+  // when none is pending (0: do not wait).
+  void (*PollEvents)(int waitMs);
+  // Shows Video (pixels and palette); called by Pump when Video.Dirty is set.
+  void (*Present)();
+  // The program moved the pointer: the host's own pointer follows.
+  void (*WarpPointer)(int x, int y);
+  void (*StartTone)(int hz);
+  void (*StopTone)();
+  void (*Sleep)(int ms);
+  DateTime (*Clock)();
+  // Called when graphics mode starts or ends, e.g. to open or blank the window.
+  void (*ModeChanged)();
+};
+
+// Installs the host; must come before any service is used.
+void InstallHost(const Host& host);
+
+// ---- Input the host delivers ----------------------------------------------------------------
+void HostKey(std::uint8_t character, std::uint8_t scan);  // a key went down (typed)
+void HostShiftFlags(std::uint8_t flags);                 // ShiftBits now held / locked
+void HostPointer(int x, int y);                           // absolute position, screen pixels
+void HostButtons(std::uint16_t buttons);                  // bit 0 left, 1 right, 2 middle
+// The user asked to end the program (the window's close box): the quit handler runs.
+void HostQuit();
+
+// What HostQuit does; by default it ends the program with exit code 0.
+using QuitHandler = void (*)();
+void SetQuitHandler(QuitHandler handler);
+
+}  // namespace platform

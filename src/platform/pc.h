@@ -1,0 +1,104 @@
+// The PC the program believes it runs on: BIOS keyboard, mouse driver, speaker, heap budget,
+// clock, environment, text console and video memory. Everything is fed by one Host (host.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// ---- Video memory -------------------------------------------------------------------------
+// The display adapter the "hardware" has; the graphics device detects it. The SDL host is a
+// 16-colour VGA; the headless host may pretend to be a 4- or 2-colour adapter, or none.
+enum Adapter : std::uint8_t { NoAdapter, Vga16, FourColour, TwoColour };
+
+struct Rgb {
+  std::uint8_t R, G, B;
+};
+
+// 640 x 480 palette indices, row by row. Dirty is set by every drawing write and cleared by
+// the host when it has presented the frame.
+struct VideoMemory {
+  static constexpr int Width = 640;
+  static constexpr int Height = 480;
+  std::uint8_t Pixels[Width * Height];
+  Rgb Palette[16];
+  int Colours;  // 16, 4 or 2 while a graphics mode is set; 0 in text mode
+  bool Dirty;
+};
+
+extern VideoMemory Video;
+
+Adapter DetectAdapter();
+// Sets a graphics mode of the adapter: clears the pixels, loads the standard palette.
+void SetGraphicsMode();
+// Back to the text console (the window, if any, shows an empty screen).
+void SetTextMode();
+
+// ---- Keyboard (BIOS interrupt 16h) ----------------------------------------------------------
+struct KeyStroke {
+  std::uint8_t Char;  // character code; 0 for an extended key
+  std::uint8_t Scan;  // scan code
+};
+
+enum ShiftBits : std::uint8_t {
+  RightShiftBit = 0x01,
+  LeftShiftBit = 0x02,
+  ScrollLockBit = 0x10,
+  CapsLockBit = 0x40,
+};
+
+// Function 1: is a key waiting? Fills *key with it (not removed) when there is one.
+bool BiosKeyAvailable(KeyStroke* key);
+// Function 0: waits for a key and removes it from the buffer.
+KeyStroke BiosReadKey();
+// Function 2: the shift flags (ShiftBits).
+std::uint8_t BiosShiftFlags();
+
+// The language runtime's key read: a character code, or 0 and then the scan code on the next
+// call for an extended key. Blocks until a key is there.
+std::uint8_t ReadKey();
+// Whether ReadKey would return at once (a key in the buffer or a scan code still owed).
+bool KeyPressed();
+
+// ---- Mouse driver (interrupt 33h) -----------------------------------------------------------
+// Function 0: returns AX, 0 when no driver is installed (and then the button count is 0).
+std::int16_t MouseReset();
+struct MouseState {
+  std::uint16_t Buttons;  // bit 0 left, bit 1 right, bit 2 middle
+  std::int16_t X, Y;
+};
+MouseState MouseRead();                                   // function 3
+void MouseSetPosition(std::int16_t x, std::int16_t y);    // function 4
+void MouseSetRangeX(std::int16_t min, std::int16_t max);  // function 7
+void MouseSetRangeY(std::int16_t min, std::int16_t max);  // function 8
+void MouseSetMickeys(std::int16_t h, std::int16_t v);     // function 15, mickeys per 8 pixels
+
+// ---- Speaker and timing ---------------------------------------------------------------------
+void Sound(int hz);
+void NoSound();
+void Delay(int ms);
+
+// ---- Heap budget ----------------------------------------------------------------------------
+// Blocks charged against a byte budget, like the real-mode heap the program was made for.
+// MaxAvail is the largest block that can still be allocated.
+std::int32_t MaxAvail();
+void* HeapAlloc(std::int32_t bytes);  // nullptr when the budget is exceeded
+void HeapFree(void* block, std::int32_t bytes);
+void SetHeapBudget(std::int32_t bytes);  // total budget; the hosts set it at start
+
+// ---- Clock, environment, console ------------------------------------------------------------
+struct DateTime {
+  int Year, Month, Day, Hour, Minute, Second;
+};
+DateTime Now();
+std::string GetEnv(const std::string& name);  // empty when not set
+void WriteLine(const std::string& text);       // one line to standard output
+
+// ---- The pump -------------------------------------------------------------------------------
+// Takes pending host events into the keyboard and mouse state and presents the video memory
+// when it is dirty. When nothing changed since the previous call it waits briefly for the next
+// host event, so that polling loops stay cheap. Every input read above calls it.
+void Pump();
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// The event loop: one integer event code per key, pointer move or button change, dispatched
+// to the control or window under the pointer; and the frame every callback runs in.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/control.h"
+
+namespace toolkit {
+
+extern std::int16_t EventCode;
+extern std::int16_t EventButtons;
+extern std::int16_t EventX, EventY;
+extern Control* HitControl;
+
+using HookProc = void (*)();
+extern HookProc EventHook;
+void NoHook();
+
+void RunEventLoop(Control& window);
+void RunCallback(ControlProc callback, Control& control);
+void WaitButtonsUp();
+
+}  // namespace toolkit

@@ -1,0 +1,23 @@
+// The scrolling log pane: text appended to a ring buffer and shown a page at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/control.h"
+
+namespace toolkit {
+
+extern std::int16_t PageLimit;  // page turns one LogWrite may make; -1: no limit
+extern std::int16_t TabWidth;
+
+std::uint16_t RingNext(const Control& pane, std::uint16_t i);
+std::uint16_t RingPrev(const Control& pane, std::uint16_t i);
+std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to);
+
+void LogWrite(Control& pane, const std::string& text);
+void TurnPage(Control& pane);
+// A left press on the pane, at EventX, EventY from its corner: scrolls when it is on the bar.
+void ScrollClick(Control& pane);
+
+}  // namespace toolkit

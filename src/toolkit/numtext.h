@@ -1,0 +1,25 @@
+// The text forms of numbers in files, in the log and on screen, and the two readers of
+// numbers typed into Fields and stored in the values file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace toolkit {
+
+std::string ScientificText(long double x);  // exactly 23 characters
+std::string FixedText(long double x, std::int16_t width, std::int16_t decimals);
+std::string IntegerText(std::int32_t n, std::int16_t width);
+std::string NumberText(long double x);
+
+// The parse of an edited Field: 0 on success, else the 1-based position of the first
+// character that does not fit (value 0 then).
+int ParseReal(const std::string& text, long double& value);
+
+// The next number of a values file from text at pos: skips blanks, tabs and line ends, takes
+// the characters up to the next blank, tab or line end. At the end of the text the value is
+// 0 and the result true; false when the characters are not a number. pos ends after them.
+bool ReadNumber(const std::string& text, std::size_t& pos, long double& value);
+
+}  // namespace toolkit

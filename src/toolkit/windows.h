@@ -1,0 +1,51 @@
+// The ring of open windows and the saved backgrounds under them, kept in strips of 60 rows.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/control.h"
+
+namespace toolkit {
+
+constexpr std::int16_t StripHeight = 60;
+constexpr std::int32_t MemoryReserve = 2000;
+
+// The saved image of a rectangle of w + 1 columns and h + 1 rows.
+struct StripSet {
+  std::int16_t FullStrips;       // n = h div StripHeight
+  std::uint16_t StripBytes;      // image size of w + 1 columns by StripHeight rows
+  std::uint16_t LastStripBytes;  // image size of w + 1 columns by (h mod StripHeight) + 1 rows
+  void** Strips;                 // n + 1 image blocks, numbered 0..n
+};
+
+extern Control* TopWindow;  // TopWindow->Win.Above is always the bottom window
+extern bool MemoryOk;
+extern bool NeedSaveUnder;
+extern bool ExitRequested;
+
+void OpenWindow(Control& w);
+void RaiseWindow(Control& w);
+void CloseWindow(Control& w);
+void SaveUnder(Control& w);
+void RestoreUnder(Control& w, bool release);
+void SwapWithScreen(Control& w, bool grab, bool reuse);
+
+std::int32_t StripSetSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+StripSet* NewStripSet(std::int16_t width, std::int16_t height);
+void FreeStripSet(StripSet* set);
+void GrabStrips(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, StripSet& set);
+void PutStrips(std::int16_t x, std::int16_t y, const StripSet& set, std::int16_t mode);
+void CopyStrips(const StripSet& source, StripSet& target);
+
+void ClampToScreen(std::int16_t& x, std::int16_t& y, std::int16_t& w, std::int16_t& h,
+                   std::int16_t minWidth, std::int16_t minHeight);
+bool Overlaps(const Control& c, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h);
+bool OverlapsBelow(const Control& w, std::int16_t x, std::int16_t y, std::int16_t width,
+                   std::int16_t height);
+
+void UseFullScreen();
+void UseClientArea(const Control& w);
+void UseTopClientView();
+void MemoryBeep();
+
+}  // namespace toolkit
