@@ -1,0 +1,54 @@
+// The video memory of the emulated display adapter.
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/pc.h"
+
+namespace platform {
+
+VideoMemory Video;
+extern const Host* InstalledHost;
+
+namespace {
+// The standard 16-colour palette of the VGA text and graphics modes.
+constexpr Rgb StandardPalette[16] = {
+    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+// What the 4- and 2-colour adapters show for their indices.
+constexpr Rgb FourColourPalette[4] = {{0, 0, 0}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}};
+constexpr Rgb TwoColourPalette[2] = {{0, 0, 0}, {255, 255, 255}};
+
+int ColoursOf(Adapter adapter) {
+  switch (adapter) {
+    case Vga16: return 16;
+    case FourColour: return 4;
+    case TwoColour: return 2;
+    case NoAdapter: break;
+  }
+  return 0;
+}
+}  // namespace
+
+Adapter DetectAdapter() { return InstalledHost ? InstalledHost->Display : NoAdapter; }
+
+void SetGraphicsMode() {
+  Video.Colours = ColoursOf(DetectAdapter());
+  std::memset(Video.Pixels, 0, sizeof Video.Pixels);
+  std::memcpy(Video.Palette, StandardPalette, sizeof StandardPalette);
+  if (Video.Colours == 4) std::memcpy(Video.Palette, FourColourPalette, sizeof FourColourPalette);
+  if (Video.Colours == 2) std::memcpy(Video.Palette, TwoColourPalette, sizeof TwoColourPalette);
+  Video.Dirty = true;
+  if (InstalledHost && InstalledHost->ModeChanged) InstalledHost->ModeChanged();
+}
+
+void SetTextMode() {
+  Video.Colours = 0;
+  std::memset(Video.Pixels, 0, sizeof Video.Pixels);
+  Video.Dirty = true;
+  if (InstalledHost && InstalledHost->ModeChanged) InstalledHost->ModeChanged();
+}
+
+}  // namespace platform
