@@ -1,10 +1,196 @@
-// FIXME: placeholder so the event loop links until the log pane lands.
+// The scrolling log pane: text appended to a ring buffer and shown a page at a time, with a
+// scrollbar that pages back by lines or jumps by proportion.
 #include "toolkit/logpane.h"
 
+#include <cmath>
+
+#include "gfx/graph.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
+
 namespace toolkit {
+
 std::int16_t PageLimit = -1;
 std::int16_t TabWidth = 40;
-void LogWrite(Control&, const std::string&) {}
-void TurnPage(Control&) {}
-void ScrollClick(Control&) {}
+
+namespace {
+
+constexpr std::uint8_t CarriageReturn = 13;
+constexpr std::uint8_t LineFeed = 10;
+constexpr std::uint8_t Tab = 9;
+constexpr std::int16_t LineHeight = 8;
+constexpr std::int16_t LeftMargin = 3;
+constexpr std::uint16_t LogFontSize = 4;
+
+// Page turns made by the LogWrite now running; compared with PageLimit.
+std::int16_t PageTurns = 0;
+
+std::int16_t I16(long v) { return static_cast<std::int16_t>(v); }
+
+// a * b / c in floating point, rounded to the nearest integer with halves to even (the
+// default rounding mode).
+long ScaledRound(long a, long b, long c) {
+  const long double q = static_cast<long double>(a) * static_cast<long double>(b) /
+                        static_cast<long double>(c);
+  return std::lrint(q);
+}
+
+bool PaneOnTop(Control& pane) {
+  if (pane.Owner == nullptr) return false;
+  if (pane.Owner != TopWindow) OpenWindow(*pane.Owner);
+  return pane.Owner == TopWindow;
+}
+
+// Drops the oldest character when storing has made the ring full.
+void DropOldest(Control& pane) {
+  PanePart& p = pane.Pane;
+  if (p.TopIndex == p.StartIndex) p.TopIndex = RingNext(pane, p.TopIndex);
+  if (p.DrawIndex == p.StartIndex) p.DrawIndex = RingNext(pane, p.DrawIndex);
+  p.StartIndex = RingNext(pane, p.StartIndex);
+}
+
+void StoreText(Control& pane, const std::string& text) {
+  PanePart& p = pane.Pane;
+  for (const char ch : text) {
+    p.Buffer[p.EndIndex] = static_cast<std::uint8_t>(ch);
+    p.EndIndex = RingNext(pane, p.EndIndex);
+    if (p.EndIndex == p.StartIndex) DropOldest(pane);
+  }
+}
+
+// Draws the characters from DrawIndex to EndIndex, turning pages as PageLimit allows.
+void DrawPending(Control& pane) {
+  PanePart& p = pane.Pane;
+  gfx::SetTextStyle(gfx::SmallFont, gfx::HorizDir, LogFontSize);
+  while (p.DrawIndex != p.EndIndex) {
+    const std::uint8_t c = p.Buffer[p.DrawIndex];
+    if (p.PenX + 7 > p.TextAreaWidth && c != CarriageReturn) {
+      p.PenX = LeftMargin;
+      p.PenY = I16(p.PenY + LineHeight);
+    }
+    if (p.PenY + 12 > pane.Height) {
+      if (PageTurns == PageLimit) break;  // c stays undrawn at DrawIndex
+      TurnPage(pane);
+    }
+    if (c == CarriageReturn) {
+      p.PenX = LeftMargin;
+    } else if (c == LineFeed) {
+      p.PenY = I16(p.PenY + LineHeight);
+    } else if (c == Tab) {
+      p.PenX = I16((p.PenX / TabWidth + 1) * TabWidth);
+    } else {
+      gfx::MoveTo(I16(pane.X + p.PenX), I16(pane.Y + p.PenY));
+      gfx::OutText(std::string(1, static_cast<char>(c)));
+      p.PenX = I16(gfx::GetX() - pane.X);
+    }
+    p.DrawIndex = RingNext(pane, p.DrawIndex);
+  }
+}
+
+// The thumb shows which share of the kept text is on the page.
+void DrawThumb(Control& pane) {
+  const PanePart& p = pane.Pane;
+  const std::int16_t s = I16(pane.X + p.TextAreaWidth);
+  const long track = pane.Height - 20;
+  const std::int32_t total = RingCount(pane, p.StartIndex, p.EndIndex);
+  long length = track;
+  long top = pane.Y + 10;
+  if (total != 0) {
+    length = ScaledRound(track, RingCount(pane, p.TopIndex, p.DrawIndex), total);
+    top = pane.Y + 10 + ScaledRound(track, RingCount(pane, p.StartIndex, p.TopIndex), total);
+  }
+  SetAreaFill(SunkenColor);
+  gfx::Bar(I16(s + 5), I16(pane.Y + 10), I16(s + 11), I16(top));
+  gfx::Bar(I16(s + 5), I16(top + length), I16(s + 11), I16(pane.Y + pane.Height - 10));
+  if (length > 0) DrawBevel(I16(s + 5), I16(top), 6, I16(length), false, true);
+}
+
+// Moves TopIndex back over up to `lines` line feeds and then to the start of that line.
+void BackToLineStart(Control& pane, int lines) {
+  PanePart& p = pane.Pane;
+  if (p.TopIndex == p.StartIndex) return;
+  int passed = 0;
+  do {
+    p.TopIndex = RingPrev(pane, p.TopIndex);
+    if (p.Buffer[p.TopIndex] == LineFeed) ++passed;
+  } while (p.TopIndex != p.StartIndex && passed < lines);
+  if (p.TopIndex != p.StartIndex) p.TopIndex = RingNext(pane, p.TopIndex);
+}
+
+}  // namespace
+
+std::uint16_t RingNext(const Control& pane, std::uint16_t i) {
+  return i >= pane.Pane.BufferSize ? std::uint16_t{0} : static_cast<std::uint16_t>(i + 1);
+}
+
+std::uint16_t RingPrev(const Control& pane, std::uint16_t i) {
+  return i == 0 ? pane.Pane.BufferSize : static_cast<std::uint16_t>(i - 1);
+}
+
+std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to) {
+  const std::int32_t slots = std::int32_t{pane.Pane.BufferSize} + 1;
+  return (std::int32_t{to} - std::int32_t{from} + slots) % slots;
+}
+
+void TurnPage(Control& pane) {
+  PanePart& p = pane.Pane;
+  gfx::Bar3D(pane.X, pane.Y, I16(pane.X + p.TextAreaWidth), I16(pane.Y + pane.Height), 0, false);
+  p.PenX = LeftMargin;
+  p.PenY = 0;
+  p.TopIndex = p.DrawIndex;
+  ++PageTurns;
+}
+
+void LogWrite(Control& pane, const std::string& text) {
+  if (PaneOnTop(pane)) {
+    PanePart& p = pane.Pane;
+    UseClientArea(*TopWindow);
+    gfx::SetFillStyle(gfx::SolidFill, pane.FillColor);
+    gfx::SetColor(pane.TextColor);
+    PageTurns = 0;
+    // Text kept but not drawn because the user paged back is skipped on screen.
+    if (PageLimit == -1 && p.DrawIndex != p.EndIndex) p.DrawIndex = p.EndIndex;
+    StoreText(pane, text);
+    if (p.DrawIndex == p.EndIndex) {
+      TurnPage(pane);
+    } else {
+      DrawPending(pane);
+    }
+    gfx::SetTextStyle(gfx::DefaultFont, gfx::HorizDir, 1);
+    DrawThumb(pane);
+    UseTopClientView();
+  }
+  PageLimit = -1;
+}
+
+void ScrollClick(Control& pane) {
+  PanePart& p = pane.Pane;
+  if (EventX <= pane.Width - 11) return;  // the text column: the page stays
+  if (EventY > pane.Height - 10) {
+    // Down arrow: the page starts after the first line end on it.
+    bool passed = false;
+    while (p.TopIndex != p.DrawIndex && !passed) {
+      if (p.Buffer[p.TopIndex] == LineFeed) passed = true;
+      p.TopIndex = RingNext(pane, p.TopIndex);
+    }
+  } else if (EventY >= 10) {
+    // Track: the start of the line that holds the pressed share of the text.
+    const long track = pane.Height - 20;
+    if (track <= 0) return;  // a pane this low has no track
+    const std::int32_t total = RingCount(pane, p.StartIndex, p.EndIndex);
+    const long t = ScaledRound(EventY - 10, total, track);
+    const long slots = long{p.BufferSize} + 1;
+    p.TopIndex = static_cast<std::uint16_t>((p.StartIndex + t) % slots);
+    BackToLineStart(pane, 1);
+  } else {
+    BackToLineStart(pane, 2);  // up arrow: one line back
+  }
+  p.DrawIndex = p.TopIndex;
+  p.PenY = pane.Height;
+  PageLimit = 1;
+  LogWrite(pane, std::string());
+}
+
 }  // namespace toolkit
