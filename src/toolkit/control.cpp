@@ -1,1 +1,130 @@
-// control
+// Creation of the toolkit's records with their defaults, and the item texts of lists.
+#include "toolkit/control.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "gfx/graph.h"
+#include "platform/pc.h"
+#include "toolkit/startup.h"
+
+namespace toolkit {
+
+Control* BuildWindow = nullptr;
+Control* LastCreated = nullptr;
+std::uint16_t LogBufferSize = 1000;
+std::int16_t DefaultFieldWidth = 16;
+std::uint32_t DefaultTag = 0;
+
+void NoAction(Control&) {}
+
+std::string CutText(const std::string& text) {
+  return text.size() > MaxTextLength ? text.substr(0, MaxTextLength) : text;
+}
+
+void OutOfMemory() {
+  gfx::RestoreCrtMode();
+  platform::WriteLine("Out of memory");
+  std::exit(1);
+}
+
+namespace {
+
+template <typename T>
+T* Checked(T* block) {
+  if (block == nullptr) OutOfMemory();
+  return block;
+}
+
+// The chain starts at BuildWindow itself, whose Next is its first child.
+void AppendToBuildWindow(Control& c) {
+  Control* last = BuildWindow;
+  while (last->Next != nullptr) last = last->Next;
+  last->Next = &c;
+}
+
+void SetKindDefaults(Control& c) {
+  switch (c.Kind) {
+    case Window:
+      c.Win.IsOpen = 0;
+      c.Win.Closable = 1;
+      c.Win.Resizable = 1;
+      c.Win.SavedUnder = nullptr;
+      c.Win.MinWidth = 99;
+      c.Win.MinHeight = 99;
+      c.Height = 99;
+      BuildWindow = &c;
+      c.Win.PointerHome = nullptr;
+      break;
+    case Choice:
+    case PopupMenu:
+      c.List.ItemCount = 0;
+      c.List.Selection = 0;
+      for (int i = 1; i <= MaxItems; ++i) {
+        c.List.Items[i] = nullptr;
+        c.List.Submenus[i] = nullptr;
+      }
+      c.List.OneOf = 0;
+      break;
+    case Field:
+      c.Fld.DisplayWidth = DefaultFieldWidth;
+      c.Fld.ValueText.clear();
+      c.Fld.IntValue = 0;
+      c.Fld.RealValue = 0.0L;
+      c.Fld.MinValue = -32767;
+      c.Fld.MaxValue = 32767;
+      c.Fld.ValueType = TextField;
+      break;
+    case LogPane:
+      c.Pane.FillWidth = 1;
+      c.Pane.FillHeight = 1;
+      c.Pane.BufferSize = LogBufferSize;
+      c.Pane.Buffer = Checked(new (std::nothrow) std::uint8_t[std::size_t{LogBufferSize} + 1]());
+      c.Pane.StartIndex = 0;
+      c.Pane.TopIndex = 0;
+      c.Pane.EndIndex = 0;
+      break;
+    case Button:
+    case Label:
+      c.Plain.Byte = 0;
+      c.Plain.Word = 0;
+      break;
+    case Canvas:
+      c.Pane.FillWidth = 1;
+      c.Pane.FillHeight = 1;
+      break;
+  }
+}
+
+}  // namespace
+
+Control* CreateControl(ControlKind kind) {
+  Control& c = *Checked(new (std::nothrow) Control{});
+  c.Next = nullptr;
+  if (kind != Window && kind != PopupMenu) AppendToBuildWindow(c);
+  LastCreated = &c;
+  c.Action = NoAction;
+  c.OtherAction = NoAction;
+  c.Popup = nullptr;
+  c.Kind = kind;
+  c.TextColor = DefaultTextColor;
+  c.FillColor = DefaultFillColor;
+  c.Tag = DefaultTag;
+  c.X = 0;
+  c.Y = 0;
+  c.Height = 12;
+  c.Width = 99;
+  c.Text.clear();
+  SetKindDefaults(c);
+  c.Owner = BuildWindow;
+  return &c;
+}
+
+void AddItem(const std::string& text) {
+  ListPart& list = LastCreated->List;
+  if (list.ItemCount >= MaxItems) return;
+  ++list.ItemCount;
+  list.Items[list.ItemCount] = Checked(new (std::nothrow) std::string(CutText(text)));
+}
+
+}  // namespace toolkit

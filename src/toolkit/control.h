@@ -131,4 +131,11 @@ void NoAction(Control& control);
 // Texts in records are cut to 60 characters.
 std::string CutText(const std::string& text);
 
+// Ends the program with an out-of-memory report: the one answer to a record, item text or log
+// buffer that cannot be allocated.
+[[noreturn]] void OutOfMemory();
+
+// Pixel arithmetic is done in int and stored back into the records' 16-bit fields.
+constexpr std::int16_t ToInt16(int value) { return static_cast<std::int16_t>(value); }
+
 }  // namespace toolkit

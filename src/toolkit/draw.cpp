@@ -1,1 +1,210 @@
-// draw
+// Drawing of windows and controls from their records alone; every look is built from bevels
+// in the palette of the start-up, and every text is measured as 8 pixels per character.
+#include "toolkit/draw.h"
+
+#include <cstddef>
+#include <string>
+
+#include "gfx/graph.h"
+#include "toolkit/events.h"
+#include "toolkit/logpane.h"
+#include "toolkit/numtext.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
+
+namespace toolkit {
+
+bool DrawingWindow = false;
+
+namespace {
+
+int TextPixels(const std::string& text) { return 8 * static_cast<int>(text.size()); }
+
+// The first count characters of a text; none for a count below 1.
+std::string Leading(const std::string& text, int count) {
+  if (count <= 0) return std::string();
+  return text.substr(0, static_cast<std::size_t>(count));
+}
+
+void WriteText(std::int16_t colour, int x, int y, const std::string& text) {
+  gfx::SetColor(colour);
+  gfx::OutTextXY(ToInt16(x), ToInt16(y), text);
+}
+
+// A corner handle: a stepped line from the first point through the other four, each stroke
+// light or dark.
+void DrawHandle(const int (&points)[5][2], const bool (&light)[4]) {
+  gfx::MoveTo(ToInt16(points[0][0]), ToInt16(points[0][1]));
+  for (int i = 0; i < 4; ++i) {
+    gfx::SetColor(light[i] ? LightColor : DarkColor);
+    gfx::LineTo(ToInt16(points[i + 1][0]), ToInt16(points[i + 1][1]));
+  }
+}
+
+// In the window's own coordinates, W and H its Width and Height.
+void DrawCornerHandles(int w, int h) {
+  DrawHandle({{w - 9, h}, {w - 9, h - 4}, {w - 4, h - 4}, {w - 4, h - 9}, {w, h - 9}},
+             {true, true, true, true});
+  DrawHandle({{w - 9, 0}, {w - 9, 4}, {w - 4, 4}, {w - 4, 9}, {w, 9}},
+             {true, false, true, false});
+  DrawHandle({{9, 0}, {9, 4}, {4, 4}, {4, 9}, {0, 9}}, {false, false, false, false});
+  DrawHandle({{9, h}, {9, h - 4}, {4, h - 4}, {4, h - 9}, {0, h - 9}},
+             {false, true, false, true});
+}
+
+void DrawWindow(Control& w) {
+  gfx::SetViewPort(0, 0, gfx::GetMaxX(), gfx::GetMaxY(), false);
+  DrawBevel(w.X, w.Y, w.Width, w.Height, false, true);
+  DrawTitleBar(w);
+  if (w.Win.Resizable) DrawCornerHandles(w.Width, w.Height);
+  UseClientArea(w);
+  gfx::ViewPortType view;
+  gfx::GetViewSettings(view);
+  w.Win.ClientView = {view.x1, view.y1, view.x2, view.y2, static_cast<std::uint8_t>(view.Clip)};
+  DrawingWindow = true;
+  for (Control* child = w.Next; child != nullptr; child = child->Next) DrawControl(*child, false);
+  DrawingWindow = false;
+}
+
+void DrawField(Control& f) {
+  switch (f.Fld.ValueType) {
+    case IntegerField: f.Fld.ValueText = std::to_string(f.Fld.IntValue); break;
+    case RealField: f.Fld.ValueText = CutText(NumberText(f.Fld.RealValue)); break;
+    case TextField: break;
+  }
+  const int b = 8 * f.Fld.DisplayWidth + 4;
+  const int left = f.X + f.Width;
+  DrawBevel(ToInt16(left), ToInt16(f.Y + 10), ToInt16(b), 2, false, true);
+  gfx::Bar(ToInt16(left + 3), f.Y, ToInt16(left + b - 3), ToInt16(f.Y + 7));
+  WriteText(f.TextColor, left + 3, f.Y, Leading(f.Fld.ValueText, f.Fld.DisplayWidth));
+  f.Width = ToInt16(f.Width + b);
+}
+
+// The chosen set has 16 bits: items 17 to 20 never show as chosen.
+std::uint16_t ChosenSet(const Control& c) {
+  if (!c.List.OneOf) return static_cast<std::uint16_t>(c.List.Selection);
+  const int s = c.List.Selection;
+  return s >= 1 && s <= 16 ? static_cast<std::uint16_t>(1u << (s - 1)) : 0;
+}
+
+void DrawChoice(Control& c) {
+  const std::uint16_t chosen = ChosenSet(c);
+  for (int i = 1; i <= c.List.ItemCount && i <= MaxItems; ++i) {
+    const std::string& text = c.List.Items[i] != nullptr ? *c.List.Items[i] : std::string();
+    const int w = TextPixels(text) + 5;
+    const bool on = i <= 16 && (chosen >> (i - 1) & 1u) != 0;
+    DrawBevel(ToInt16(c.X + c.Width), c.Y, ToInt16(w - 1), c.Height, on, true);
+    WriteText(c.TextColor, c.X + c.Width + 3, c.Y + 3, text);
+    c.Width = ToInt16(c.Width + w);
+  }
+}
+
+// Canvases and log panes may stretch to the right and bottom edges of the top window's client
+// area.
+void StretchPane(Control& c) {
+  const Control* top = TopWindow != nullptr ? TopWindow : c.Owner;
+  if (c.Pane.FillWidth) c.Width = ToInt16(top->Width - 10 - c.X);
+  if (c.Pane.FillHeight) c.Height = ToInt16(top->Height - 27 - c.Y);
+}
+
+void DrawCanvas(Control& c) {
+  gfx::SetColor(c.TextColor);
+  gfx::SetFillStyle(gfx::SolidFill, c.FillColor);
+  StretchPane(c);
+  gfx::Bar3D(c.X, c.Y, ToInt16(c.X + c.Width), ToInt16(c.Y + c.Height), 0, false);
+  Control* top = TopWindow != nullptr ? TopWindow : c.Owner;
+  top->Win.ClientView = {ToInt16(top->X + c.X + 6), ToInt16(top->Y + c.Y + 23),
+                         ToInt16(top->X + c.X + c.Width + 4),
+                         ToInt16(top->Y + c.Y + c.Height + 21), 1};
+  RunCallback(c.Action, c);
+}
+
+void DrawScrollArrows(int s, int y, int h) {
+  gfx::MoveTo(ToInt16(s + 5), ToInt16(y + 8));
+  gfx::SetColor(DarkColor);
+  gfx::LineRel(6, 0);
+  gfx::LineRel(-3, -6);
+  gfx::LineRel(-3, 5);
+  SetAreaFill(FaceColor);
+  gfx::FloodFill(ToInt16(s + 7), ToInt16(y + 5), DarkColor);
+  gfx::SetColor(LightColor);
+  gfx::Line(ToInt16(s + 5), ToInt16(y + 7), ToInt16(s + 8), ToInt16(y + 2));
+
+  gfx::MoveTo(ToInt16(s + 5), ToInt16(y + h - 8));
+  gfx::SetColor(LightColor);
+  gfx::LineRel(6, 0);
+  gfx::LineRel(-3, 6);
+  gfx::LineRel(-3, -5);
+  SetAreaFill(FaceColor);
+  gfx::FloodFill(ToInt16(s + 7), ToInt16(y + h - 5), LightColor);
+  gfx::SetColor(DarkColor);
+  gfx::Line(ToInt16(s + 11), ToInt16(y + h - 8), ToInt16(s + 8), ToInt16(y + h - 2));
+}
+
+void DrawLogPane(Control& p) {
+  StretchPane(p);
+  p.Pane.TextAreaWidth = ToInt16(p.Width - 13);
+  const int s = p.X + p.Pane.TextAreaWidth;
+  DrawBevel(ToInt16(s + 3), p.Y, 10, p.Height, true, true);
+  DrawScrollArrows(s, p.Y, p.Height);
+  p.Pane.PenY = p.Height;
+  p.Pane.DrawIndex = p.Pane.TopIndex;
+  PageLimit = 1;
+  LogWrite(p, std::string());
+  UseClientArea(*p.Owner);
+}
+
+}  // namespace
+
+void DrawBevel(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, bool sunken,
+               bool filled) {
+  const std::int16_t topLeft = sunken ? DarkColor : LightColor;
+  const std::int16_t bottomRight = sunken ? LightColor : DarkColor;
+  if (filled) {
+    SetAreaFill(sunken ? SunkenColor : FaceColor);
+    gfx::Bar(ToInt16(x + 1), ToInt16(y + 1), ToInt16(x + w - 1), ToInt16(y + h - 1));
+  }
+  gfx::MoveTo(x, ToInt16(y + h));
+  gfx::SetColor(topLeft);
+  gfx::LineTo(x, y);
+  gfx::LineTo(ToInt16(x + w), y);
+  gfx::SetColor(bottomRight);
+  gfx::LineTo(ToInt16(x + w), ToInt16(y + h));
+  gfx::LineTo(x, ToInt16(y + h));
+}
+
+void DrawTitleBar(const Control& window) {
+  gfx::SetViewPort(window.X, window.Y, ToInt16(window.X + window.Width),
+                   ToInt16(window.Y + window.Height), true);
+  DrawBevel(5, 5, ToInt16(window.Width - 10), 12, true, true);
+  gfx::SetTextJustify(gfx::CenterText, gfx::TopText);
+  WriteText(window.TextColor, window.Width / 2, 8, Leading(window.Text, (window.Width - 10) / 8));
+  gfx::SetTextJustify(gfx::LeftText, gfx::TopText);
+}
+
+void DrawControl(Control& control, bool pressed) {
+  Control& c = control;
+  if (c.Kind == Field || c.Kind == Choice) {
+    c.Width = ToInt16(TextPixels(c.Text) + 4);
+    if (DrawingWindow) WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);
+  }
+  switch (c.Kind) {
+    case Window: DrawWindow(c); break;
+    case Button:
+      c.Width = ToInt16(TextPixels(c.Text) + 4);
+      DrawBevel(c.X, c.Y, c.Width, c.Height, pressed, true);
+      WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);
+      break;
+    case Label:
+      c.Width = ToInt16(TextPixels(c.Text) + 4);
+      WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);
+      break;
+    case Field: DrawField(c); break;
+    case Choice: DrawChoice(c); break;
+    case Canvas: DrawCanvas(c); break;
+    case LogPane: DrawLogPane(c); break;
+    case PopupMenu: break;  // menus draw themselves when shown
+  }
+}
+
+}  // namespace toolkit

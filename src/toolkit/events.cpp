@@ -1,1 +1,344 @@
-// events
+// The event loop: each key, pointer move or change of the buttons becomes one event code and
+// is dispatched by position to a control of the top window or to the window under the
+// pointer; and the frame every callback runs in.
+#include "toolkit/events.h"
+
+#include "gfx/graph.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "toolkit/draw.h"
+#include "toolkit/edit.h"
+#include "toolkit/logpane.h"
+#include "toolkit/menu.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
+
+namespace toolkit {
+
+std::int16_t EventCode = 0;
+std::int16_t EventButtons = 0;
+std::int16_t EventX = 0, EventY = 0;
+Control* HitControl = nullptr;
+HookProc EventHook = NoHook;
+
+void NoHook() {}
+
+namespace {
+
+constexpr std::int16_t LeftPress = 1001;
+constexpr std::int16_t RightPress = 1002;
+
+using pointer::PointerButtons;
+using pointer::PointerX;
+using pointer::PointerY;
+
+std::int16_t ButtonEvent(int before, int after) { return ToInt16(1000 + 10 * before + after); }
+
+void ReadEvent() {
+  EventCode = -1;
+  while (EventCode < 0) {
+    if (pointer::KeyWaiting()) {
+      const std::uint8_t key = platform::ReadKey();
+      EventCode = key == 0 ? ToInt16(2000 + platform::ReadKey()) : key;
+      continue;
+    }
+    const std::int16_t x = PointerX;
+    const std::int16_t y = PointerY;
+    const std::uint16_t buttons = PointerButtons;
+    pointer::PollPointer();
+    if (PointerButtons != buttons) {
+      EventCode = ButtonEvent(buttons, PointerButtons);
+    } else if (PointerX != x || PointerY != y) {
+      EventCode = PointerButtons == 0 ? 256 : 257;
+    }
+  }
+}
+
+bool Holds(const Control& r, int x, int y) {
+  return r.X <= x && x <= r.X + r.Width && r.Y <= y && y <= r.Y + r.Height;
+}
+
+// The first open window, from the top down, whose closed rectangle holds the pointer.
+Control* WindowUnderPointer() {
+  if (TopWindow == nullptr) return nullptr;
+  Control* w = TopWindow;
+  do {
+    if (w->Win.IsOpen && Holds(*w, PointerX, PointerY)) return w;
+    w = w->Win.Below;
+  } while (w != TopWindow);
+  return nullptr;
+}
+
+// Only the top window's controls are hit, and only from inside its client area; the first in
+// creation order wins where controls overlap.
+Control* ControlUnderPointer(Control& w) {
+  if (&w != TopWindow) return nullptr;
+  if (EventX < 0 || EventX > w.Width - 10 || EventY < 0 || EventY > w.Height - 27) return nullptr;
+  for (Control* c = w.Next; c != nullptr; c = c->Next) {
+    if (Holds(*c, EventX, EventY)) return c;
+  }
+  return nullptr;
+}
+
+// A press on a Choice: the item under the pointer is found from the text lengths; a press on
+// the label changes nothing.
+void PressChoice(Control& c) {
+  int x = 8 * static_cast<int>(c.Text.size()) + 4;
+  if (EventX <= x || c.List.ItemCount <= 0) return;
+  int item = 0;
+  do {
+    ++item;
+    const std::string* text = c.List.Items[item];
+    x += 8 * static_cast<int>(text != nullptr ? text->size() : 0) + 5;
+  } while (x < EventX && item < c.List.ItemCount && item < MaxItems);
+  if (c.List.OneOf) {
+    c.List.Selection = ToInt16(item);
+  } else {
+    const auto bit = static_cast<std::uint16_t>(item <= 16 ? 1u << (item - 1) : 0u);
+    c.List.Selection = static_cast<std::int16_t>(static_cast<std::uint16_t>(c.List.Selection) ^ bit);
+  }
+  DrawControl(c, false);
+}
+
+void PressButton(Control& c) {
+  DrawControl(c, true);
+  pointer::ShowPointer();
+  WaitButtonsUp();
+  pointer::HidePointer();
+  DrawControl(c, false);
+}
+
+void DispatchToControl(Control& w, Control& c) {
+  UseClientArea(w);
+  EventX = ToInt16(EventX - c.X);
+  EventY = ToInt16(EventY - c.Y);
+  if (EventCode == LeftPress) {
+    pointer::HidePointer();
+    switch (c.Kind) {
+      case Button: PressButton(c); break;
+      case Field: EditField(c); break;
+      case Choice: PressChoice(c); break;
+      case LogPane:
+        if (EventX > c.Width - 11) ScrollClick(c);
+        break;
+      case Label:
+      case Canvas:
+      case Window:
+      case PopupMenu: break;
+    }
+    // A canvas's Action paints it; its presses go to OtherAction like any other event.
+    if (c.Kind != Canvas) {
+      RunCallback(c.Action, c);
+      return;
+    }
+  }
+  if (EventCode == RightPress && c.Popup != nullptr) {
+    ShowPopup(*c.Popup);
+  } else {
+    RunCallback(c.OtherAction, c);
+  }
+}
+
+// ---- Moving and resizing ----------------------------------------------------------------------
+
+struct Frame {
+  std::int16_t x, y, w, h;
+};
+
+struct Edges {
+  bool left, top, right, bottom;
+};
+
+bool InBorderBand(const Control& w) {
+  return PointerX < w.X + 5 || PointerY < w.Y + 5 || PointerX > w.X + w.Width - 5 ||
+         PointerY > w.Y + w.Height - 5;
+}
+
+Edges EdgesNearPointer(const Control& w) {
+  return {PointerX - w.X < 10, PointerY - w.Y < 10, w.X + w.Width - PointerX < 10,
+          w.Y + w.Height - PointerY < 10};
+}
+
+void DrawOutline(const Frame& f) {
+  gfx::Rectangle(f.x, f.y, ToInt16(f.x + f.w), ToInt16(f.y + f.h));
+}
+
+// Follows the pointer with an XOR outline until the buttons are released.
+Frame DragOutline(const Control& w, bool resize, const Edges& edges) {
+  Frame f{w.X, w.Y, w.Width, w.Height};
+  DrawOutline(f);
+  while (PointerButtons != 0) {
+    const std::int16_t px = PointerX;
+    const std::int16_t py = PointerY;
+    pointer::PollPointer();
+    const int dx = PointerX - px;
+    const int dy = PointerY - py;
+    if (dx == 0 && dy == 0) continue;
+    DrawOutline(f);
+    if (!resize) {
+      f.x = ToInt16(f.x + dx);
+      f.y = ToInt16(f.y + dy);
+    } else {
+      if (edges.right) f.w = ToInt16(f.w + dx);
+      if (edges.bottom) f.h = ToInt16(f.h + dy);
+      if (edges.left) {
+        f.x = ToInt16(f.x + dx);
+        f.w = ToInt16(f.w - dx);
+      }
+      if (edges.top) {
+        f.y = ToInt16(f.y + dy);
+        f.h = ToInt16(f.h - dy);
+      }
+    }
+    DrawOutline(f);
+  }
+  DrawOutline(f);
+  return f;
+}
+
+bool MayLay(const Control& w, bool resize, std::int32_t newSize) {
+  const std::int32_t free = platform::MaxAvail();
+  const bool base = free - MemoryReserve >= newSize;
+  if (resize) return !NeedSaveUnder || base || newSize <= w.Win.SaveSize;
+  // A move needs a copy of the window and, for a window without one, a new background.
+  return base && (w.Win.SavedUnder != nullptr || !NeedSaveUnder ||
+                  newSize + MemoryReserve <= free / 2);
+}
+
+void MoveWindowTo(Control& w, const Frame& f) {
+  const std::int16_t x0 = w.X;
+  const std::int16_t y0 = w.Y;
+  StripSet* spare = nullptr;
+  if (NeedSaveUnder && w.Win.SavedUnder == nullptr) spare = NewStripSet(w.Width, w.Height);
+  StripSet* image = NewStripSet(w.Width, w.Height);
+  GrabStrips(w.X, w.Y, ToInt16(w.X + w.Width), ToInt16(w.Y + w.Height), *image);
+  RestoreUnder(w, !NeedSaveUnder);
+  w.X = f.x;
+  w.Y = f.y;
+  w.Width = f.w;
+  w.Height = f.h;
+  if (NeedSaveUnder) {
+    if (w.Win.SavedUnder == nullptr) w.Win.SavedUnder = spare;
+    GrabStrips(w.X, w.Y, ToInt16(w.X + w.Width), ToInt16(w.Y + w.Height), *w.Win.SavedUnder);
+  }
+  PutStrips(f.x, f.y, *image, gfx::CopyPut);
+  ViewRecord& v = w.Win.ClientView;
+  const int dx = f.x - x0;
+  const int dy = f.y - y0;
+  v = {ToInt16(v.x1 + dx), ToInt16(v.y1 + dy), ToInt16(v.x2 + dx), ToInt16(v.y2 + dy), v.Clip};
+  FreeStripSet(image);
+}
+
+void ResizeTo(Control& w, const Frame& f, std::int32_t newSize) {
+  RestoreUnder(w, true);
+  w.X = f.x;
+  w.Y = f.y;
+  w.Width = f.w;
+  w.Height = f.h;
+  w.Win.SaveSize = newSize;
+  SaveUnder(w);
+  DrawControl(w, false);
+}
+
+// A left press on the top window outside its controls: the border band of a resizable window
+// resizes it, anything else moves it.
+void MoveOrResize(Control& w) {
+  const bool resize = w.Win.Resizable && InBorderBand(w);
+  const Edges edges = EdgesNearPointer(w);
+  UseFullScreen();
+  gfx::SetColor(DefaultFillColor);
+  gfx::SetWriteMode(gfx::XORPut);
+  pointer::HidePointer();
+  Frame f = DragOutline(w, resize, edges);
+  gfx::SetWriteMode(gfx::CopyPut);
+  if (f.x == w.X && f.y == w.Y && f.w == w.Width && f.h == w.Height) return;
+
+  ClampToScreen(f.x, f.y, f.w, f.h, w.Win.MinWidth, w.Win.MinHeight);
+  NeedSaveUnder = OverlapsBelow(w, f.x, f.y, f.w, f.h);
+  const std::int32_t newSize = StripSetSize(f.x, f.y, ToInt16(f.x + f.w), ToInt16(f.y + f.h));
+  MemoryOk = MayLay(w, resize, newSize);
+  if (!MemoryOk) {
+    MemoryBeep();
+    return;
+  }
+  if (resize) {
+    ResizeTo(w, f, newSize);
+  } else {
+    MoveWindowTo(w, f);
+  }
+}
+
+// A press from no button down on a window's free area, title bar or border.
+bool PressWindow(Control& w) {
+  if (&w != TopWindow) {
+    OpenWindow(w);
+    return MemoryOk;  // the press that raised the window acts on it too
+  }
+  if (EventCode == RightPress && w.Popup != nullptr) {
+    ShowPopup(*w.Popup);
+  } else if (EventCode > RightPress && w.Win.Closable) {
+    WaitButtonsUp();
+    CloseWindow(w);
+  } else if (EventCode == LeftPress) {
+    MoveOrResize(w);
+  }
+  return false;
+}
+
+void Dispatch() {
+  for (;;) {
+    Control* w = WindowUnderPointer();
+    if (w == nullptr) return;
+    EventX = ToInt16(PointerX - w->X - 5);
+    EventY = ToInt16(PointerY - w->Y - 22);
+    HitControl = ControlUnderPointer(*w);
+    if (HitControl != nullptr) {
+      DispatchToControl(*w, *HitControl);
+      return;
+    }
+    if (EventCode < 1000 || EventCode >= 1010) {
+      RunCallback(w->OtherAction, *w);
+      return;
+    }
+    if (!PressWindow(*w)) return;
+  }
+}
+
+}  // namespace
+
+void RunEventLoop(Control& window) {
+  OpenWindow(window);
+  if (!MemoryOk) return;
+  WaitButtonsUp();
+  ExitRequested = false;
+  for (;;) {
+    pointer::ShowPointer();
+    ReadEvent();
+    EventButtons = static_cast<std::int16_t>(PointerButtons);
+    EventHook();
+    Dispatch();
+    if (ExitRequested) return;
+  }
+}
+
+void RunCallback(ControlProc callback, Control& control) {
+  if (callback == nullptr || callback == NoAction) return;
+  gfx::ViewPortType view;
+  gfx::GetViewSettings(view);
+  if (TopWindow != nullptr) UseTopClientView();
+  pointer::HidePointer();
+  callback(control);
+  gfx::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.Clip);
+  gfx::SetTextStyle(gfx::DefaultFont, gfx::HorizDir, 1);
+  gfx::SetTextJustify(gfx::LeftText, gfx::TopText);
+  gfx::SetLineStyle(gfx::SolidLn, 0, gfx::NormWidth);
+  gfx::SetWriteMode(gfx::CopyPut);
+}
+
+void WaitButtonsUp() {
+  do {
+    pointer::PollPointer();
+  } while (PointerButtons != 0);
+}
+
+}  // namespace toolkit
