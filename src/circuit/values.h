@@ -24,6 +24,7 @@ extern const char* const CircuitSlotNames[CircuitSlotCount];
 
 // Slot by 0-based index, in the order of CircuitSlotNames.
 long double& CircuitSlot(CircuitBlock& block, int index);
+long double CircuitSlot(const CircuitBlock& block, int index);
 
 // The application's one working block.
 extern CircuitBlock CircuitValues;

@@ -1,0 +1,116 @@
+// The optimum lossless design from three mode numbers.
+#include "circuit/design.h"
+
+#include <cmath>
+
+#include "circuit/values.h"
+
+namespace circuit {
+
+DesignRatioTable DesignRatios{};
+
+long double RatioValue(const DesignRatio& ratio) { return ratio.numerator / ratio.denominator; }
+
+bool IsValidModeTriple(const ModeTriple& modes) {
+  const long double k = modes.k, l = modes.l, m = modes.m;
+  if (!(k < l)) return false;
+  if (!(l < m)) return false;
+  // The differences are exact integers of at most 16 bits.
+  if ((static_cast<long>(l - k) & 1) == 0) return false;
+  if ((static_cast<long>(m - l) & 1) == 0) return false;
+  return true;
+}
+
+void ComputeDesignRatios(const ModeTriple& modes) {
+  const long double k = modes.k, l = modes.l, m = modes.m;
+  const long double a = k * k, b = l * l, c = m * m;
+  DesignRatios.l1c1 = {2 * a * c + (c - b) * (b - a), 2 * a * b * c};
+  DesignRatios.l2c2 = {b, a * c};
+  DesignRatios.l3c3 = {1, b};
+  DesignRatios.k12Squared = {(a - b) * (b - c), a * (b + c) - b * (b - c)};
+  DesignRatios.l2OverL3 = {(b - c) * (a - b), 2 * a * c};
+  DesignRatios.teslaLc = {a + b, 2 * a * b};
+  DesignRatios.k123 = {b - a, DesignRatios.teslaLc.numerator};
+}
+
+namespace {
+
+bool Refuse(std::string& reason, const char* why) {
+  reason = std::string("Design not computed: ") + why;
+  return false;
+}
+
+long double GainOf(long double C1, long double C3) { return std::sqrt(C1 / C3); }
+
+bool AllFinite(const DesignValues& d, long double w0Squared) {
+  const long double values[] = {d.L1, d.L2, d.L3, d.C1, d.C2, d.C3, d.k12, d.w0, w0Squared};
+  for (long double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, std::string& reason) {
+  const long double q1 = RatioValue(DesignRatios.l1c1);
+  const long double q2 = RatioValue(DesignRatios.l2c2);
+  const long double q3 = RatioValue(DesignRatios.l3c3);
+  const long double q4 = RatioValue(DesignRatios.k12Squared);
+  const long double q5 = RatioValue(DesignRatios.l2OverL3);
+  if (in.C1 == 0) return Refuse(reason, "C1 must not be 0");
+  if (in.C3 == 0) return Refuse(reason, "C3 must not be 0");
+  // Every design reports the voltage gain, the root of C1 / C3.
+  if (in.C1 / in.C3 < 0) return Refuse(reason, "C1 and C3 must have the same sign");
+  if (q4 < 0) return Refuse(reason, "the mode numbers give a negative k12 squared");
+
+  DesignValues d{};
+  long double w0Squared = 0;
+  if (in.Scale == ScaleByW0) {
+    long double w0 = in.w0;
+    if (in.Unit == UnitHertz) w0 = w0 * 2 * Pi;
+    if (w0 == 0) return Refuse(reason, "w0 must not be 0");
+    d.C1 = in.C1;
+    d.C3 = in.C3;
+    d.L1 = q1 / w0 / w0 / d.C1;
+    d.L3 = q3 / w0 / w0 / d.C3;
+    d.L2 = d.L3 * DesignRatios.l2OverL3.numerator / DesignRatios.l2OverL3.denominator;
+    d.C2 = q2 / d.L2 / w0 / w0;
+    d.w0 = w0;
+  } else {
+    d.C3 = in.C3;
+    d.L3 = in.L3;
+    d.C1 = in.C1;
+    if (d.L3 == 0) return Refuse(reason, "L3 must not be 0");
+    w0Squared = q3 / d.L3 / d.C3;
+    if (w0Squared < 0) return Refuse(reason, "L3 and C3 must have the same sign");
+    d.L2 = q5 * d.L3;
+    d.C2 = q2 / w0Squared / d.L2;
+    d.L1 = q1 / w0Squared / d.C1;
+    d.w0 = std::sqrt(w0Squared);
+  }
+  d.k12 = std::sqrt(q4);
+  // Overflow or underflow of the components (a zero L2 or w0) shows as a value that is not
+  // finite, and is refused as well.
+  if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(GainOf(d.C1, d.C3))) {
+    return Refuse(reason, "the design has no finite value for these inputs");
+  }
+  CircuitValues.C1 = d.C1;
+  CircuitValues.C3 = d.C3;
+  if (in.Scale != ScaleByW0) CircuitValues.W = w0Squared;
+  design = d;
+  return true;
+}
+
+long double ResonantFrequency(const DesignValues& design) { return design.w0 / 2 / Pi; }
+
+long double TransferTime(const DesignValues& design) { return Pi / design.w0; }
+
+long double VoltageGain(const DesignValues& design) { return GainOf(design.C1, design.C3); }
+
+TeslaCaseValues ComputeTeslaCase(const DesignValues& d) {
+  const long double q6 = RatioValue(DesignRatios.teslaLc);
+  return {q6 / (d.w0 * d.w0 * d.C1), q6 / (d.w0 * d.w0 * d.C3), RatioValue(DesignRatios.k123)};
+}
+
+}  // namespace circuit
