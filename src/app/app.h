@@ -1,0 +1,94 @@
+// The application's records, its actions and its log commands. The records are created once,
+// by BuildRecords, and the actions read and write their fields directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "circuit/design.h"
+#include "toolkit/control.h"
+
+namespace app {
+
+using toolkit::Control;
+
+// ---- Records, in the order of creation ------------------------------------------------------
+extern Control* OptionsMenu;
+extern Control* MessagesMenu;
+
+extern Control* ParameterWindow;  // "Tesla magnifier circuit parameters"
+extern Control* R1Field;
+extern Control* L1Field;
+extern Control* C1Field;
+extern Control* R2Field;
+extern Control* L2Field;
+extern Control* C2Field;
+extern Control* R3Field;
+extern Control* L3Field;
+extern Control* C3Field;
+extern Control* K12Field;
+extern Control* VpField;
+extern Control* FileTitleField;
+extern Control* KiField;
+extern Control* SaveButton;
+
+extern Control* MessagesWindow;
+extern Control* MessageLog;
+
+extern Control* DesignWindow;  // "Optimum design"
+extern Control* KField;
+extern Control* LField;
+extern Control* MField;
+extern Control* W0Field;
+extern Control* DesignC1Field;
+extern Control* DesignC3Field;
+extern Control* DesignL3Field;
+extern Control* DesignButton;
+extern Control* TeslaCaseChoice;
+extern Control* FrequencyUnitChoice;
+extern Control* UpdateChoice;
+extern Control* LossyChoice;
+extern Control* UseChoice;
+
+extern Control* TableWindow;  // "Table"
+extern Control* MaxKField;
+extern Control* MaxLkField;
+extern Control* MaxMlField;
+extern Control* TableFileField;
+extern Control* WriteTableButton;
+
+// The size of the message log's ring, set before any record is created.
+constexpr std::uint16_t MessageLogSize = 50000;
+
+// Creates every menu, window and control with its texts, positions, start values and callbacks.
+void BuildRecords();
+// The introduction of the message log.
+void WriteIntroduction();
+
+// ---- Menus ----------------------------------------------------------------------------------
+void OptionsChosen(Control& menu);
+void MessagesChosen(Control& menu);
+
+// ---- Message log ----------------------------------------------------------------------------
+constexpr const char* LogFileName = "kvr.msg";
+
+// Appends the text and CR LF to the message log, the whole cut to 255 characters.
+void LogLine(const std::string& text);
+void ClearMessages();
+void SaveMessages();
+
+// ---- Saved values and transform files -------------------------------------------------------
+void SaveAction(Control& button);
+// Writes one transform file and logs it; h comes from CircuitValues. False when a file
+// operation failed (then reported in the log).
+bool WriteTransformFile(const long double* coefficients, int degree, const std::string& name,
+                        const std::string& description, long double g);
+void LoadSavedValues();
+
+// ---- Design report, parameter update, design table ------------------------------------------
+void DesignAction(Control& button);
+// Copies a design into the parameter window, which is closed and opened again on top.
+void UpdateParameters(const circuit::DesignValues& design);
+void WriteTableAction(Control& button);
+
+}  // namespace app

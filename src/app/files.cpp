@@ -1,0 +1,159 @@
+// Saved values and transform files: "Save" writes the values file, the value list and the
+// seven transform files of the Laplace transforms; "Load saved values" reads the values back.
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/textfile.h"
+#include "circuit/filetext.h"
+#include "circuit/transforms.h"
+#include "circuit/values.h"
+#include "toolkit/numtext.h"
+#include "toolkit/windows.h"
+
+namespace app {
+
+namespace {
+
+constexpr int SavedValueCount = 10;  // R1 to k12; Vp, the title and Ki are not saved
+
+// The parameter Fields whose values the values file keeps, in file order.
+Control** const SavedFields[SavedValueCount] = {&R1Field, &L1Field, &C1Field, &R2Field,
+                                                &L2Field, &C2Field, &R3Field, &L3Field,
+                                                &C3Field, &K12Field};
+
+circuit::CircuitParameters ReadParameters() {
+  return {R1Field->Fld.RealValue, L1Field->Fld.RealValue, C1Field->Fld.RealValue,
+          R2Field->Fld.RealValue, L2Field->Fld.RealValue, C2Field->Fld.RealValue,
+          R3Field->Fld.RealValue, L3Field->Fld.RealValue, C3Field->Fld.RealValue,
+          K12Field->Fld.RealValue, VpField->Fld.RealValue};
+}
+
+// Creates the file, writes the lines and closes it; a failure is reported in the log.
+bool WriteTextFile(const std::string& name, const std::vector<std::string>& lines) {
+  if (CreateFile(FileVar, name) && WriteLines(FileVar, lines) && CloseFile(FileVar)) return true;
+  LogLine(FileErrorText(FileVar));
+  return false;
+}
+
+// The value list's one derived number, the mutual inductance, is finite exactly when the
+// whole list is: the other eleven are Field values.
+bool ValueListIsFinite(const circuit::CircuitBlock& block) {
+  return std::isfinite(std::sqrt(block.L1 * block.L2) * block.k12);
+}
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::size_t SkipBlanks(const std::string& text, std::size_t pos) {
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || IsLineEnd(text[pos]))) {
+    ++pos;
+  }
+  return pos;
+}
+
+// After a number the rest of its line is skipped.
+std::size_t SkipRestOfLine(const std::string& text, std::size_t pos) {
+  const std::size_t lineFeed = text.find('\n', pos);
+  return lineFeed == std::string::npos ? text.size() : lineFeed + 1;
+}
+
+std::size_t LineNumberAt(const std::string& text, std::size_t pos) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < pos && i < text.size(); ++i) {
+    if (text[i] == '\n') ++line;
+  }
+  return line;
+}
+
+// The ten numbers of a values file; false with the number of the line that holds a text
+// that is not a number. Missing numbers at the end of the file are 0.
+bool ParseSavedValues(const std::string& text, long double (&values)[SavedValueCount],
+                      std::size_t& badLine) {
+  std::size_t pos = 0;
+  for (long double& value : values) {
+    const std::size_t start = SkipBlanks(text, pos);
+    if (!toolkit::ReadNumber(text, pos, value) || !std::isfinite(value)) {
+      badLine = LineNumberAt(text, start);
+      return false;
+    }
+    pos = SkipRestOfLine(text, pos);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteTransformFile(const long double* coefficients, int degree, const std::string& name,
+                        const std::string& description, long double g) {
+  if (!WriteTextFile(name, circuit::TransformFileLines(coefficients, degree, g,
+                                                       circuit::CircuitValues.h))) {
+    return false;
+  }
+  LogLine("File " + name + " saved (" + description + ").");
+  return true;
+}
+
+void SaveAction(Control& /*button*/) {
+  const std::string title = FileTitleField->Fld.ValueText;
+  const circuit::CircuitParameters parameters = ReadParameters();
+
+  const std::string valuesName = title + ".kvr";
+  if (!WriteTextFile(valuesName, circuit::ValuesFileLines(parameters))) return;
+  LogLine("Values saved in file " + valuesName);
+
+  circuit::FillCircuitValues(parameters);
+  if (ValueListIsFinite(circuit::CircuitValues)) {
+    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) return;
+    LogLine("Value list saved in file " + title + ".val");
+  } else {
+    LogLine("Value list not saved: the mutual inductance m is not a finite number.");
+  }
+
+  std::string reason;
+  if (!circuit::ComputeTransforms(KiField->Fld.RealValue, reason)) {
+    LogLine(reason + "; no transform file written.");
+    return;
+  }
+  LogLine("Saving Laplace transforms:");
+  const long double reciprocalH = 1.0L / circuit::CircuitValues.h;
+  for (const circuit::TransformFileEntry& entry : circuit::TransformFiles) {
+    const long double g = entry.Row == circuit::RowD ? 1.0L : reciprocalH;
+    if (!WriteTransformFile(circuit::TransformTable.Row[entry.Row], entry.Degree,
+                            title + entry.Extension, entry.Description, g)) {
+      return;
+    }
+  }
+}
+
+void LoadSavedValues() {
+  const std::string name = FileTitleField->Fld.ValueText + ".kvr";
+  if (!OpenFile(FileVar, name)) {
+    LogLine("File " + name + " not found");
+    return;
+  }
+  std::string text;
+  if (!ReadAll(FileVar, text) || !CloseFile(FileVar)) {
+    LogLine(FileErrorText(FileVar));
+    return;
+  }
+  long double values[SavedValueCount];
+  std::size_t badLine = 0;
+  if (!ParseSavedValues(text, values, badLine)) {
+    LogLine("File " + name + ", line " + std::to_string(badLine) +
+            ": not a number; no values read");
+    return;
+  }
+  for (int i = 0; i < SavedValueCount; ++i) (*SavedFields[i])->Fld.RealValue = values[i];
+
+  // Closing the parameter window when it is the only open one sets ExitRequested; the program
+  // goes on, so the flag is kept as it was.
+  const bool exitRequested = toolkit::ExitRequested;
+  toolkit::CloseWindow(*ParameterWindow);
+  toolkit::OpenWindow(*ParameterWindow);
+  toolkit::ExitRequested = exitRequested;
+  LogLine("Values read from file " + name);
+}
+
+}  // namespace app

@@ -1,0 +1,75 @@
+// The message log: LogLine, through which the application reports everything, and the two
+// commands of the log's menu, clearing with a time stamp and saving the kept text.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/app.h"
+#include "app/textfile.h"
+#include "platform/pc.h"
+#include "toolkit/logpane.h"
+#include "toolkit/numtext.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t MaxLineLength = 255;
+
+}  // namespace
+
+void LogLine(const std::string& text) {
+  std::string line = text + "\r\n";
+  if (line.size() > MaxLineLength) line.resize(MaxLineLength);
+  toolkit::LogWrite(*MessageLog, line);
+}
+
+void ClearMessages() {
+  toolkit::PanePart& pane = MessageLog->Pane;
+  pane.StartIndex = 0;
+  pane.TopIndex = 0;
+  pane.EndIndex = 0;
+  toolkit::LogWrite(*MessageLog, "");
+  const platform::DateTime now = platform::Now();
+  using toolkit::NumberText;
+  LogLine("Korvane - " + NumberText(now.Day) + "/" + NumberText(now.Month) + "/" +
+          NumberText(now.Year) + " " + NumberText(now.Hour) + ":" + NumberText(now.Minute) +
+          ":" + NumberText(now.Second));
+}
+
+// The kept text runs from StartIndex up to EndIndex around the ring; it is written as at most
+// two contiguous pieces, byte for byte.
+void SaveMessages() {
+  const toolkit::PanePart& pane = MessageLog->Pane;
+  const char* buffer = reinterpret_cast<const char*>(pane.Buffer);
+  const std::size_t start = pane.StartIndex;
+  const std::size_t end = pane.EndIndex;
+  const std::size_t ringSize = static_cast<std::size_t>(pane.BufferSize) + 1;
+  bool ok = CreateFile(FileVar, LogFileName);
+  if (ok && start <= end) {
+    ok = WriteBytes(FileVar, buffer + start, end - start);
+  } else if (ok) {
+    ok = WriteBytes(FileVar, buffer + start, ringSize - start) &&
+         WriteBytes(FileVar, buffer, end);
+  }
+  if (ok) ok = CloseFile(FileVar);
+  if (!ok) {
+    LogLine(FileErrorText(FileVar));
+    return;
+  }
+  LogLine(std::string("Messages saved in file ") + LogFileName);
+}
+
+void MessagesChosen(Control& menu) {
+  switch (menu.List.Selection) {
+    case 1:
+      ClearMessages();
+      break;
+    case 2:
+      SaveMessages();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,226 @@
+// The application's menus, windows and controls with their texts, positions, start values and
+// callbacks, and the introduction written into the message log at start.
+#include <cstdint>
+#include <initializer_list>
+
+#include "app/app.h"
+#include "toolkit/control.h"
+
+namespace app {
+
+using toolkit::CreateControl;
+
+Control* OptionsMenu;
+Control* MessagesMenu;
+
+Control* ParameterWindow;
+Control* R1Field;
+Control* L1Field;
+Control* C1Field;
+Control* R2Field;
+Control* L2Field;
+Control* C2Field;
+Control* R3Field;
+Control* L3Field;
+Control* C3Field;
+Control* K12Field;
+Control* VpField;
+Control* FileTitleField;
+Control* KiField;
+Control* SaveButton;
+
+Control* MessagesWindow;
+Control* MessageLog;
+
+Control* DesignWindow;
+Control* KField;
+Control* LField;
+Control* MField;
+Control* W0Field;
+Control* DesignC1Field;
+Control* DesignC3Field;
+Control* DesignL3Field;
+Control* DesignButton;
+Control* TeslaCaseChoice;
+Control* FrequencyUnitChoice;
+Control* UpdateChoice;
+Control* LossyChoice;
+Control* UseChoice;
+
+Control* TableWindow;
+Control* MaxKField;
+Control* MaxLkField;
+Control* MaxMlField;
+Control* TableFileField;
+Control* WriteTableButton;
+
+namespace {
+
+void AddItems(std::initializer_list<const char*> items) {
+  for (const char* item : items) toolkit::AddItem(item);
+}
+
+Control* NewMenu(const char* text, std::initializer_list<const char*> items,
+                 toolkit::ControlProc action) {
+  Control* menu = CreateControl(toolkit::PopupMenu);
+  menu->Text = text;
+  menu->Action = action;
+  AddItems(items);
+  return menu;
+}
+
+// Every window of the application opens the "Options" menu on a right press.
+Control* NewWindow(const char* text, std::int16_t x, std::int16_t y, std::int16_t width,
+                   std::int16_t height) {
+  Control* window = CreateControl(toolkit::Window);
+  window->Text = text;
+  window->X = x;
+  window->Y = y;
+  window->Width = width;
+  window->Height = height;
+  window->Popup = OptionsMenu;
+  return window;
+}
+
+Control* NewField(const char* label, std::int16_t x, std::int16_t y, toolkit::FieldType type) {
+  Control* field = CreateControl(toolkit::Field);
+  field->Text = label;
+  field->X = x;
+  field->Y = y;
+  field->Fld.ValueType = type;
+  return field;
+}
+
+Control* NewRealField(const char* label, std::int16_t y, std::int16_t displayWidth,
+                      long double value) {
+  Control* field = NewField(label, 0, y, toolkit::RealField);
+  field->Fld.DisplayWidth = displayWidth;
+  field->Fld.RealValue = value;
+  return field;
+}
+
+Control* NewIntegerField(const char* label, std::int16_t y, std::int16_t value) {
+  Control* field = NewField(label, 0, y, toolkit::IntegerField);
+  field->Fld.MinValue = 1;
+  field->Fld.IntValue = value;
+  return field;
+}
+
+Control* NewTextField(const char* label, std::int16_t y, const char* value) {
+  Control* field = NewField(label, 0, y, toolkit::TextField);
+  field->Fld.ValueText = value;
+  return field;
+}
+
+Control* NewButton(const char* text, std::int16_t x, std::int16_t y, toolkit::ControlProc action) {
+  Control* button = CreateControl(toolkit::Button);
+  button->Text = text;
+  button->X = x;
+  button->Y = y;
+  button->Action = action;
+  return button;
+}
+
+Control* NewOneOfChoice(const char* label, std::int16_t x, std::int16_t y,
+                        std::initializer_list<const char*> items, std::int16_t selection) {
+  Control* choice = CreateControl(toolkit::Choice);
+  choice->Text = label;
+  choice->X = x;
+  choice->Y = y;
+  choice->List.OneOf = 1;
+  choice->List.Selection = selection;
+  AddItems(items);
+  return choice;
+}
+
+void BuildParameterWindow() {
+  ParameterWindow = NewWindow("Tesla magnifier circuit parameters", 0, 0, 350, 239);
+  R1Field = NewRealField("Primary resistance   ", 0, 20, 0.1L);
+  L1Field = NewRealField("Primary inductance   ", 15, 20, 0.0001L);
+  C1Field = NewRealField("Primary capacitance  ", 30, 20, 1e-8L);
+  R2Field = NewRealField("Secondary resistance ", 45, 20, 10.0L);
+  L2Field = NewRealField("Secondary inductance ", 60, 20, 0.001L);
+  C2Field = NewRealField("Secondary capacitance", 75, 20, 1e-10L);
+  R3Field = NewRealField("Resonator resistance ", 90, 20, 100.0L);
+  L3Field = NewRealField("Resonator inductance ", 105, 20, 0.0217L);
+  C3Field = NewRealField("Resonator capacitance", 120, 20, 4.4e-11L);
+  K12Field = NewRealField("Coupling coefficient ", 135, 20, 0.5L);
+  VpField = NewRealField("Primary peak voltage ", 150, 20, 10000.0L);
+  FileTitleField = NewTextField("Title for files", 165, "kvr");
+  KiField = NewRealField("Scaling factor for currents", 180, 12, 1000.0L);
+  SaveButton = NewButton("Save", 0, 195, SaveAction);
+}
+
+void BuildMessagesWindow() {
+  MessagesWindow = NewWindow("Messages", 351, 0, 288, 480);
+  MessageLog = CreateControl(toolkit::LogPane);
+  MessageLog->Pane.FillWidth = 1;
+  MessageLog->Pane.FillHeight = 1;
+  MessageLog->Popup = MessagesMenu;
+}
+
+void BuildDesignWindow() {
+  DesignWindow = NewWindow("Optimum design", 30, 290, 288, 160);
+  KField = NewIntegerField("k", 0, 1);
+  LField = NewIntegerField("l", 15, 2);
+  MField = NewIntegerField("m", 31, 3);
+  W0Field = NewRealField("w0", 45, 20, 200000.0L);
+  DesignC1Field = NewRealField("C1", 60, 20, 1e-8L);
+  DesignC3Field = NewRealField("C3", 75, 20, 4.4e-11L);
+  DesignL3Field = NewRealField("L3", 90, 20, 0.0217L);
+  DesignButton = NewButton("Design", 0, 120, DesignAction);
+  TeslaCaseChoice = NewOneOfChoice("Show Tesla coil case", 80, 120, {"n", "y"}, 2);
+  FrequencyUnitChoice = NewOneOfChoice("", 190, 45, {"rad/s", "Hz"}, 2);
+  UpdateChoice = NewOneOfChoice("Update", 0, 105, {"n", "y"}, 1);
+  LossyChoice = NewOneOfChoice("Lossy", 82, 105, {"n", "y"}, 1);
+  UseChoice = NewOneOfChoice("Use", 156, 105, {"w0", "L3"}, 2);
+}
+
+void BuildTableWindow() {
+  TableWindow = NewWindow("Table", 59, 114, 236, 103);
+  MaxKField = NewIntegerField("Maximum k  ", 0, 15);
+  MaxLkField = NewIntegerField("Maximum l-k", 15, 3);
+  MaxMlField = NewIntegerField("Maximum m-l", 30, 9);
+  TableFileField = NewTextField("File name  ", 45, "kvr.klm");
+  WriteTableButton = NewButton("Write table", 0, 60, WriteTableAction);
+}
+
+}  // namespace
+
+void BuildRecords() {
+  OptionsMenu = NewMenu("Options", {"Parameters", "Design", "Load saved values", "Write table",
+                                    "Exit"},
+                        OptionsChosen);
+  MessagesMenu = NewMenu("Messages:", {"clear messages", "save messages"}, MessagesChosen);
+  BuildParameterWindow();
+  BuildMessagesWindow();
+  BuildDesignWindow();
+  BuildTableWindow();
+}
+
+void WriteIntroduction() {
+  for (const char* line : {
+           "Korvane",
+           "by the Korvane developers",
+           "korvane@users.noreply.example",
+           "Version " KORVANE_VERSION,
+           "\n\rThis program computes the Laplace transforms",
+           "of the voltages and currents in a magnifier",
+           "circuit, and can also compute optimum values",
+           "for the lossless case, from the three",
+           "oscillatory modes of the circuit, at",
+           "frequencies k*w0, l*w0, and m*w0 rad/s.",
+           "k is a positive integer, l=k+1, k+3,",
+           "k+5, ... and m=l+1, l+3, l+5, ...",
+           "The resulting waveforms can be plotted in the",
+           "Tarnovel program, from the Laplace",
+           "transforms computed by this program.",
+           "(Use impulse inputs in Tarnovel.)",
+           "It can also plot a table with component",
+           "values for a specified range of modes.",
+       }) {
+    LogLine(line);
+  }
+}
+
+}  // namespace app
