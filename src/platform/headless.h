@@ -42,14 +42,20 @@ void Screenshot(const std::string& path); // writes the video memory as a PNG
 void Idle(int polls);                     // lets the program poll this often with no input
 
 // Appends the steps of a scenario text (the format of tools/scenario; one step per line).
-// Returns an empty text, or a message naming the first line that is not understood.
+// Returns an empty text, or a message naming the first line that is not understood. Option
+// lines at the head of the text are skipped here: ScenarioOptions reads them.
 std::string Script(const std::string& text);
+// Reads the option lines at the head of a scenario text (no mouse, adapter, heap budget, clock)
+// into *options, which keeps its values for the options not given. Returns an empty text or a
+// message naming the line.
+std::string ScenarioOptions(const std::string& text, Options* options);
 
 // ---- Inspection -----------------------------------------------------------------------------
 bool Finished();            // every step has been delivered
 std::uint8_t Pixel(int x, int y);  // palette index in video memory
 bool WritePng(const std::string& path);
 int Beeps();                // tones started since Start
+int FailedScreenshots();    // Screenshot steps whose file could not be written
 void SetClock(const platform::DateTime& when);
 void SetHeapBudget(std::int32_t bytes);
 

@@ -1,6 +1,279 @@
-// The emulated PC services.
+// The emulated PC services: keyboard buffer, mouse driver, speaker, heap budget, clock,
+// environment, console and the pump that feeds them from the installed host.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
 #include "platform/host.h"
+#include "platform/pc.h"
 
 namespace platform {
+
 const Host* InstalledHost = nullptr;
+
+namespace {
+
+// The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (the real BIOS beeps).
+constexpr int KeyBufferSlots = 16;
+// How long an idle poll waits for the next host event.
+constexpr int IdleWaitMs = 16;
+
+struct KeyboardState {
+  KeyStroke Buffer[KeyBufferSlots];
+  int Head, Tail;            // Head == Tail: empty
+  std::uint8_t ShiftFlags;
+  std::uint8_t OwedScan;     // ReadKey returned 0 for an extended key; its scan code comes next
+  bool ScanOwed;
+};
+
+struct MouseDriver {
+  int X, Y;                  // where the host's pointer is, screen pixels
+  std::uint16_t Buttons;
+  std::int16_t MinX, MaxX, MinY, MaxY;
+  std::int16_t MickeysX, MickeysY;
+};
+
+struct HeapState {
+  std::int32_t Budget;
+  std::int32_t Used;
+};
+
+struct PumpState {
+  unsigned Deliveries;       // host input calls so far
+  bool LastDelivered;        // the previous Pump took some input
+};
+
+Host TheHost;
+KeyboardState Keyboard;
+MouseDriver Mouse;
+HeapState Heap = {8 * 1024 * 1024, 0};
+PumpState Pumping;
+QuitHandler OnQuit = nullptr;
+
+void ResetMouse() {
+  Mouse.MinX = 0;
+  Mouse.MaxX = VideoMemory::Width - 1;
+  Mouse.MinY = 0;
+  Mouse.MaxY = VideoMemory::Height - 1;
+  Mouse.MickeysX = 8;
+  Mouse.MickeysY = 16;
+}
+
+int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+std::int16_t DriverX() { return static_cast<std::int16_t>(Clamp(Mouse.X, Mouse.MinX, Mouse.MaxX)); }
+std::int16_t DriverY() { return static_cast<std::int16_t>(Clamp(Mouse.Y, Mouse.MinY, Mouse.MaxY)); }
+
+bool BufferEmpty() { return Keyboard.Head == Keyboard.Tail; }
+
+void PresentIfDirty() {
+  if (Video.Dirty && InstalledHost && InstalledHost->Present) InstalledHost->Present();
+}
+
+}  // namespace
+
+// ---- Host side ------------------------------------------------------------------------------
+
+void InstallHost(const Host& host) {
+  TheHost = host;
+  InstalledHost = &TheHost;
+  Keyboard = KeyboardState{};
+  Mouse = MouseDriver{};
+  Mouse.X = VideoMemory::Width / 2;
+  Mouse.Y = VideoMemory::Height / 2;
+  ResetMouse();
+  Pumping = PumpState{};
+  std::memset(Video.Pixels, 0, sizeof Video.Pixels);
+  Video.Colours = 0;
+  Video.Dirty = false;
+}
+
+void HostKey(std::uint8_t character, std::uint8_t scan) {
+  ++Pumping.Deliveries;
+  int next = (Keyboard.Tail + 1) % KeyBufferSlots;
+  if (next == Keyboard.Head) return;
+  Keyboard.Buffer[Keyboard.Tail] = {character, scan};
+  Keyboard.Tail = next;
+}
+
+void HostShiftFlags(std::uint8_t flags) {
+  ++Pumping.Deliveries;
+  Keyboard.ShiftFlags = flags;
+}
+
+void HostPointer(int x, int y) {
+  ++Pumping.Deliveries;
+  Mouse.X = Clamp(x, 0, VideoMemory::Width - 1);
+  Mouse.Y = Clamp(y, 0, VideoMemory::Height - 1);
+}
+
+void HostButtons(std::uint16_t buttons) {
+  ++Pumping.Deliveries;
+  Mouse.Buttons = buttons & 7;
+}
+
+void SetQuitHandler(QuitHandler handler) { OnQuit = handler; }
+
+void HostQuit() {
+  ++Pumping.Deliveries;
+  if (OnQuit) {
+    OnQuit();
+    return;
+  }
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+// ---- The pump -------------------------------------------------------------------------------
+
+void Pump() {
+  if (!InstalledHost) return;
+  PresentIfDirty();
+  unsigned before = Pumping.Deliveries;
+  if (InstalledHost->PollEvents) InstalledHost->PollEvents(Pumping.LastDelivered ? 0 : IdleWaitMs);
+  Pumping.LastDelivered = Pumping.Deliveries != before;
+  PresentIfDirty();
+}
+
+// ---- Keyboard -------------------------------------------------------------------------------
+
+bool BiosKeyAvailable(KeyStroke* key) {
+  Pump();
+  if (BufferEmpty()) return false;
+  if (key) *key = Keyboard.Buffer[Keyboard.Head];
+  return true;
+}
+
+KeyStroke BiosReadKey() {
+  while (BufferEmpty()) Pump();
+  KeyStroke key = Keyboard.Buffer[Keyboard.Head];
+  Keyboard.Head = (Keyboard.Head + 1) % KeyBufferSlots;
+  return key;
+}
+
+std::uint8_t BiosShiftFlags() { return Keyboard.ShiftFlags; }
+
+std::uint8_t ReadKey() {
+  if (Keyboard.ScanOwed) {
+    Keyboard.ScanOwed = false;
+    return Keyboard.OwedScan;
+  }
+  KeyStroke key = BiosReadKey();
+  if (key.Char == 0) {
+    Keyboard.ScanOwed = true;
+    Keyboard.OwedScan = key.Scan;
+  }
+  return key.Char;
+}
+
+bool KeyPressed() {
+  if (Keyboard.ScanOwed) return true;
+  return BiosKeyAvailable(nullptr);
+}
+
+// ---- Mouse driver ---------------------------------------------------------------------------
+
+std::int16_t MouseReset() {
+  if (!InstalledHost || !InstalledHost->HasMouse) return 0;
+  ResetMouse();
+  Mouse.X = (Mouse.MinX + Mouse.MaxX) / 2;
+  Mouse.Y = (Mouse.MinY + Mouse.MaxY) / 2;
+  if (InstalledHost->WarpPointer) InstalledHost->WarpPointer(Mouse.X, Mouse.Y);
+  return -1;  // AX = FFFFh: a driver is installed
+}
+
+MouseState MouseRead() {
+  Pump();
+  return {Mouse.Buttons, DriverX(), DriverY()};
+}
+
+void MouseSetPosition(std::int16_t x, std::int16_t y) {
+  Mouse.X = Clamp(x, Mouse.MinX, Mouse.MaxX);
+  Mouse.Y = Clamp(y, Mouse.MinY, Mouse.MaxY);
+  if (InstalledHost && InstalledHost->WarpPointer) InstalledHost->WarpPointer(Mouse.X, Mouse.Y);
+}
+
+void MouseSetRangeX(std::int16_t min, std::int16_t max) {
+  Mouse.MinX = min < max ? min : max;
+  Mouse.MaxX = min < max ? max : min;
+}
+
+void MouseSetRangeY(std::int16_t min, std::int16_t max) {
+  Mouse.MinY = min < max ? min : max;
+  Mouse.MaxY = min < max ? max : min;
+}
+
+// The host reports absolute positions, so the ratio only needs keeping for the record.
+void MouseSetMickeys(std::int16_t h, std::int16_t v) {
+  Mouse.MickeysX = h;
+  Mouse.MickeysY = v;
+}
+
+// ---- Speaker and timing ---------------------------------------------------------------------
+
+void Sound(int hz) {
+  if (InstalledHost && InstalledHost->StartTone) InstalledHost->StartTone(hz);
+}
+
+void NoSound() {
+  if (InstalledHost && InstalledHost->StopTone) InstalledHost->StopTone();
+}
+
+void Delay(int ms) {
+  PresentIfDirty();
+  if (ms > 0 && InstalledHost && InstalledHost->Sleep) InstalledHost->Sleep(ms);
+}
+
+// ---- Heap budget ----------------------------------------------------------------------------
+
+std::int32_t MaxAvail() { return Heap.Budget > Heap.Used ? Heap.Budget - Heap.Used : 0; }
+
+void* HeapAlloc(std::int32_t bytes) {
+  if (bytes <= 0 || bytes > MaxAvail()) return nullptr;
+  void* block = ::operator new(static_cast<std::size_t>(bytes), std::nothrow);
+  if (block) Heap.Used += bytes;
+  return block;
+}
+
+void HeapFree(void* block, std::int32_t bytes) {
+  if (!block) return;
+  ::operator delete(block);
+  Heap.Used = bytes < Heap.Used ? Heap.Used - bytes : 0;
+}
+
+void SetHeapBudget(std::int32_t bytes) { Heap.Budget = bytes > 0 ? bytes : 0; }
+
+void ResetHeap(std::int32_t budget) {
+  SetHeapBudget(budget);
+  Heap.Used = 0;
+}
+
+// ---- Clock, environment, console ------------------------------------------------------------
+
+DateTime SystemClock() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+DateTime Now() {
+  if (InstalledHost && InstalledHost->Clock) return InstalledHost->Clock();
+  return SystemClock();
+}
+
+std::string GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? std::string(value) : std::string();
+}
+
+void WriteLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace platform

@@ -86,19 +86,24 @@ std::int32_t MaxAvail();
 void* HeapAlloc(std::int32_t bytes);  // nullptr when the budget is exceeded
 void HeapFree(void* block, std::int32_t bytes);
 void SetHeapBudget(std::int32_t bytes);  // total budget; the hosts set it at start
+// A new budget with nothing charged against it (blocks still held are no longer counted).
+void ResetHeap(std::int32_t budget);
 
 // ---- Clock, environment, console ------------------------------------------------------------
 struct DateTime {
   int Year, Month, Day, Hour, Minute, Second;
 };
 DateTime Now();
+DateTime SystemClock();  // the local date and time of the machine, for the hosts
 std::string GetEnv(const std::string& name);  // empty when not set
 void WriteLine(const std::string& text);       // one line to standard output
 
 // ---- The pump -------------------------------------------------------------------------------
 // Takes pending host events into the keyboard and mouse state and presents the video memory
 // when it is dirty. When nothing changed since the previous call it waits briefly for the next
-// host event, so that polling loops stay cheap. Every input read above calls it.
+// host event, so that polling loops stay cheap. Every input read above calls it: the key tests,
+// the mouse read, and the blocking key reads while the buffer is empty (the shift flags are
+// state the other reads keep up to date).
 void Pump();
 
 }  // namespace platform
