@@ -24,28 +24,94 @@ struct RealCase {
   const char* text;
 };
 
-TEST(NumText, ScientificForms) {
-  const RealCase cases[] = {
-      {1.0L, " 1.00000000000000E+0000"},
-      {-2.5L, "-2.50000000000000E+0000"},
-      {0.0L, " 0.00000000000000E+0000"},
-      {4.4e-11L, " 4.40000000000000E-0011"},
-      {-0.0L, " 0.00000000000000E+0000"},
+enum TextForm { Scientific, Fixed, Number };
+
+struct TextCase {
+  TextForm form;
+  long double x;
+  std::int16_t width, decimals;  // FixedText only
+  const char* text;
+};
+
+std::string Text(const TextCase& c) {
+  switch (c.form) {
+    case Scientific: return ScientificText(c.x);
+    case Fixed: return FixedText(c.x, c.width, c.decimals);
+    case Number: return NumberText(c.x);
+  }
+  return {};
+}
+
+// Every example of the number text forms, and the edges of their rounding.
+TEST(NumText, Forms) {
+  const TextCase cases[] = {
+      {Scientific, 1.0L, 0, 0, " 1.00000000000000E+0000"},
+      {Scientific, -2.5L, 0, 0, "-2.50000000000000E+0000"},
+      {Scientific, 0.0L, 0, 0, " 0.00000000000000E+0000"},
+      {Scientific, 4.4e-11L, 0, 0, " 4.40000000000000E-0011"},
+      {Scientific, -0.0L, 0, 0, " 0.00000000000000E+0000"},
       // Digits 16 to 19 are 4995: the 18-digit stage rounds to ...500, which rounds up.
-      {9.999999999999995L, " 1.00000000000000E+0001"},
-      {9.9999999999999949L, " 9.99999999999999E+0000"},
-      {1.23456789012345649L, " 1.23456789012346E+0000"},
-      {std::numeric_limits<long double>::max(), " 1.18973149535723E+4932"},
-      {std::numeric_limits<long double>::denorm_min(), " 3.64519953188247E-4951"},
-      {-1e-300L, "-1.00000000000000E-0300"},
+      {Scientific, 9.999999999999995L, 0, 0, " 1.00000000000000E+0001"},
+      {Scientific, 9.9999999999999949L, 0, 0, " 9.99999999999999E+0000"},
+      // Rounded once to 15 digits this would be ...345; the 18-digit stage gives ...35500.
+      {Scientific, 1.2345678901234549999L, 0, 0, " 1.23456789012346E+0000"},
+      {Scientific, 1.234567890123454L, 0, 0, " 1.23456789012345E+0000"},
+      {Scientific, std::numeric_limits<long double>::max(), 0, 0, " 1.18973149535723E+4932"},
+      {Scientific, std::numeric_limits<long double>::denorm_min(), 0, 0, " 3.64519953188247E-4951"},
+      {Scientific, -1e-300L, 0, 0, "-1.00000000000000E-0300"},
+      {Fixed, 0.125L, 5, 2, " 0.13"},
+      {Fixed, 2.5L, 3, 0, "  3"},
+      {Fixed, -0.001L, 7, 2, "  -0.00"},
+      {Fixed, -0.0L, 5, 2, " 0.00"},
+      {Fixed, 0.0L, 0, 3, "0.000"},
+      {Fixed, 10000.0L, 6, 1, "10000.0"},  // longer than the width: in full
+      {Fixed, 0.17504666L, 7, 5, "0.17505"},
+      {Fixed, 99.96L, 5, 1, "100.0"},  // carry into a new integer place
+      {Fixed, 0.0049L, 4, 2, "0.00"},
+      {Fixed, 0.5L, 0, 0, "1"},
+      {Fixed, 1.2345678901234567891e20L, 0, 2, "123456789012345679000.00"},
+      {Fixed, 123456.123456789012345L, 0, 15, "123456.123456789012000"},
+      {Fixed, 1e35L, 0, 0, "100000000000000000000000000000000000"},
+      {Fixed, 1e36L, 30, 2, "     1.00000000000000000E+0036"},
+      {Fixed, -2.5e40L, 0, 2, "-2.50000000000000000E+0040"},
+      {Number, 0.5L, 0, 0, "0.5"},
+      {Number, 1000000.0L, 0, 0, "1E+6"},
+      {Number, 1234567.0L, 0, 0, "1.234567E+6"},
+      {Number, 999999.5L, 0, 0, "999999.5"},
+      {Number, 1E-8L, 0, 0, "1E-8"},
+      {Number, -2.5E-12L, 0, 0, "-2.5E-12"},
+      {Number, 0.0L, 0, 0, "0"},
+      {Number, -0.0L, 0, 0, "0"},
+      {Number, 2E-6L, 0, 0, "0.000002"},
+      {Number, 1E-6L, 0, 0, "1E-6"},
+      {Number, 100.0L, 0, 0, "100"},
+      {Number, -7.0L, 0, 0, "-7"},
+      {Number, -0.001L, 0, 0, "-0.001"},
+      {Number, 123.25L, 0, 0, "123.25"},
+      {Number, 1.0L / 3.0L, 0, 0, "0.333333333333333"},
+      {Number, 2.0L / 3.0L, 0, 0, "0.666666666666667"},
+      {Number, 1.0L / 3.0L * 1e7L, 0, 0, "3.33333333333333E+6"},
+      {Number, 1.5E+20L, 0, 0, "1.5E+20"},
+      {Number, 1E-300L, 0, 0, "1E-300"},
+      {Number, 1.23456789E-5L, 0, 0, "0.0000123456789"},
+      {Number, 1.23456789123E-5L, 0, 0, "0.000012345678912"},
+      {Number, 123456.75L, 0, 0, "123456.75"},
+      {Number, 123456.123456789012345L, 0, 0, "123456.123456789012"},
+      {Number, 999999.0L, 0, 0, "999999"},
+      {Number, 1.0L, 0, 0, "1"},
+      {Number, 33.0L / 72.0L, 0, 0, "0.458333333333333"},
+      {Number, -1e6L, 0, 0, "-1E+6"},
+      {Number, 1e10L, 0, 0, "1E+10"},
   };
-  for (const RealCase& c : cases) {
-    EXPECT_EQ(ScientificText(c.x), c.text) << "x = " << static_cast<double>(c.x);
+  const char* names[] = {"ScientificText", "FixedText", "NumberText"};
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c), c.text) << names[c.form] << " x = " << static_cast<double>(c.x) << " w "
+                               << c.width << " d " << c.decimals;
   }
 }
 
-// The two stages agree with the C library's own %.17Le then a half-up cut at 15 digits for
-// values whose 18-digit strings do not end in a run of nines.
+// Where the 16th digit rounds down, the text holds the first 15 of the C library's exact
+// 18 digits, over the whole exponent range.
 TEST(NumText, ScientificMatchesLibraryDigits) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> exponent(-4000.0, 4000.0);
@@ -63,36 +129,6 @@ TEST(NumText, ScientificMatchesLibraryDigits) {
   }
 }
 
-struct FixedCase {
-  long double x;
-  std::int16_t width, decimals;
-  const char* text;
-};
-
-TEST(NumText, FixedForms) {
-  const FixedCase cases[] = {
-      {0.125L, 5, 2, " 0.13"},
-      {2.5L, 3, 0, "  3"},
-      {-0.001L, 7, 2, "  -0.00"},
-      {-0.0L, 5, 2, " 0.00"},
-      {0.0L, 0, 3, "0.000"},
-      {10000.0L, 6, 1, "10000.0"},                    // longer than the width: in full
-      {0.17504666L, 7, 5, "0.17505"},
-      {99.96L, 5, 1, "100.0"},                         // carry into a new integer place
-      {0.0049L, 4, 2, "0.00"},
-      {0.5L, 0, 0, "1"},
-      {1.2345678901234567891e20L, 0, 2, "123456789012345679000.00"},
-      {123456.123456789012345L, 0, 15, "123456.123456789012000"},
-      {1e35L, 0, 0, "100000000000000000000000000000000000"},
-      {1e36L, 30, 2, "     1.00000000000000000E+0036"},
-      {-2.5e40L, 0, 2, "-2.50000000000000000E+0040"},
-  };
-  for (const FixedCase& c : cases) {
-    EXPECT_EQ(FixedText(c.x, c.width, c.decimals), c.text)
-        << "x = " << static_cast<double>(c.x) << " w " << c.width << " d " << c.decimals;
-  }
-}
-
 TEST(NumText, IntegerForms) {
   EXPECT_EQ(IntegerText(6, 0), "6");
   EXPECT_EQ(IntegerText(1, 2), " 1");
@@ -100,42 +136,6 @@ TEST(NumText, IntegerForms) {
   EXPECT_EQ(IntegerText(-5, 4), "  -5");
   EXPECT_EQ(IntegerText(0, -3), "0");
   EXPECT_EQ(IntegerText(-2147483647 - 1, 0), "-2147483648");
-}
-
-TEST(NumText, NumberForms) {
-  const RealCase cases[] = {
-      {0.5L, "0.5"},
-      {1000000.0L, "1E+6"},
-      {1234567.0L, "1.234567E+6"},
-      {999999.5L, "999999.5"},
-      {1E-8L, "1E-8"},
-      {-2.5E-12L, "-2.5E-12"},
-      {0.0L, "0"},
-      {-0.0L, "0"},
-      {2E-6L, "0.000002"},
-      {1E-6L, "1E-6"},
-      {100.0L, "100"},
-      {-7.0L, "-7"},
-      {-0.001L, "-0.001"},
-      {123.25L, "123.25"},
-      {1.0L / 3.0L, "0.333333333333333"},
-      {2.0L / 3.0L, "0.666666666666667"},
-      {1.0L / 3.0L * 1e7L, "3.33333333333333E+6"},
-      {1.5E+20L, "1.5E+20"},
-      {1E-300L, "1E-300"},
-      {1.23456789E-5L, "0.0000123456789"},
-      {1.23456789123E-5L, "0.000012345678912"},
-      {123456.75L, "123456.75"},
-      {123456.123456789012345L, "123456.123456789012"},
-      {999999.0L, "999999"},
-      {1.0L, "1"},
-      {33.0L / 72.0L, "0.458333333333333"},
-      {-1e6L, "-1E+6"},
-      {1e10L, "1E+10"},
-  };
-  for (const RealCase& c : cases) {
-    EXPECT_EQ(NumberText(c.x), c.text) << "x = " << static_cast<double>(c.x);
-  }
 }
 
 // The readers must round to the nearest extended real, not through double.
