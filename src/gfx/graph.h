@@ -11,14 +11,21 @@ namespace gfx {
 // ---- Start and modes ------------------------------------------------------------------------
 constexpr std::int16_t Detect = 0;
 constexpr std::int16_t VGA = 9;
-constexpr std::int16_t VGAHi = 2;  // 640 x 480, 16 colours
+constexpr std::int16_t VGAHi = 2;      // 640 x 480, 16 colours
+constexpr std::int16_t VGAHiFour = 3;  // 640 x 480, 4 colours
+constexpr std::int16_t VGAHiTwo = 4;   // 640 x 480, 2 colours
 
 constexpr std::int16_t grOk = 0;
 constexpr std::int16_t grNoInitGraph = -1;
 constexpr std::int16_t grNotDetected = -2;
+constexpr std::int16_t grInvalidDriver = -4;
 constexpr std::int16_t grInvalidMode = -10;
+constexpr std::int16_t grError = -11;
+constexpr std::int16_t grInvalidFontNum = -14;
 
-// driver Detect picks the adapter's mode and writes the chosen driver and mode back.
+// driver Detect picks the adapter's mode and writes the chosen driver and mode back; VGA with
+// a mode of no more colours than the adapter shows is taken as asked. The drivers are built
+// in, so the path is not used.
 void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path);
 std::int16_t GraphResult();  // result of the last InitGraph; reading it resets it to grOk
 std::string GraphErrorMsg(std::int16_t code);
@@ -47,11 +54,15 @@ std::int16_t GetColor();
 
 constexpr std::uint16_t SolidLn = 0;
 constexpr std::uint16_t NormWidth = 1;
+// Lines are always solid and one pixel wide; other styles are refused with grError.
 void SetLineStyle(std::uint16_t style, std::uint16_t pattern, std::uint16_t thickness);
 
 constexpr std::int16_t CopyPut = 0;
 constexpr std::int16_t XORPut = 1;
-void SetWriteMode(std::int16_t mode);  // lines and rectangles only
+constexpr std::int16_t OrPut = 2;   // PutImage only
+constexpr std::int16_t AndPut = 3;  // PutImage only
+constexpr std::int16_t NotPut = 4;  // PutImage only: the image's colours inverted
+void SetWriteMode(std::int16_t mode);  // CopyPut or XORPut; lines and rectangles only
 
 void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 std::int16_t GetPixel(std::int16_t x, std::int16_t y);
@@ -63,13 +74,23 @@ void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
 // ---- Fills ----------------------------------------------------------------------------------
 constexpr std::int16_t EmptyFill = 0;
 constexpr std::int16_t SolidFill = 1;
+constexpr std::int16_t LineFill = 2;
+constexpr std::int16_t LtSlashFill = 3;
+constexpr std::int16_t SlashFill = 4;
+constexpr std::int16_t BkSlashFill = 5;
+constexpr std::int16_t LtBkSlashFill = 6;
+constexpr std::int16_t HatchFill = 7;
 constexpr std::int16_t XHatchFill = 8;
+constexpr std::int16_t InterleaveFill = 9;
+constexpr std::int16_t WideDotFill = 10;
+constexpr std::int16_t CloseDotFill = 11;
 constexpr std::int16_t UserFill = 12;
 
 struct PointType {
   std::int16_t x, y;
 };
 
+// Fills, like PutPixel, ignore the write mode. EmptyFill fills with colour 0.
 void SetFillStyle(std::int16_t pattern, std::int16_t colour);
 // An 8-byte pattern, one byte per row (top first), most significant bit leftmost; set bits
 // take the colour, clear bits colour 0. Patterns are aligned to the screen, not the shape.
@@ -82,6 +103,8 @@ void FillPoly(std::int16_t count, const PointType* points);  // filled, then out
 
 // ---- Images ---------------------------------------------------------------------------------
 // A block holds a 4-byte header (width − 1, height − 1 as 16-bit words) and one byte a pixel.
+// A rectangle whose block would not fit a 16-bit count has ImageSize 0 (grError), and GetImage
+// does not copy it. Pixels off the screen read as colour 0; PutImage clips like the rest.
 std::uint16_t ImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 void GetImage(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, void* bitmap);
 void PutImage(std::int16_t x, std::int16_t y, const void* bitmap, std::int16_t mode);

@@ -1,0 +1,478 @@
+// Pixel-exact checks of the graphics device on small cases drawn into the video memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/fonts.h"
+#include "gfx/graph.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+namespace {
+
+using namespace gfx;
+
+std::uint8_t At(int x, int y) { return platform::Video.Pixels[y * 640 + x]; }
+
+// The pixels of a screen rectangle as rows of hexadecimal digits, one per palette index.
+std::vector<std::string> Grid(int x1, int y1, int x2, int y2) {
+  std::vector<std::string> rows;
+  for (int y = y1; y <= y2; ++y) {
+    std::string row;
+    for (int x = x1; x <= x2; ++x) row += "0123456789ABCDEF"[At(x, y) & 15];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int CountColour(std::uint8_t colour) {
+  int n = 0;
+  for (const std::uint8_t p : platform::Video.Pixels) n += p == colour;
+  return n;
+}
+
+void StartDevice(platform::Adapter adapter = platform::Vga16) {
+  platform::Host host{};
+  host.Display = adapter;
+  platform::InstallHost(host);
+  std::int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  ASSERT_EQ(GraphResult(), grOk);
+}
+
+class Gfx : public ::testing::Test {
+ protected:
+  void SetUp() override { StartDevice(); }
+};
+
+// ---- Start ------------------------------------------------------------------------------------
+
+TEST(GfxStart, DetectPicksTheModeOfTheAdapter) {
+  struct Case {
+    platform::Adapter Adapter;
+    std::int16_t Result, Mode, MaxColor;
+  };
+  const Case cases[] = {
+      {platform::Vga16, grOk, VGAHi, 15},
+      {platform::FourColour, grOk, VGAHiFour, 3},
+      {platform::TwoColour, grOk, VGAHiTwo, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Adapter));
+    platform::Host host{};
+    host.Display = c.Adapter;
+    platform::InstallHost(host);
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "C:\\TP\\BGI");
+    EXPECT_EQ(GraphResult(), c.Result);
+    EXPECT_EQ(GraphResult(), grOk);  // reading the result resets it
+    EXPECT_EQ(driver, VGA);
+    EXPECT_EQ(mode, c.Mode);
+    EXPECT_EQ(GetMaxColor(), c.MaxColor);
+    EXPECT_EQ(GetMaxX(), 639);
+    EXPECT_EQ(GetMaxY(), 479);
+    EXPECT_EQ(platform::Video.Colours, c.MaxColor + 1);
+    EXPECT_EQ(GetColor(), c.MaxColor);
+  }
+}
+
+TEST(GfxStart, NoDisplayFailsWithAMessage) {
+  platform::Host host{};
+  host.Display = platform::NoAdapter;
+  platform::InstallHost(host);
+  std::int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  const std::int16_t result = GraphResult();
+  EXPECT_EQ(result, grNotDetected);
+  EXPECT_EQ(GraphErrorMsg(result), "Graphics hardware not detected");
+  // Nothing is drawn without a graphics mode.
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 639, 479);
+  EXPECT_EQ(CountColour(0), 640 * 480);
+}
+
+TEST(GfxStart, ModesTheAdapterCannotShowAreRefused) {
+  platform::Host host{};
+  host.Display = platform::TwoColour;
+  platform::InstallHost(host);
+  std::int16_t driver = VGA, mode = VGAHi;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(GraphResult(), grInvalidMode);
+  driver = 77;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(GraphResult(), grInvalidDriver);
+  driver = VGA;
+  mode = VGAHiTwo;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(GraphResult(), grOk);
+  EXPECT_EQ(GetMaxColor(), 1);
+}
+
+TEST(GfxStart, RestoreCrtModeLeavesGraphics) {
+  StartDevice();
+  RestoreCrtMode();
+  EXPECT_EQ(platform::Video.Colours, 0);
+  PutPixel(1, 1, 9);
+  EXPECT_EQ(At(1, 1), 0);
+}
+
+TEST(GfxStart, ColoursAreCutToTheMode) {
+  StartDevice(platform::FourColour);
+  SetColor(14);
+  EXPECT_EQ(GetColor(), 2);
+  PutPixel(0, 0, 7);
+  EXPECT_EQ(At(0, 0), 3);
+}
+
+// ---- Lines and rectangles ---------------------------------------------------------------------
+
+TEST_F(Gfx, LinesIncludeBothEnds) {
+  SetColor(1);
+  Line(1, 1, 6, 3);
+  Line(8, 5, 8, 1);
+  Line(6, 6, 1, 6);
+  EXPECT_EQ(Grid(0, 0, 9, 7), (std::vector<std::string>{
+                                  "0000000000",
+                                  "0110000010",
+                                  "0001100010",
+                                  "0000011010",
+                                  "0000000010",
+                                  "0000000010",
+                                  "0111111000",
+                                  "0000000000",
+                              }));
+  SetColor(2);
+  Line(3, 3, 3, 3);
+  EXPECT_EQ(At(3, 3), 2);
+}
+
+TEST_F(Gfx, LineToAndLineRelMoveThePosition) {
+  SetViewPort(100, 50, 300, 200, true);
+  MoveTo(2, 3);
+  EXPECT_EQ(GetX(), 2);
+  LineTo(5, 3);
+  EXPECT_EQ(GetX(), 5);
+  EXPECT_EQ(GetY(), 3);
+  LineRel(0, 2);
+  MoveRel(1, 1);
+  EXPECT_EQ(GetX(), 6);
+  EXPECT_EQ(GetY(), 6);
+  EXPECT_EQ(Grid(101, 53, 106, 56), (std::vector<std::string>{
+                                        "0FFFF0",
+                                        "0000F0",
+                                        "0000F0",
+                                        "000000",
+                                    }));
+  SetViewPort(0, 0, 639, 479, true);
+  EXPECT_EQ(GetX(), 0);  // a new viewport starts at its corner
+}
+
+TEST_F(Gfx, ClippingOnlyWhenTheViewportAsksForIt) {
+  SetColor(4);
+  SetViewPort(10, 10, 19, 19, true);
+  Line(-5, 5, 30, 5);
+  Rectangle(-3, -3, 3, 3);
+  EXPECT_EQ(CountColour(4), 10 + 4 + 3);
+  EXPECT_EQ(At(9, 15), 0);
+  EXPECT_EQ(At(20, 15), 0);
+  EXPECT_EQ(At(13, 10), 4);  // the rectangle's right edge
+  EXPECT_EQ(At(10, 13), 4);  // and its bottom edge
+  SetViewPort(10, 10, 19, 19, false);
+  Line(-5, 7, 30, 7);
+  EXPECT_EQ(At(5, 17), 4);
+  EXPECT_EQ(At(40, 17), 4);
+  // Off the screen nothing is written, even without clipping.
+  SetViewPort(630, 470, 639, 479, false);
+  Line(0, 5, 100, 5);
+  Bar(5, 5, 40, 40);
+  EXPECT_EQ(At(0, 476), 0);
+}
+
+TEST_F(Gfx, XorRectangleTwiceLeavesTheScreenAsItWas) {
+  SetFillStyle(XHatchFill, 5);
+  Bar(0, 0, 40, 40);
+  std::vector<std::uint8_t> before(platform::Video.Pixels, platform::Video.Pixels + 640 * 480);
+  SetWriteMode(XORPut);
+  SetColor(15);
+  Rectangle(3, 4, 30, 20);
+  // Each pixel of the outline, corners included, is changed exactly once.
+  EXPECT_EQ(At(3, 4), before[4 * 640 + 3] ^ 15);
+  EXPECT_EQ(At(30, 20), before[20 * 640 + 30] ^ 15);
+  EXPECT_EQ(At(3, 12), before[12 * 640 + 3] ^ 15);
+  EXPECT_EQ(At(10, 10), before[10 * 640 + 10]);
+  Rectangle(3, 4, 30, 20);
+  Line(0, 0, 37, 13);
+  Line(0, 0, 37, 13);
+  Rectangle(7, 7, 7, 12);  // one column wide
+  Rectangle(7, 7, 7, 12);
+  EXPECT_EQ(0, std::memcmp(before.data(), platform::Video.Pixels, before.size()));
+}
+
+// ---- Fills --------------------------------------------------------------------------------------
+
+TEST_F(Gfx, BarFillsBothCornersWithoutOutline) {
+  SetColor(4);
+  SetFillStyle(SolidFill, 2);
+  Bar(3, 1, 1, 2);  // corners in any order
+  EXPECT_EQ(Grid(0, 0, 4, 3), (std::vector<std::string>{"00000", "02220", "02220", "00000"}));
+}
+
+TEST_F(Gfx, Bar3DOfDepthZeroIsAnOutlinedBar) {
+  SetColor(4);
+  SetFillStyle(SolidFill, 2);
+  Bar3D(1, 1, 5, 4, 0, false);
+  EXPECT_EQ(Grid(0, 0, 6, 5), (std::vector<std::string>{
+                                  "0000000",
+                                  "0444440",
+                                  "0422240",
+                                  "0422240",
+                                  "0444440",
+                                  "0000000",
+                              }));
+}
+
+TEST_F(Gfx, PatternsAreAlignedToTheScreen) {
+  const std::uint8_t grey[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  const std::uint8_t odd[8] = {0x80, 0x41, 0x22, 0x14, 0x08, 0x00, 0xFF, 0x03};
+  for (const std::uint8_t* pattern : {grey, odd}) {
+    StartDevice();
+    SetViewPort(5, 3, 100, 100, true);
+    SetFillPattern(pattern, 9);
+    Bar(0, 0, 20, 20);
+    for (int y = 3; y <= 23; ++y)
+      for (int x = 5; x <= 25; ++x) {
+        const bool set = pattern[y & 7] & (0x80 >> (x & 7));
+        ASSERT_EQ(At(x, y), set ? 9 : 0) << x << "," << y;
+      }
+  }
+  // The cross-hatch of the desktop is a pattern like any other.
+  SetViewPort(0, 0, 639, 479, true);
+  SetFillStyle(XHatchFill, 3);
+  Bar(0, 0, 639, 479);
+  EXPECT_EQ(Grid(0, 0, 7, 3), (std::vector<std::string>{"30000003", "03000030", "00300300", "00033000"}));
+  EXPECT_EQ(Grid(632, 472, 639, 475), Grid(0, 0, 7, 3));
+  EXPECT_EQ(CountColour(3), 640 * 480 / 4);
+  SetFillStyle(EmptyFill, 3);
+  Bar(0, 0, 9, 9);
+  EXPECT_EQ(At(0, 0), 0);
+}
+
+TEST_F(Gfx, FloodFillStopsAtTheBorderColour) {
+  SetColor(4);
+  Rectangle(2, 2, 12, 9);
+  Line(7, 2, 7, 9);           // two rooms
+  PutPixel(4, 4, 6);          // another colour inside is filled over
+  SetFillStyle(SolidFill, 2);
+  FloodFill(3, 3, 4);
+  EXPECT_EQ(Grid(1, 1, 13, 10), (std::vector<std::string>{
+                                    "0000000000000",
+                                    "0444444444440",
+                                    "0422224000040",
+                                    "0422224000040",
+                                    "0422224000040",
+                                    "0422224000040",
+                                    "0422224000040",
+                                    "0422224000040",
+                                    "0444444444440",
+                                    "0000000000000",
+                                }));
+  FloodFill(7, 5, 4);  // on the border: nothing
+  EXPECT_EQ(At(8, 5), 0);
+}
+
+TEST_F(Gfx, FloodFillWithAPatternOverTheWholeScreen) {
+  // A fill colour equal to the border, and a pattern with colour 0 holes, must not leak or
+  // loop; the whole screen is one region.
+  SetColor(1);
+  Line(0, 100, 639, 300);
+  SetFillStyle(XHatchFill, 1);
+  FloodFill(600, 20, 1);
+  EXPECT_EQ(At(0, 0), 1);
+  EXPECT_EQ(At(4, 0), 0);
+  EXPECT_EQ(At(639, 479), 0);  // the other side of the line
+  EXPECT_EQ(At(7, 479), 0);
+  SetFillStyle(SolidFill, 9);
+  FloodFill(0, 479, 1);
+  EXPECT_EQ(At(639, 479), 9);
+  EXPECT_EQ(At(4, 0), 0);
+}
+
+TEST_F(Gfx, FloodFillStaysInAClippedViewport) {
+  SetViewPort(10, 10, 20, 20, true);
+  SetFillStyle(SolidFill, 5);
+  FloodFill(3, 3, 15);
+  EXPECT_EQ(CountColour(5), 11 * 11);
+  EXPECT_EQ(At(9, 10), 0);
+}
+
+TEST_F(Gfx, FillPolyFillsAndOutlines) {
+  // The pointer's arrow: black inside, white outline, cut at the viewport.
+  const PointType arrow[7] = {{0, 0}, {9, 0}, {7, 2}, {9, 4}, {4, 9}, {2, 7}, {0, 9}};
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 639, 479);
+  SetColor(15);
+  SetFillStyle(SolidFill, 0);
+  SetViewPort(10, 10, 639, 479, true);
+  FillPoly(7, arrow);
+  EXPECT_EQ(Grid(10, 10, 20, 20), (std::vector<std::string>{
+                                      "FFFFFFFFFF1",
+                                      "F0000000F11",
+                                      "F000000F111",
+                                      "F0000000F11",
+                                      "F00000000F1",
+                                      "F0000000F11",
+                                      "F000000F111",
+                                      "F0F000F1111",
+                                      "FF1F0F11111",  // the notch at the bottom stays out
+                                      "F111F111111",
+                                      "11111111111",
+                                  }));
+  // At the right edge the arrow is cut.
+  SetViewPort(634, 0, 639, 479, true);
+  FillPoly(7, arrow);
+  EXPECT_EQ(At(639, 0), 15);
+  EXPECT_EQ(At(638, 1), 0);
+  EXPECT_EQ(At(633, 1), 1);
+}
+
+// ---- Images -------------------------------------------------------------------------------------
+
+TEST_F(Gfx, ImageSizeIsASixteenBitCount) {
+  EXPECT_EQ(ImageSize(0, 0, 9, 9), 104);
+  EXPECT_EQ(ImageSize(9, 9, 0, 0), 104);
+  EXPECT_EQ(ImageSize(0, 0, 639, 59), 4 + 640 * 60);
+  EXPECT_EQ(ImageSize(0, 0, 639, 101), 4 + 640 * 102);  // 65284 still fits
+  EXPECT_EQ(GraphResult(), grOk);
+  EXPECT_EQ(ImageSize(0, 0, 639, 102), 0);  // 65924 does not
+  EXPECT_EQ(GraphResult(), grError);
+  std::vector<std::uint8_t> block(8, 0xEE);
+  GetImage(0, 0, 639, 479, block.data());  // refused, not overrun
+  EXPECT_EQ(block[0], 0xEE);
+}
+
+TEST_F(Gfx, GetImagePutImageRoundTrip) {
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) PutPixel(std::int16_t(x), std::int16_t(y), std::int16_t((x * 7 + y * 3) % 16));
+  std::vector<std::uint8_t> block(ImageSize(100, 200, 140, 259));
+  GetImage(100, 200, 140, 259, block.data());
+  const std::uint16_t header[2] = {40, 59};
+  EXPECT_EQ(0, std::memcmp(block.data(), header, 4));
+  const auto source = Grid(100, 200, 140, 259);
+  SetFillStyle(SolidFill, 0);
+  Bar(0, 0, 639, 479);
+  SetViewPort(300, 100, 639, 479, true);
+  PutImage(10, 20, block.data(), CopyPut);
+  EXPECT_EQ(Grid(310, 120, 350, 179), source);
+  EXPECT_EQ(At(309, 120), 0);
+  EXPECT_EQ(At(351, 179), 0);
+  EXPECT_EQ(At(310, 180), 0);
+  // XORPut of the same image clears it again.
+  PutImage(10, 20, block.data(), XORPut);
+  EXPECT_EQ(CountColour(0), 640 * 480);
+}
+
+TEST_F(Gfx, ImagesAreCutAtTheViewportAndTheScreen) {
+  SetFillStyle(SolidFill, 6);
+  Bar(630, 470, 639, 479);
+  std::vector<std::uint8_t> block(ImageSize(0, 0, 9, 9));
+  GetImage(635, 475, 644, 484, block.data());  // reaches past the corner
+  EXPECT_EQ(block[4], 6);
+  EXPECT_EQ(block[4 + 4], 6);
+  EXPECT_EQ(block[4 + 5], 0);  // off the screen
+  EXPECT_EQ(block[4 + 5 * 10], 0);
+  SetViewPort(20, 20, 24, 24, true);
+  PutImage(-2, -2, block.data(), CopyPut);
+  EXPECT_EQ(Grid(19, 19, 25, 25), (std::vector<std::string>{
+                                      "0000000",
+                                      "0666000",
+                                      "0666000",
+                                      "0666000",
+                                      "0000000",
+                                      "0000000",
+                                      "0000000",
+                                  }));
+  SetViewPort(630, 470, 639, 479, true);
+  PutImage(5, 5, block.data(), CopyPut);  // cut at the screen edge
+  EXPECT_EQ(At(639, 479), 6);
+}
+
+// ---- Text ---------------------------------------------------------------------------------------
+
+TEST_F(Gfx, DefaultFontDrawsTheCellsAndMovesThePosition) {
+  SetColor(12);
+  MoveTo(16, 8);
+  OutText("A\xE9");
+  EXPECT_EQ(GetX(), 32);
+  EXPECT_EQ(GetY(), 8);
+  for (int i = 0; i < 2; ++i) {
+    const unsigned char c = i == 0 ? 'A' : 0xE9;
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col) {
+        const bool set = fonts::Bitmap8x8[c][row] & (0x80 >> col);
+        ASSERT_EQ(At(16 + 8 * i + col, 8 + row), set ? 12 : 0) << i << ":" << row << "," << col;
+      }
+  }
+  EXPECT_EQ(TextWidth("Messages"), 64);
+  EXPECT_EQ(TextHeight("M"), 8);
+  SetTextStyle(DefaultFont, HorizDir, 2);
+  EXPECT_EQ(TextWidth("ab"), 32);
+}
+
+TEST_F(Gfx, CenteredTitlesAreCentredAndKeepThePosition) {
+  SetColor(1);
+  SetTextJustify(CenterText, TopText);
+  MoveTo(100, 40);
+  OutText("WW");  // 16 pixels wide, so columns 92..107
+  EXPECT_EQ(GetX(), 100);
+  int left = 640, right = -1, top = 480;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (At(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+  EXPECT_GE(left, 92);
+  EXPECT_LE(right, 107);
+  EXPECT_GE(top, 40);
+  EXPECT_LT(left - 92, 2);
+}
+
+TEST_F(Gfx, BothFontsCoverLatin1) {
+  for (const std::uint16_t font : {DefaultFont, SmallFont}) {
+    for (int c = 33; c < 256; ++c) {
+      if (c >= 127 && c <= 160) continue;  // controls and the no-break space
+      StartDevice();
+      SetTextStyle(font, HorizDir, font == SmallFont ? 4 : 1);
+      OutTextXY(20, 20, std::string(1, char(c)));
+      EXPECT_GT(640 * 480 - CountColour(0), 0) << "font " << font << " code " << c;
+    }
+  }
+}
+
+TEST_F(Gfx, SmallFontFitsTheLogPane) {
+  // The log pane writes in SmallFont at size 4 on lines 8 pixels apart and wraps when fewer
+  // than 7 pixels are left, so no advance may reach 8 and no glyph may leave its line.
+  SetTextStyle(SmallFont, HorizDir, 4);
+  for (int c = 32; c < 256; ++c) {
+    if (c >= 127 && c < 160) continue;
+    const std::string text(1, char(c));
+    EXPECT_GT(TextWidth(text), 0) << c;
+    EXPECT_LT(TextWidth(text), 8) << c;
+    StartDevice();
+    SetTextStyle(SmallFont, HorizDir, 4);
+    OutTextXY(100, 100, text);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (At(x, y)) {
+          EXPECT_GE(y, 99) << c;
+          EXPECT_LE(y, 108) << c;
+          EXPECT_GE(x, 99) << c;
+          EXPECT_LT(x, 100 + TextWidth(text)) << c;
+        }
+  }
+  EXPECT_EQ(TextWidth("abc"), TextWidth("a") + TextWidth("b") + TextWidth("c"));
+  MoveTo(3, 0);
+  OutText("Hello");
+  EXPECT_EQ(GetX(), 3 + TextWidth("Hello"));
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// Build-time font converter: turns the console's 8 x 8 PSF font and a Hershey simplex font into
+// the C++ tables of src/gfx/fonts.h, both indexed by Latin-1 code.
+//
+//   fontgen <font.psf.gz> <font.jhf> <out.cpp>
+//
+// The Hershey font has ASCII only; the other Latin-1 letters are its base letters with accent
+// strokes of our own, and the remaining signs are drawn here, on the pixel grid of size 4.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- The 8 x 8 bitmap font ---------------------------------------------------------------------
+
+bool ReadGzip(const std::string& path, std::vector<unsigned char>& bytes) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char buffer[4096];
+  int n;
+  while ((n = gzread(file, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  const bool ok = n == 0;
+  gzclose(file);
+  return ok;
+}
+
+// Reads a PSF (version 1 or 2) with a Unicode table and picks the glyph of every printable
+// Latin-1 code; control codes stay blank.
+bool BitmapFont(const std::string& path, unsigned char glyphs[256][8], std::string& error) {
+  std::vector<unsigned char> d;
+  if (!ReadGzip(path, d)) return error = "cannot read " + path, false;
+  auto word32 = [&](std::size_t at) {
+    return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8 | std::uint32_t(d[at + 2]) << 16 |
+           std::uint32_t(d[at + 3]) << 24;
+  };
+  std::size_t count, height, width, offset, charBytes;
+  bool utf8;
+  if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
+    count = (d[2] & 1) ? 512 : 256;
+    if (!(d[2] & 2)) return error = path + ": no Unicode table", false;
+    height = charBytes = d[3];
+    width = 8;
+    offset = 4;
+    utf8 = false;
+  } else if (d.size() >= 32 && word32(0) == 0x864AB572U) {
+    if (!(word32(12) & 1)) return error = path + ": no Unicode table", false;
+    offset = word32(8);
+    count = word32(16);
+    charBytes = word32(20);
+    height = word32(24);
+    width = word32(28);
+    utf8 = true;
+  } else {
+    return error = path + ": not a PSF font", false;
+  }
+  if (width != 8 || height != 8) return error = path + ": not an 8 x 8 font", false;
+  std::size_t table = offset + count * charBytes;
+  if (d.size() < table) return error = path + ": truncated", false;
+  std::map<unsigned, std::size_t> glyphOf;
+  std::size_t glyph = 0;
+  bool sequence = false;
+  for (std::size_t at = table; at < d.size() && glyph < count;) {
+    unsigned code;
+    if (!utf8) {
+      if (at + 1 >= d.size()) break;
+      code = d[at] | d[at + 1] << 8;
+      at += 2;
+      if (code == 0xFFFF) { ++glyph; sequence = false; continue; }
+      if (code == 0xFFFE) { sequence = true; continue; }
+    } else {
+      const unsigned char b = d[at];
+      if (b == 0xFF) { ++glyph; sequence = false; ++at; continue; }
+      if (b == 0xFE) { sequence = true; ++at; continue; }
+      int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+      code = more == 0 ? b : more == 1 ? b & 0x1F : more == 2 ? b & 0x0F : b & 0x07;
+      ++at;
+      for (; more > 0 && at < d.size(); --more) code = code << 6 | (d[at++] & 0x3F);
+    }
+    if (!sequence && !glyphOf.count(code)) glyphOf[code] = glyph;
+  }
+  for (unsigned c = 0; c < 256; ++c) {
+    for (int r = 0; r < 8; ++r) glyphs[c][r] = 0;
+    const bool printable = (c >= 32 && c < 127) || c >= 160;
+    if (!printable) continue;
+    const auto found = glyphOf.find(c);
+    if (found == glyphOf.end()) return error = path + ": no glyph for code " + std::to_string(c), false;
+    for (int r = 0; r < 8; ++r) glyphs[c][r] = d[offset + found->second * charBytes + std::size_t(r)];
+  }
+  return true;
+}
+
+// ---- The stroked font ---------------------------------------------------------------------------
+
+struct Point {
+  double X, Y;
+};
+using Stroke = std::vector<Point>;
+struct Outline {
+  std::vector<Stroke> Strokes;  // Hershey units: x from the centre, y down, baseline at 9
+  double Left = 0, Right = 0;   // spacing bounds
+};
+
+// Hershey glyph lines: 5 columns of number, 3 of vertex count, then pairs of letters offset
+// from 'R', the first pair the left and right bounds, " R" lifting the pen.
+bool HersheyFont(const std::string& path, std::vector<Outline>& glyphs, std::string& error) {
+  std::ifstream in(path);
+  if (!in) return error = "cannot read " + path, false;
+  std::string line, pending;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pending += line;
+    if (pending.size() < 8) continue;
+    const int vertices = std::atoi(pending.substr(5, 3).c_str());
+    if (pending.size() < 8 + 2 * std::size_t(vertices)) continue;  // continued on the next line
+    Outline g;
+    g.Left = pending[8] - 'R';
+    g.Right = pending[9] - 'R';
+    Stroke stroke;
+    for (int v = 1; v < vertices; ++v) {
+      const char x = pending[8 + 2 * std::size_t(v)], y = pending[9 + 2 * std::size_t(v)];
+      if (x == ' ' && y == 'R') {
+        if (!stroke.empty()) g.Strokes.push_back(stroke);
+        stroke.clear();
+        continue;
+      }
+      stroke.push_back({double(x - 'R'), double(y - 'R')});
+    }
+    if (!stroke.empty()) g.Strokes.push_back(stroke);
+    glyphs.push_back(g);
+    pending.clear();
+  }
+  if (glyphs.size() != 96) return error = path + ": expected 96 glyphs (ASCII 32..127)", false;
+  return true;
+}
+
+// Pixel strokes at size 4. The rows: 1 the top of capitals and ascenders, 3 the top of small
+// letters, 6 the baseline, 8 the bottom of descenders; accents use rows 0 to 2.
+struct PixelPoint {
+  int X, Y;
+};
+using PixelStroke = std::vector<PixelPoint>;
+struct PixelGlyph {
+  std::vector<PixelStroke> Strokes;
+  int Advance = 0;
+  int InkWidth = 0;  // columns 0..InkWidth hold the ink
+};
+
+constexpr int MaxInk = 5;  // columns 0..5, so with one column of spacing every advance is <= 7
+constexpr double UnitsPerColumn = 3.6;
+
+// The vertical map from Hershey units to rows: through fixed points so that every letter shares
+// the same few rows whatever its curves do. Capitals that carry an accent are set one row lower.
+double RowOf(double y, bool lowered) {
+  struct Key {
+    double From, To;
+  };
+  const Key normal[] = {{-16, 0}, {-12, 1}, {-5, 3}, {9, 6}, {16, 8}};
+  const Key low[] = {{-16, 1}, {-12, 2}, {-5, 3.6}, {9, 6}, {16, 8}};
+  const Key* keys = lowered ? low : normal;
+  const int n = 5;
+  if (y <= keys[0].From) return keys[0].To + (y - keys[0].From) / 4;
+  for (int i = 0; i + 1 < n; ++i)
+    if (y <= keys[i + 1].From)
+      return keys[i].To + (y - keys[i].From) * (keys[i + 1].To - keys[i].To) / (keys[i + 1].From - keys[i].From);
+  return keys[n - 1].To + (y - keys[n - 1].From) / 4;
+}
+
+int Round(double v) { return int(std::floor(v + 0.5)); }
+
+PixelGlyph Quantise(const Outline& g, bool lowered) {
+  PixelGlyph p;
+  if (g.Strokes.empty()) {
+    p.Advance = std::max(2, Round((g.Right - g.Left) / UnitsPerColumn));
+    return p;
+  }
+  double inkLeft = 1e9, inkRight = -1e9;
+  for (const Stroke& s : g.Strokes)
+    for (const Point& q : s) inkLeft = std::min(inkLeft, q.X), inkRight = std::max(inkRight, q.X);
+  p.InkWidth = std::min(MaxInk, Round((inkRight - inkLeft) / UnitsPerColumn));
+  const double scale = inkRight > inkLeft ? p.InkWidth / (inkRight - inkLeft) : 0;
+  for (const Stroke& s : g.Strokes) {
+    PixelStroke out;
+    for (const Point& q : s) {
+      const PixelPoint r = {Round((q.X - inkLeft) * scale), Round(RowOf(q.Y, lowered))};
+      if (out.empty() || out.back().X != r.X || out.back().Y != r.Y) out.push_back(r);
+    }
+    p.Strokes.push_back(out);
+  }
+  p.Advance = p.InkWidth + 2;
+  return p;
+}
+
+// A small stroke language for the glyphs drawn here: strokes separated by '|', each a list of
+// "x,y" points separated by blanks, on the rows described above.
+std::vector<PixelStroke> Parse(const std::string& text) {
+  std::vector<PixelStroke> strokes(1);
+  std::istringstream in(text);
+  std::string token;
+  while (in >> token) {
+    if (token == "|") {
+      strokes.emplace_back();
+      continue;
+    }
+    const std::size_t comma = token.find(',');
+    strokes.back().push_back({std::atoi(token.substr(0, comma).c_str()), std::atoi(token.substr(comma + 1).c_str())});
+  }
+  return strokes;
+}
+
+PixelGlyph Drawn(const std::string& text, int inkWidth) {
+  PixelGlyph p;
+  p.Strokes = Parse(text);
+  p.InkWidth = inkWidth;
+  p.Advance = inkWidth + 2;
+  return p;
+}
+
+void Add(PixelGlyph& g, const std::vector<PixelStroke>& strokes, int dx = 0, int dy = 0) {
+  for (PixelStroke s : strokes) {
+    for (PixelPoint& q : s) q.X += dx, q.Y += dy;
+    g.Strokes.push_back(s);
+  }
+}
+
+// Accent strokes, drawn with their middle at column 0 and their foot on row 0 (they are
+// moved to the letter's centre and to the row above it).
+const std::map<std::string, std::string> Accents = {
+    {"grave", "-1,-1 0,0"},           {"acute", "1,-1 0,0"},
+    {"circumflex", "-1,0 0,-1 1,0"},  {"tilde", "-2,0 -1,-1 0,0 1,-1"},
+    {"diaeresis", "-1,0 | 1,0"},      {"ring", "0,-1 1,-1 1,0 0,0 0,-1"},
+};
+
+// Accented letters of Latin-1: code, base letter, accent.
+struct Composite {
+  int Code;
+  char Base;
+  const char* Accent;
+};
+const Composite Composites[] = {
+    {192, 'A', "grave"}, {193, 'A', "acute"}, {194, 'A', "circumflex"}, {195, 'A', "tilde"},
+    {196, 'A', "diaeresis"}, {197, 'A', "ring"}, {200, 'E', "grave"}, {201, 'E', "acute"},
+    {202, 'E', "circumflex"}, {203, 'E', "diaeresis"}, {204, 'I', "grave"}, {205, 'I', "acute"},
+    {206, 'I', "circumflex"}, {207, 'I', "diaeresis"}, {209, 'N', "tilde"}, {210, 'O', "grave"},
+    {211, 'O', "acute"}, {212, 'O', "circumflex"}, {213, 'O', "tilde"}, {214, 'O', "diaeresis"},
+    {217, 'U', "grave"}, {218, 'U', "acute"}, {219, 'U', "circumflex"}, {220, 'U', "diaeresis"},
+    {221, 'Y', "acute"}, {224, 'a', "grave"}, {225, 'a', "acute"}, {226, 'a', "circumflex"},
+    {227, 'a', "tilde"}, {228, 'a', "diaeresis"}, {229, 'a', "ring"}, {232, 'e', "grave"},
+    {233, 'e', "acute"}, {234, 'e', "circumflex"}, {235, 'e', "diaeresis"}, {236, 'i', "grave"},
+    {237, 'i', "acute"}, {238, 'i', "circumflex"}, {239, 'i', "diaeresis"}, {241, 'n', "tilde"},
+    {242, 'o', "grave"}, {243, 'o', "acute"}, {244, 'o', "circumflex"}, {245, 'o', "tilde"},
+    {246, 'o', "diaeresis"}, {249, 'u', "grave"}, {250, 'u', "acute"}, {251, 'u', "circumflex"},
+    {252, 'u', "diaeresis"}, {253, 'y', "acute"}, {255, 'y', "diaeresis"},
+};
+
+// Signs and letters that have no base letter to build on, drawn on the size-4 grid: code, ink
+// width, strokes.
+struct DrawnGlyph {
+  int Code;
+  int InkWidth;
+  const char* Strokes;
+};
+const DrawnGlyph DrawnGlyphs[] = {
+    {160, 2, ""},                                                  // no-break space
+    {161, 0, "0,3 | 0,4 0,8"},                                      // inverted exclamation
+    {162, 3, "3,3 1,3 0,4 0,5 1,6 3,6 | 2,2 1,7"},                  // cent
+    {163, 4, "3,2 2,1 1,2 1,6 0,6 4,6 | 0,4 2,4"},                  // pound
+    {164, 4, "1,2 3,2 3,4 1,4 1,2 | 0,1 1,2 | 4,1 3,2 | 0,5 1,4 | 4,5 3,4"},  // currency
+    {165, 4, "0,1 2,3 4,1 | 2,3 2,6 | 0,4 4,4 | 0,5 4,5"},          // yen
+    {166, 0, "0,1 0,3 | 0,5 0,7"},                                  // broken bar
+    {167, 3, "3,1 0,1 0,3 3,4 3,6 0,6 | 0,2 3,3"},                  // section
+    {168, 2, "0,1 | 2,1"},                                          // diaeresis
+    {169, 5, "1,1 4,1 5,2 5,5 4,6 1,6 0,5 0,2 1,1 | 3,2 2,2 2,5 3,5"},  // copyright
+    {170, 2, "0,1 2,1 2,3 0,3 0,2 2,2 | 0,5 2,5"},                  // feminine ordinal
+    {171, 4, "2,3 0,4 2,5 | 4,3 2,4 4,5"},                          // left guillemet
+    {172, 3, "0,4 3,4 3,5"},                                        // not
+    {173, 3, "0,4 3,4"},                                            // soft hyphen
+    {174, 5, "1,1 4,1 5,2 5,5 4,6 1,6 0,5 0,2 1,1 | 2,5 2,2 3,2 3,3 2,3 3,4 3,5"},  // registered
+    {175, 3, "0,0 3,0"},                                            // macron
+    {176, 2, "0,1 2,1 2,3 0,3 0,1"},                                // degree
+    {177, 4, "0,3 4,3 | 2,1 2,5 | 0,6 4,6"},                        // plus-minus
+    {178, 2, "0,0 2,0 2,1 0,3 2,3"},                                // superscript two
+    {179, 2, "0,0 2,0 1,1 2,2 2,3 0,3"},                            // superscript three
+    {180, 1, "1,0 0,1"},                                            // acute
+    {181, 4, "0,3 0,8 | 0,5 1,6 3,6 4,5 | 4,3 4,6"},                // micro
+    {182, 4, "4,1 4,7 | 3,1 3,7 | 4,1 1,1 0,2 0,3 1,4 3,4"},        // pilcrow
+    {183, 0, "0,4"},                                                // middle dot
+    {184, 1, "0,6 1,7 0,8"},                                        // cedilla
+    {185, 1, "0,1 1,0 1,3"},                                        // superscript one
+    {186, 2, "0,1 2,1 2,3 0,3 0,1 | 0,5 2,5"},                      // masculine ordinal
+    {187, 4, "0,3 2,4 0,5 | 2,3 4,4 2,5"},                          // right guillemet
+    {188, 5, "0,1 1,0 1,3 | 5,0 0,6 | 4,6 4,3 3,5 5,5"},            // one quarter
+    {189, 5, "0,1 1,0 1,3 | 5,0 0,6 | 3,3 5,3 5,4 3,6 5,6"},        // one half
+    {190, 5, "0,0 2,0 1,1 2,2 2,3 0,3 | 5,0 0,6 | 4,6 4,3 3,5 5,5"},  // three quarters
+    {191, 3, "2,1 | 2,3 2,4 0,5 0,7 1,8 3,8"},                      // inverted question
+    {198, 5, "0,6 2,1 5,1 | 1,4 4,4 | 3,1 3,6 5,6"},                // AE
+    {208, 4, "1,1 1,6 3,6 4,5 4,2 3,1 1,1 | 0,3 2,3"},              // Eth
+    {215, 2, "0,3 2,5 | 2,3 0,5"},                                  // multiplication
+    {216, 4, "1,1 3,1 4,2 4,5 3,6 1,6 0,5 0,2 1,1 | 4,0 0,7"},      // O slash
+    {222, 3, "0,1 0,6 | 0,2 2,2 3,3 3,4 2,5 0,5"},                  // Thorn
+    {223, 3, "0,7 0,2 1,1 2,1 3,2 2,3 3,4 3,5 2,6 1,6"},            // sharp s
+    {230, 5, "0,3 1,3 2,4 2,6 | 2,5 1,4 0,5 1,6 2,6 | 2,5 5,5 5,4 4,3 3,3 2,4 | 2,6 5,6"},  // ae
+    {231, 3, "3,3 1,3 0,4 0,5 1,6 3,6 | 2,6 2,7 1,8"},              // c cedilla
+    {199, 4, "4,1 1,1 0,2 0,5 1,6 4,6 | 2,6 2,7 1,8"},              // C cedilla
+    {240, 3, "1,1 3,3 3,5 2,6 1,6 0,5 0,4 1,3 3,3 | 1,2 3,1"},      // eth
+    {247, 3, "0,4 3,4 | 1,2 | 1,6"},                                // division
+    {248, 3, "1,3 2,3 3,4 3,5 2,6 1,6 0,5 0,4 1,3 | 3,2 0,7"},      // o slash
+    {254, 3, "0,1 0,8 | 0,4 1,3 2,3 3,4 3,5 2,6 1,6 0,5"},          // thorn
+};
+
+// The letter with its dot taken away, for the accented i's.
+PixelGlyph Dotless(PixelGlyph g) {
+  std::vector<PixelStroke> kept;
+  for (const PixelStroke& s : g.Strokes) {
+    bool low = false;
+    for (const PixelPoint& q : s) low = low || q.Y >= 3;
+    if (low) kept.push_back(s);
+  }
+  g.Strokes = kept;
+  return g;
+}
+
+PixelGlyph Compose(const PixelGlyph& base, const std::string& accent, bool capital) {
+  PixelGlyph g = base;
+  const int foot = capital ? 0 : 1;
+  const int middle = (base.InkWidth + 1) / 2;
+  Add(g, Parse(Accents.at(accent)), middle, foot);
+  for (const PixelStroke& s : g.Strokes)
+    for (const PixelPoint& q : s) g.InkWidth = std::max(g.InkWidth, q.X);
+  g.Advance = std::max(g.Advance, g.InkWidth + 2);
+  return g;
+}
+
+bool Generate(const std::string& psf, const std::string& jhf, const std::string& out, std::string& error) {
+  unsigned char bitmaps[256][8];
+  if (!BitmapFont(psf, bitmaps, error)) return false;
+  std::vector<Outline> hershey;
+  if (!HersheyFont(jhf, hershey, error)) return false;
+
+  std::vector<PixelGlyph> glyphs(256);
+  for (int c = 32; c < 127; ++c) glyphs[std::size_t(c)] = Quantise(hershey[std::size_t(c - 32)], false);
+  for (const Composite& k : Composites) {
+    const bool capital = k.Base >= 'A' && k.Base <= 'Z';
+    PixelGlyph base = Quantise(hershey[std::size_t(k.Base - 32)], capital);
+    if (k.Base == 'i') base = Dotless(base);
+    glyphs[std::size_t(k.Code)] = Compose(base, k.Accent, capital);
+  }
+  for (const DrawnGlyph& d : DrawnGlyphs) glyphs[std::size_t(d.Code)] = Drawn(d.Strokes, d.InkWidth);
+  for (int c = 32; c < 256; ++c) {
+    if (c >= 127 && c < 160) continue;
+    if (glyphs[std::size_t(c)].Advance == 0) return error = "no stroked glyph for code " + std::to_string(c), false;
+    if (glyphs[std::size_t(c)].Advance > 7) return error = "glyph " + std::to_string(c) + " too wide", false;
+  }
+
+  std::ofstream o(out);
+  o << "// Generated by tools/fontgen from " << psf << " and " << jhf << "; do not edit.\n";
+  o << "#include \"gfx/fonts.h\"\n\nnamespace gfx::fonts {\n\n";
+  o << "const std::uint8_t Bitmap8x8[256][8] = {\n";
+  for (int c = 0; c < 256; ++c) {
+    o << "    {";
+    for (int r = 0; r < 8; ++r) o << (r ? ", " : "") << int(bitmaps[c][r]);
+    o << "},\n";
+  }
+  o << "};\n\nconst StrokePoint StrokePoints[] = {\n";
+  std::vector<std::string> index;
+  int first = 0;
+  for (int c = 0; c < 256; ++c) {
+    const PixelGlyph& g = glyphs[std::size_t(c)];
+    int count = 0;
+    o << "    ";
+    for (const PixelStroke& s : g.Strokes) {
+      if (s.empty()) continue;
+      if (count) o << "{PenUp, 0}, ", ++count;
+      for (const PixelPoint& q : s) o << "{" << q.X << ", " << q.Y << "}, ", ++count;
+    }
+    o << "// " << c << "\n";
+    index.push_back("{" + std::to_string(first) + ", " + std::to_string(count) + ", " + std::to_string(g.Advance) + "}");
+    first += count;
+  }
+  o << "    {PenUp, 0}};\n\nconst StrokeGlyph StrokeGlyphs[256] = {\n";
+  for (const std::string& i : index) o << "    " << i << ",\n";
+  o << "};\n\n}  // namespace gfx::fonts\n";
+  if (!o) return error = "cannot write " + out, false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: fontgen <font.psf.gz> <font.jhf> <out.cpp>\n");
+    return 2;
+  }
+  std::string error;
+  if (!Generate(argv[1], argv[2], argv[3], error)) {
+    std::fprintf(stderr, "fontgen: %s\n", error.c_str());
+    std::remove(argv[3]);
+    return 1;
+  }
+  return 0;
+}
