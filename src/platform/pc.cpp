@@ -153,7 +153,12 @@ KeyStroke BiosReadKey() {
   return key;
 }
 
-std::uint8_t BiosShiftFlags() { return Keyboard.ShiftFlags; }
+std::uint8_t BiosShiftFlags() {
+  Pump();
+  return Keyboard.ShiftFlags;
+}
+
+std::uint8_t CurrentShiftFlags() { return Keyboard.ShiftFlags; }
 
 std::uint8_t ReadKey() {
   if (Keyboard.ScanOwed) {

@@ -54,6 +54,9 @@ bool BiosKeyAvailable(KeyStroke* key);
 KeyStroke BiosReadKey();
 // Function 2: the shift flags (ShiftBits).
 std::uint8_t BiosShiftFlags();
+// The shift flags as the last pump left them, for a reader that has just pumped (read the
+// mouse) and must not take in more input within the same poll.
+std::uint8_t CurrentShiftFlags();
 
 // The language runtime's key read: a character code, or 0 and then the scan code on the next
 // call for an extended key. Blocks until a key is there.
@@ -101,9 +104,8 @@ void WriteLine(const std::string& text);       // one line to standard output
 // ---- The pump -------------------------------------------------------------------------------
 // Takes pending host events into the keyboard and mouse state and presents the video memory
 // when it is dirty. When nothing changed since the previous call it waits briefly for the next
-// host event, so that polling loops stay cheap. Every input read above calls it: the key tests,
-// the mouse read, and the blocking key reads while the buffer is empty (the shift flags are
-// state the other reads keep up to date).
+// host event, so that polling loops stay cheap. Every input read above calls it (the blocking
+// key reads only while the buffer is empty), except CurrentShiftFlags.
 void Pump();
 
 }  // namespace platform

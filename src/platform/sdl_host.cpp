@@ -1,0 +1,505 @@
+// The SDL2 host: window, scaling, input mapping, lazy presentation and the beep.
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+
+namespace sdlhost {
+
+namespace {
+
+using platform::VideoMemory;
+
+constexpr int AudioRate = 44100;
+constexpr int ToneAmplitude = 4000;
+
+constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScanTable() {
+  std::array<std::uint8_t, SDL_NUM_SCANCODES> t{};
+  constexpr std::uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  for (int i = 0; i < 26; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_A + i)] = Letters[i];
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_1 + i)] = static_cast<std::uint8_t>(2 + i);
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_F1 + i)] = static_cast<std::uint8_t>(59 + i);
+  t[SDL_SCANCODE_F11] = 87;
+  t[SDL_SCANCODE_F12] = 88;
+  t[SDL_SCANCODE_RETURN] = 28;
+  t[SDL_SCANCODE_ESCAPE] = 1;
+  t[SDL_SCANCODE_BACKSPACE] = 14;
+  t[SDL_SCANCODE_TAB] = 15;
+  t[SDL_SCANCODE_SPACE] = 57;
+  t[SDL_SCANCODE_MINUS] = 12;
+  t[SDL_SCANCODE_EQUALS] = 13;
+  t[SDL_SCANCODE_LEFTBRACKET] = 26;
+  t[SDL_SCANCODE_RIGHTBRACKET] = 27;
+  t[SDL_SCANCODE_BACKSLASH] = 43;
+  t[SDL_SCANCODE_NONUSHASH] = 43;
+  t[SDL_SCANCODE_SEMICOLON] = 39;
+  t[SDL_SCANCODE_APOSTROPHE] = 40;
+  t[SDL_SCANCODE_GRAVE] = 41;
+  t[SDL_SCANCODE_COMMA] = 51;
+  t[SDL_SCANCODE_PERIOD] = 52;
+  t[SDL_SCANCODE_SLASH] = 53;
+  t[SDL_SCANCODE_NONUSBACKSLASH] = 86;
+  t[SDL_SCANCODE_INSERT] = 82;
+  t[SDL_SCANCODE_HOME] = 71;
+  t[SDL_SCANCODE_PAGEUP] = 73;
+  t[SDL_SCANCODE_DELETE] = 83;
+  t[SDL_SCANCODE_END] = 79;
+  t[SDL_SCANCODE_PAGEDOWN] = 81;
+  t[SDL_SCANCODE_RIGHT] = 77;
+  t[SDL_SCANCODE_LEFT] = 75;
+  t[SDL_SCANCODE_DOWN] = 80;
+  t[SDL_SCANCODE_UP] = 72;
+  t[SDL_SCANCODE_KP_DIVIDE] = 53;
+  t[SDL_SCANCODE_KP_MULTIPLY] = 55;
+  t[SDL_SCANCODE_KP_MINUS] = 74;
+  t[SDL_SCANCODE_KP_PLUS] = 78;
+  t[SDL_SCANCODE_KP_ENTER] = 28;
+  constexpr std::uint8_t Keypad[10] = {79, 80, 81, 75, 76, 77, 71, 72, 73, 82};  // 1..9, 0
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_KP_1 + i)] = Keypad[i];
+  t[SDL_SCANCODE_KP_PERIOD] = 83;
+  return t;
+}
+
+constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> ScanTable = BuildScanTable();
+
+// A key that went down and may still be followed by the text it types.
+struct PendingKey {
+  bool Waiting;
+  std::uint8_t Scan;
+  platform::KeyModifier Modifier;
+};
+
+struct SdlState {
+  SDL_Window* Window;
+  SDL_Renderer* Renderer;
+  SDL_Texture* Texture;
+  bool VideoUp;      // SDL's video started; without it there is no input to wait for
+  int StartScale;
+  Uint64 RefreshMs;
+  Uint64 LastPresent;
+  bool NeedsPresent;  // the window lost its contents (exposed, resized)
+  bool Fullscreen;
+  bool SkipText;      // the key just delivered was a Ctrl or Alt combination; drop its text
+  PendingKey Pending;
+  std::uint8_t ShiftFlags;
+  int PointerX, PointerY;  // where the platform last heard the pointer is
+  // What the texture holds, to upload only the rows that changed.
+  std::uint8_t Shown[VideoMemory::Width * VideoMemory::Height];
+  platform::Rgb ShownPalette[16];
+  bool TextureValid;
+  // The speaker; touched by the audio thread under the device lock.
+  SDL_AudioDeviceID Audio;
+  int ToneHz;
+  bool ToneOn;
+  Uint64 ToneStart;
+  long TonePlayed;    // samples of the current tone played so far
+  long ToneOwed;      // samples still to play after the tone was stopped
+  double Phase;
+};
+
+SdlState S;
+
+DrawRect CurrentRect() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(S.Renderer, &w, &h);
+  return DrawRectFor(w, h);
+}
+
+void UploadChangedRows() {
+  const std::uint8_t* pixels = platform::Video.Pixels;
+  bool paletteChanged = std::memcmp(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette) != 0;
+  int first = 0, last = VideoMemory::Height - 1;
+  if (S.TextureValid && !paletteChanged) {
+    constexpr std::size_t Row = VideoMemory::Width;
+    while (first <= last && std::memcmp(pixels + first * Row, S.Shown + first * Row, Row) == 0) ++first;
+    while (last >= first && std::memcmp(pixels + last * Row, S.Shown + last * Row, Row) == 0) --last;
+    if (first > last) return;
+  }
+  Uint32 colours[16];
+  for (int i = 0; i < 16; ++i) {
+    const platform::Rgb& c = platform::Video.Palette[i];
+    colours[i] = 0xFF000000u | Uint32(c.R) << 16 | Uint32(c.G) << 8 | c.B;
+  }
+  SDL_Rect rows = {0, first, VideoMemory::Width, last - first + 1};
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(S.Texture, &rows, &target, &pitch) != 0) return;
+  for (int y = first; y <= last; ++y) {
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target) + (y - first) * pitch);
+    const std::uint8_t* in = pixels + y * VideoMemory::Width;
+    for (int x = 0; x < VideoMemory::Width; ++x) out[x] = colours[in[x] & 15];
+  }
+  SDL_UnlockTexture(S.Texture);
+  std::memcpy(S.Shown + first * VideoMemory::Width, pixels + first * VideoMemory::Width,
+              static_cast<std::size_t>((last - first + 1) * VideoMemory::Width));
+  std::memcpy(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette);
+  S.TextureValid = true;
+}
+
+void Render() {
+  SDL_SetRenderDrawColor(S.Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(S.Renderer);
+  if (platform::Video.Colours > 0) {
+    DrawRect r = CurrentRect();
+    SDL_Rect dest = {r.X, r.Y, VideoMemory::Width * r.Scale, VideoMemory::Height * r.Scale};
+    SDL_RenderCopy(S.Renderer, S.Texture, nullptr, &dest);
+  }
+  SDL_RenderPresent(S.Renderer);
+  S.LastPresent = SDL_GetTicks64();
+  S.NeedsPresent = false;
+}
+
+// At most once per display refresh; a frame that has to wait stays dirty for the next poll.
+void Present() {
+  if (!S.Window) {
+    platform::Video.Dirty = false;
+    return;
+  }
+  if (SDL_GetTicks64() - S.LastPresent < S.RefreshMs) return;
+  UploadChangedRows();
+  platform::Video.Dirty = false;
+  Render();
+}
+
+void TakeShiftFlags() {
+  SDL_Keymod mod = SDL_GetModState();
+  std::uint8_t flags = 0;
+  if (mod & KMOD_RSHIFT) flags |= platform::RightShiftBit;
+  if (mod & KMOD_LSHIFT) flags |= platform::LeftShiftBit;
+  if (mod & KMOD_CAPS) flags |= platform::CapsLockBit;
+  if (mod & KMOD_SCROLL) flags |= platform::ScrollLockBit;
+  if (flags != S.ShiftFlags) {
+    S.ShiftFlags = flags;
+    platform::HostShiftFlags(flags);
+  }
+}
+
+void DeliverStroke(std::uint8_t scan, platform::KeyModifier modifier) {
+  platform::KeyStroke key{};
+  if (platform::KeyStrokeOf(scan, modifier, &key)) platform::HostKey(key.Char, key.Scan);
+}
+
+// A key that typed no text is delivered as the keyboard table gives it.
+void ResolvePending() {
+  if (!S.Pending.Waiting) return;
+  S.Pending.Waiting = false;
+  DeliverStroke(S.Pending.Scan, S.Pending.Modifier);
+}
+
+void ToggleFullscreen() {
+  S.Fullscreen = !S.Fullscreen;
+  SDL_SetWindowFullscreen(S.Window, S.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  S.NeedsPresent = true;
+}
+
+void KeyDown(const SDL_KeyboardEvent& e) {
+  TakeShiftFlags();
+  SDL_Keymod mod = static_cast<SDL_Keymod>(e.keysym.mod);
+  SDL_Scancode code = e.keysym.scancode;
+  if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (!e.repeat) ToggleFullscreen();
+    return;
+  }
+  std::uint8_t scan = PcScanCode(code);
+  if (scan == 0) return;
+  if (mod & (KMOD_CTRL | KMOD_LALT)) {
+    // Ctrl and the left Alt make combinations of their own; the right Alt may be AltGr.
+    DeliverStroke(scan, (mod & KMOD_CTRL) ? platform::CtrlKey : platform::AltKey);
+    S.SkipText = true;
+    return;
+  }
+  platform::KeyModifier modifier = (mod & KMOD_RALT) ? platform::AltKey
+                                   : (mod & KMOD_SHIFT) ? platform::ShiftKey
+                                                        : platform::PlainKey;
+  S.Pending = {true, scan, modifier};
+  S.SkipText = false;
+}
+
+// Text input is UTF-8; characters beyond Latin-1 have no key stroke.
+void TextInput(const char* text) {
+  if (S.SkipText) {
+    S.SkipText = false;
+    S.Pending.Waiting = false;
+    return;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    unsigned code = *p++;
+    int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+    if (extra) code &= 0x3Fu >> extra;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) code = code << 6 | (*p++ & 0x3Fu);
+    if (code > 0xFF) continue;
+    auto character = static_cast<std::uint8_t>(code);
+    std::uint8_t scan = S.Pending.Waiting ? S.Pending.Scan : platform::KeyStrokeForChar(character).Scan;
+    S.Pending.Waiting = false;
+    platform::HostKey(character, scan);
+  }
+  S.Pending.Waiting = false;
+}
+
+void PointerAt(int outputX, int outputY) {
+  // Window coordinates are in points; the renderer's output may have more pixels.
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(S.Window, &ww, &wh);
+  SDL_GetRendererOutputSize(S.Renderer, &ow, &oh);
+  if (ww > 0 && wh > 0) {
+    outputX = outputX * ow / ww;
+    outputY = outputY * oh / wh;
+  }
+  int x = 0, y = 0;
+  OutputToScreen(CurrentRect(), outputX, outputY, &x, &y);
+  if (x == S.PointerX && y == S.PointerY) return;
+  S.PointerX = x;
+  S.PointerY = y;
+  platform::HostPointer(x, y);
+}
+
+void ButtonsNow() {
+  Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+  std::uint16_t buttons = 0;
+  if (state & SDL_BUTTON_LMASK) buttons |= 1;
+  if (state & SDL_BUTTON_RMASK) buttons |= 2;
+  if (state & SDL_BUTTON_MMASK) buttons |= 4;
+  platform::HostButtons(buttons);
+}
+
+void Handle(const SDL_Event& e) {
+  if (e.type != SDL_TEXTINPUT) ResolvePending();
+  switch (e.type) {
+    case SDL_QUIT: platform::HostQuit(); break;
+    case SDL_KEYDOWN: KeyDown(e.key); break;
+    case SDL_KEYUP: TakeShiftFlags(); break;
+    case SDL_TEXTINPUT: TextInput(e.text.text); break;
+    case SDL_MOUSEMOTION: PointerAt(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      PointerAt(e.button.x, e.button.y);
+      ButtonsNow();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        S.NeedsPresent = true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) TakeShiftFlags();
+      break;
+    default: break;
+  }
+}
+
+void PollEvents(int waitMs) {
+  if (!S.VideoUp) {
+    if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+    return;
+  }
+  if (platform::Video.Dirty || S.NeedsPresent) {
+    Uint64 since = SDL_GetTicks64() - S.LastPresent;
+    int untilSlot = since >= S.RefreshMs ? 0 : static_cast<int>(S.RefreshMs - since);
+    waitMs = std::min(waitMs, untilSlot);
+  }
+  SDL_Event e;
+  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+  while (got) {
+    Handle(e);
+    got = SDL_PollEvent(&e) != 0;
+  }
+  ResolvePending();
+  if (S.NeedsPresent && S.Window && SDL_GetTicks64() - S.LastPresent >= S.RefreshMs) {
+    UploadChangedRows();
+    Render();
+  }
+}
+
+void WarpPointer(int x, int y) {
+  // The program following the host's own pointer is no move of the program's.
+  if (!S.Window || (x == S.PointerX && y == S.PointerY)) return;
+  if (!(SDL_GetWindowFlags(S.Window) & SDL_WINDOW_MOUSE_FOCUS)) return;
+  int ox = 0, oy = 0, ww = 0, wh = 0, ow = 0, oh = 0;
+  ScreenToOutput(CurrentRect(), x, y, &ox, &oy);
+  SDL_GetWindowSize(S.Window, &ww, &wh);
+  SDL_GetRendererOutputSize(S.Renderer, &ow, &oh);
+  if (ow > 0 && oh > 0) {
+    ox = ox * ww / ow;
+    oy = oy * wh / oh;
+  }
+  S.PointerX = x;
+  S.PointerY = y;
+  SDL_WarpMouseInWindow(S.Window, ox, oy);
+}
+
+void AudioCallback(void*, Uint8* stream, int bytes) {
+  auto* out = reinterpret_cast<Sint16*>(stream);
+  int count = bytes / 2;
+  for (int i = 0; i < count; ++i) {
+    bool sounding = S.ToneHz > 0 && (S.ToneOn || S.ToneOwed > 0);
+    if (!sounding) {
+      out[i] = 0;
+      continue;
+    }
+    S.Phase += static_cast<double>(S.ToneHz) / AudioRate;
+    if (S.Phase >= 1.0) S.Phase -= 1.0;
+    out[i] = static_cast<Sint16>(S.Phase < 0.5 ? ToneAmplitude : -ToneAmplitude);
+    if (S.ToneOn) ++S.TonePlayed;
+    else --S.ToneOwed;
+  }
+}
+
+void StartTone(int hz) {
+  if (!S.Audio) return;
+  SDL_LockAudioDevice(S.Audio);
+  S.ToneHz = hz;
+  S.ToneOn = true;
+  S.ToneStart = SDL_GetTicks64();
+  S.TonePlayed = 0;
+  S.ToneOwed = 0;
+  SDL_UnlockAudioDevice(S.Audio);
+}
+
+// A short tone may end before the sound card asked for any of it: what it still owes of its
+// length is played after the stop.
+void StopTone() {
+  if (!S.Audio) return;
+  SDL_LockAudioDevice(S.Audio);
+  if (S.ToneOn) {
+    long lasted = static_cast<long>((SDL_GetTicks64() - S.ToneStart) * AudioRate / 1000);
+    S.ToneOwed = std::max(0L, lasted - S.TonePlayed);
+    S.ToneOn = false;
+  }
+  SDL_UnlockAudioDevice(S.Audio);
+}
+
+// Input keeps arriving while the program waits, as it would on the PC.
+void Sleep(int ms) {
+  if (!S.VideoUp) {
+    SDL_Delay(static_cast<Uint32>(ms));
+    return;
+  }
+  Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
+  for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(end - now))) Handle(e);
+  }
+  ResolvePending();
+}
+
+platform::DateTime Clock() { return platform::SystemClock(); }
+
+void OpenWindow() {
+  int w = VideoMemory::Width * S.StartScale, h = VideoMemory::Height * S.StartScale;
+  S.Window = SDL_CreateWindow("Korvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!S.Window) return;
+  S.Renderer = SDL_CreateRenderer(S.Window, -1, 0);
+  if (!S.Renderer) S.Renderer = SDL_CreateRenderer(S.Window, -1, SDL_RENDERER_SOFTWARE);
+  S.Texture = S.Renderer ? SDL_CreateTexture(S.Renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, VideoMemory::Width,
+                                             VideoMemory::Height)
+                         : nullptr;
+  if (!S.Texture) {
+    std::fprintf(stderr, "korvane: cannot draw into the window: %s\n", SDL_GetError());
+    if (S.Renderer) SDL_DestroyRenderer(S.Renderer);
+    SDL_DestroyWindow(S.Window);
+    S.Window = nullptr;
+    S.Renderer = nullptr;
+    return;
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(S.Window), &mode) == 0 && mode.refresh_rate > 0) {
+    S.RefreshMs = static_cast<Uint64>(1000 / mode.refresh_rate);
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  S.TextureValid = false;
+  S.NeedsPresent = true;
+}
+
+void ModeChanged() {
+  if (platform::Video.Colours > 0) {
+    if (!S.Window) OpenWindow();
+    else SDL_ShowWindow(S.Window);
+  } else if (S.Window) {
+    SDL_HideWindow(S.Window);
+  }
+}
+
+void OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = AudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 256;
+  want.callback = AudioCallback;
+  S.Audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (S.Audio) SDL_PauseAudioDevice(S.Audio, 0);
+}
+
+}  // namespace
+
+DrawRect DrawRectFor(int outputWidth, int outputHeight) {
+  int scale = std::max(1, std::min(outputWidth / VideoMemory::Width, outputHeight / VideoMemory::Height));
+  return {std::max(0, (outputWidth - VideoMemory::Width * scale) / 2),
+          std::max(0, (outputHeight - VideoMemory::Height * scale) / 2), scale};
+}
+
+int WindowScaleFor(int desktopWidth, int desktopHeight) { return DrawRectFor(desktopWidth, desktopHeight).Scale; }
+
+void OutputToScreen(const DrawRect& rect, int outputX, int outputY, int* x, int* y) {
+  int sx = outputX - rect.X, sy = outputY - rect.Y;
+  // Floor division, so that the margin left of the screen maps to column 0, not beyond.
+  sx = sx < 0 ? -1 : sx / rect.Scale;
+  sy = sy < 0 ? -1 : sy / rect.Scale;
+  *x = std::clamp(sx, 0, VideoMemory::Width - 1);
+  *y = std::clamp(sy, 0, VideoMemory::Height - 1);
+}
+
+void ScreenToOutput(const DrawRect& rect, int x, int y, int* outputX, int* outputY) {
+  *outputX = rect.X + x * rect.Scale + rect.Scale / 2;
+  *outputY = rect.Y + y * rect.Scale + rect.Scale / 2;
+}
+
+std::uint8_t PcScanCode(int sdlScancode) {
+  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
+  return ScanTable[static_cast<std::size_t>(sdlScancode)];
+}
+
+void Start() {
+  S = SdlState{};
+  S.RefreshMs = 16;
+  S.PointerX = VideoMemory::Width / 2;
+  S.PointerY = VideoMemory::Height / 2;
+  platform::Host host{};
+  host.Display = platform::NoAdapter;
+  host.HasMouse = false;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+    std::atexit(SDL_Quit);
+    S.VideoUp = true;
+    host.Display = platform::Vga16;
+    host.HasMouse = true;
+    SDL_Rect usable{};
+    S.StartScale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
+    OpenAudio();
+  } else {
+    std::fprintf(stderr, "korvane: no display: %s\n", SDL_GetError());
+  }
+  host.PollEvents = PollEvents;
+  host.Present = Present;
+  host.WarpPointer = WarpPointer;
+  host.StartTone = StartTone;
+  host.StopTone = StopTone;
+  host.Sleep = Sleep;
+  host.Clock = Clock;
+  host.ModeChanged = ModeChanged;
+  platform::InstallHost(host);
+  platform::ResetHeap(8 * 1024 * 1024);
+}
+
+}  // namespace sdlhost
