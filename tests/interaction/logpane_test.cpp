@@ -1,0 +1,343 @@
+// The log pane: ring indices, wrapping, page turns, paging back, the scrollbar and its clicks.
+#include "toolkit/logpane.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen.h"
+#include "toolkit/events.h"
+
+namespace {
+
+using namespace toolkit;
+using interaction::ScreenX;
+using interaction::ScreenY;
+
+// A window holding one pane of the given size (lines are 8 pixels; a pane of height 44 holds
+// five lines a page).
+struct LogPaneTest : ::testing::Test {
+  Control* Win = nullptr;
+  Control* Pane = nullptr;
+
+  void MakePane(std::uint16_t bufferSize, int width, int height) {
+    interaction::StartScreen();
+    LogBufferSize = bufferSize;
+    Win = interaction::MakeWindow(20, 20, width + 30, height + 40, "Log");
+    Pane = CreateControl(LogPane);
+    Pane->X = 4;
+    Pane->Y = 4;
+    Pane->Pane.FillWidth = 0;
+    Pane->Pane.FillHeight = 0;
+    Pane->Width = static_cast<std::int16_t>(width);
+    Pane->Height = static_cast<std::int16_t>(height);
+    OpenWindow(*Win);
+  }
+
+  std::string Kept() const {
+    std::string s;
+    for (std::uint16_t i = Pane->Pane.StartIndex; i != Pane->Pane.EndIndex; i = RingNext(*Pane, i)) {
+      s += static_cast<char>(Pane->Pane.Buffer[i]);
+    }
+    return s;
+  }
+
+  // A press on the scrollbar at row y of the pane, as the event loop delivers it.
+  void PressBar(int y) {
+    EventX = static_cast<std::int16_t>(Pane->Width - 5);
+    EventY = static_cast<std::int16_t>(y);
+    ScrollClick(*Pane);
+  }
+
+  // Text pixels in the text column between two rows of the pane (inside the outline).
+  int TextPixels(int y1, int y2) const {
+    return interaction::CountColour(ScreenX(*Pane, 1), ScreenY(*Pane, y1),
+                                    ScreenX(*Pane, Pane->Pane.TextAreaWidth - 1),
+                                    ScreenY(*Pane, y2), Pane->TextColor);
+  }
+};
+
+// Lines "L01\r\n" .. numbered from 1, five characters each.
+std::string Lines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) {
+    char line[8];
+    std::snprintf(line, sizeof line, "L%02d\r\n", i);
+    s += line;
+  }
+  return s;
+}
+
+TEST(LogPaneRing, IndicesWrapUnsigned) {
+  Control pane{};
+  pane.Pane.BufferSize = 50000;
+  EXPECT_EQ(RingNext(pane, 32767), 32768);
+  EXPECT_EQ(RingNext(pane, 49999), 50000);
+  EXPECT_EQ(RingNext(pane, 50000), 0);
+  EXPECT_EQ(RingNext(pane, 65535), 0);
+  EXPECT_EQ(RingPrev(pane, 0), 50000);
+  EXPECT_EQ(RingPrev(pane, 32768), 32767);
+  EXPECT_EQ(RingCount(pane, 0, 50000), 50000);
+  EXPECT_EQ(RingCount(pane, 2000, 1999), 50000);
+  EXPECT_EQ(RingCount(pane, 40000, 100), 10101);
+  EXPECT_EQ(RingCount(pane, 7, 7), 0);
+}
+
+// A character wraps when its left edge would lie more than TextAreaWidth - 7 from the pane's
+// edge; tabs put the pen on column 40 whatever the font.
+TEST_F(LogPaneTest, WrapsAtTheExactColumn) {
+  struct Case {
+    int TextAreaWidth;
+    const char* Text;
+    int PenY;
+    int PenX;  // -1: after one character, font dependent
+  };
+  const Case cases[] = {
+      {47, "\tA", 0, -1},  // 40 + 7 = 47: still fits
+      {46, "\tA", 8, -1},  // one pixel less: wraps
+      {46, "\t\r", 0, 3},  // a carriage return never wraps
+      {46, "\t\n", 16, 3}, // a line feed does: the wrap, then the feed
+      {46, "\t\t", 8, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.TextAreaWidth << " text "
+                                    << testing::PrintToString(std::string(c.Text)));
+    MakePane(1000, c.TextAreaWidth + 13, 60);
+    ASSERT_EQ(Pane->Pane.TextAreaWidth, c.TextAreaWidth);
+    LogWrite(*Pane, c.Text);
+    EXPECT_EQ(Pane->Pane.PenY, c.PenY);
+    if (c.PenX >= 0) {
+      EXPECT_EQ(Pane->Pane.PenX, c.PenX);
+    } else {
+      const int left = c.PenY == 0 ? 40 : 3;
+      EXPECT_GT(Pane->Pane.PenX, left);
+      EXPECT_GT(interaction::CountColour(ScreenX(*Pane, left), ScreenY(*Pane, c.PenY),
+                                         ScreenX(*Pane, Pane->Pane.PenX), ScreenY(*Pane, c.PenY + 7),
+                                         Pane->TextColor),
+                0);
+    }
+    EXPECT_EQ(Pane->Pane.DrawIndex, Pane->Pane.EndIndex);
+    EXPECT_EQ(PageLimit, -1);
+  }
+}
+
+TEST_F(LogPaneTest, PagesTurnWhenFull) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Writes;
+    std::uint16_t TopIndex;
+    int PenY;
+  };
+  const Case cases[] = {
+      {"five lines fill a page", {Lines(1, 5)}, 0, 40},
+      {"the sixth starts a page", {Lines(1, 5), Lines(6, 6)}, 25, 8},
+      {"one write over three pages", {Lines(1, 12)}, 50, 16},
+      {"line by line over three pages",
+       {Lines(1, 1), Lines(2, 2), Lines(3, 3), Lines(4, 4), Lines(5, 5), Lines(6, 6), Lines(7, 7),
+        Lines(8, 8), Lines(9, 9), Lines(10, 10), Lines(11, 11), Lines(12, 12)},
+       50,
+       16},
+      {"an empty text clears the page", {Lines(1, 3), ""}, 15, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakePane(1000, 200, 44);
+    for (const std::string& text : c.Writes) LogWrite(*Pane, text);
+    EXPECT_EQ(Pane->Pane.TopIndex, c.TopIndex);
+    EXPECT_EQ(Pane->Pane.DrawIndex, Pane->Pane.EndIndex);
+    EXPECT_EQ(Pane->Pane.PenY, c.PenY);
+    // Nothing of an earlier page is left below the pen.
+    EXPECT_EQ(TextPixels(c.PenY + 1, 42), 0);
+  }
+}
+
+TEST_F(LogPaneTest, RingWrapsPast32767And50000) {
+  MakePane(50000, 300, 100);
+  std::string written;
+  for (int i = 0; i < 1300; ++i) {
+    char line[48];
+    std::snprintf(line, sizeof line, "%038d\r\n", i);  // 40 characters a line
+    LogWrite(*Pane, line);
+    written += line;
+    if (i == 819) {
+      EXPECT_EQ(Pane->Pane.EndIndex, 32800);
+      EXPECT_EQ(Pane->Pane.StartIndex, 0);
+    }
+  }
+  // 52000 characters written: the oldest 2000 are gone and Start follows End one slot ahead.
+  EXPECT_EQ(Pane->Pane.EndIndex, 1999);
+  EXPECT_EQ(Pane->Pane.StartIndex, 2000);
+  EXPECT_EQ(RingCount(*Pane, Pane->Pane.StartIndex, Pane->Pane.EndIndex), 50000);
+  EXPECT_EQ(Kept(), written.substr(2000));
+  EXPECT_EQ(Pane->Pane.DrawIndex, Pane->Pane.EndIndex);
+
+  // The track (80 rows for 50000 characters) reaches every part of the wrapped ring.
+  struct Press {
+    int Y;
+    std::uint16_t TopIndex;
+  };
+  const Press presses[] = {
+      {10, 2000},   // the oldest line
+      {50, 27000},  // half way: 2000 + 25000, a line start
+      {70, 39480},  // 2000 + 37500 lies in the line that starts at 39480
+      {85, 48840},  // 2000 + 46875 lies in the line that starts at 48840
+      {90, 1999},   // the lowest row: the end of the text, past the ring's end
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(testing::Message() << "track row " << p.Y);
+    PressBar(p.Y);
+    EXPECT_EQ(Pane->Pane.TopIndex, p.TopIndex);
+  }
+  EXPECT_EQ(Pane->Pane.DrawIndex, Pane->Pane.EndIndex);  // an empty page at the end
+
+  // Line by line back with the up arrow, across the ring's end: the last line starts at ring
+  // index 1959, and the line written at 50000 runs on from 0 to 39.
+  PressBar(5);
+  EXPECT_EQ(Pane->Pane.TopIndex, 1959);
+  for (int i = 0; i < 48; ++i) PressBar(5);
+  EXPECT_EQ(Pane->Pane.TopIndex, 39);
+  PressBar(5);
+  EXPECT_EQ(Pane->Pane.TopIndex, 50000);
+  PressBar(95);  // the down arrow, forward across the end again
+  EXPECT_EQ(Pane->Pane.TopIndex, 39);
+}
+
+TEST_F(LogPaneTest, NewTextAfterPagingBack) {
+  struct Case {
+    const char* Name;
+    int PressY;                // where the user paged back to
+    std::uint16_t PagedTop;    // the page then shown
+    std::uint16_t TopIndex;    // after the new line
+    int PenY;
+  };
+  const Case cases[] = {
+      // A full page of old text: the new text starts a fresh page at the old end (60).
+      {"paged back to a full page", 10, 0, 60, 8},
+      // One line back from the last page: the page reaches the end and the text goes on below.
+      {"paged back to the end", 5, 45, 45, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakePane(1000, 200, 44);
+    LogWrite(*Pane, Lines(1, 12));
+    PressBar(c.PressY);
+    ASSERT_EQ(Pane->Pane.TopIndex, c.PagedTop);
+    LogWrite(*Pane, Lines(13, 13));
+    EXPECT_EQ(Pane->Pane.TopIndex, c.TopIndex);
+    EXPECT_EQ(Pane->Pane.DrawIndex, 65);
+    EXPECT_EQ(Pane->Pane.PenY, c.PenY);
+  }
+}
+
+// Each case writes its text, then presses the bar at the rows given (a negative row presses
+// the text column at that row instead).
+TEST_F(LogPaneTest, ScrollClicks) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<int> Rows;
+    std::uint16_t TopIndex;
+    std::uint16_t DrawIndex;
+  };
+  const std::string twelve = Lines(1, 12);  // 60 characters; the last page starts at 50
+  const Case cases[] = {
+      {"text column changes nothing", twelve, {-5}, 50, 60},
+      {"up arrow: one line back", twelve, {5}, 45, 60},
+      {"up arrow twice", twelve, {5, 5}, 40, 60},
+      {"track top row: the first page", twelve, {10}, 0, 25},
+      {"up arrow on the first page", twelve, {10, 5}, 0, 25},
+      {"down arrow: one line on", twelve, {10, 40}, 5, 30},
+      {"track middle: the line holding 30 of 60", twelve, {22}, 30, 55},
+      {"track below the middle, same line", twelve, {23}, 30, 55},
+      {"track lowest row: an empty page at the end", twelve, {34}, 60, 60},
+      {"down arrow on a page without line feeds", "no line end", {40}, 11, 11},
+      {"up arrow on a page without line feeds", "no line end", {5}, 0, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakePane(1000, 200, 44);
+    LogWrite(*Pane, c.Text);
+    for (const int row : c.Rows) {
+      if (row < 0) {
+        EventX = static_cast<std::int16_t>(Pane->Width - 11);
+        EventY = static_cast<std::int16_t>(-row);
+        ScrollClick(*Pane);
+      } else {
+        PressBar(row);
+      }
+    }
+    EXPECT_EQ(Pane->Pane.TopIndex, c.TopIndex);
+    EXPECT_EQ(Pane->Pane.DrawIndex, c.DrawIndex);
+    EXPECT_EQ(PageLimit, -1);
+    if (c.TopIndex == c.DrawIndex) {
+      EXPECT_EQ(TextPixels(1, 42), 0);  // the page is empty
+    }
+  }
+}
+
+TEST_F(LogPaneTest, ThumbShowsThePage) {
+  MakePane(1000, 200, 44);
+  const int s = ScreenX(*Pane, Pane->Pane.TextAreaWidth);
+  const int top = ScreenY(*Pane, 0);
+  // An empty ring: the thumb fills the track, rows 10 to 34.
+  EXPECT_EQ(headless::Pixel(s + 5, top + 10), LightColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 20), FaceColor);
+  EXPECT_EQ(headless::Pixel(s + 11, top + 34), DarkColor);
+
+  // 25 of 60 characters from index 30 shown: length 24 * 25 / 60 = 10 at row 10 + 12.
+  LogWrite(*Pane, Lines(1, 12));
+  PressBar(22);
+  ASSERT_EQ(Pane->Pane.TopIndex, 30);
+  ASSERT_EQ(Pane->Pane.DrawIndex, 55);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 21), SunkenColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 22), LightColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 27), FaceColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 32), DarkColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 33), SunkenColor);
+}
+
+// The event loop sends presses on the bar to the pane and then runs its Action.
+Control* LoopPane = nullptr;
+int PaneActions = 0;
+std::vector<std::uint16_t> TopsSeen;
+void CountPaneAction(Control&) { ++PaneActions; }
+void NoteTop() { TopsSeen.push_back(LoopPane->Pane.TopIndex); }
+
+TEST_F(LogPaneTest, EventLoopPagesTheLog) {
+  MakePane(1000, 200, 44);
+  LoopPane = Pane;
+  PaneActions = 0;
+  TopsSeen.clear();
+  Pane->Action = CountPaneAction;
+  LogWrite(*Pane, Lines(1, 12));
+  const int barX = ScreenX(*Pane, Pane->Width - 5);
+  headless::Click(barX, ScreenY(*Pane, 5));  // up arrow
+  headless::Call(NoteTop);
+  headless::Click(barX, ScreenY(*Pane, 10));  // track top
+  headless::Call(NoteTop);
+  headless::Click(ScreenX(*Pane, 20), ScreenY(*Pane, 20));  // text column
+  headless::Call(NoteTop);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  EXPECT_EQ(TopsSeen, (std::vector<std::uint16_t>{45, 0, 0}));
+  EXPECT_EQ(PaneActions, 3);
+}
+
+TEST_F(LogPaneTest, ScreenshotsOfSeveralPages) {
+  MakePane(50000, 400, 150);
+  std::string text;
+  for (int i = 1; i <= 40; ++i) {
+    text += "Line " + std::to_string(i) + ":\tthe quick brown fox jumps over the lazy dog";
+    if (i % 7 == 0) text += " and this line is long enough to wrap at the right edge of the pane";
+    text += "\r\n";
+  }
+  LogWrite(*Pane, text);
+  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_last_page.png")));
+  for (int i = 0; i < 12; ++i) PressBar(5);
+  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_paged_back.png")));
+  PressBar(80);
+  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_track_middle.png")));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Popup menus opened by a right press in the event loop: placement, choosing, submenus,
+// cancelling, the memory refusal and the kept selection.
+#include "toolkit/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screen.h"
+#include "toolkit/events.h"
+
+namespace {
+
+using namespace toolkit;
+
+struct Choice {
+  Control* Menu;
+  int Selection;
+};
+std::vector<Choice> Chosen;
+void NoteChoice(Control& menu) { Chosen.push_back({&menu, menu.List.Selection}); }
+
+// Menus at (x, y): item i owns rows y + 8i + 7 .. y + 8i + 14.
+int ItemY(int menuY, int i) { return menuY + 8 * i + 10; }
+
+struct MenuTest : ::testing::Test {
+  Control* Win = nullptr;
+  Control* Root = nullptr;  // "Options": four items, the second with a submenu
+  Control* Sub = nullptr;   // "Sub": "Alpha", "Beta"
+
+  void SetUp() override {
+    interaction::StartScreen();
+    Chosen.clear();
+    Sub = CreateControl(PopupMenu);
+    Sub->Text = "Sub";
+    AddItem("Alpha");
+    AddItem("Beta");
+    Sub->Action = NoteChoice;
+    Root = CreateControl(PopupMenu);
+    Root->Text = "Options";
+    AddItem("First");
+    AddItem("Second");
+    AddItem("Third");
+    AddItem("Fourth");
+    Root->List.Submenus[2] = Sub;
+    Root->Action = NoteChoice;
+    Win = interaction::MakeWindow(100, 100, 539, 379, "Menus");
+    Win->Popup = Root;
+  }
+};
+
+// The root is 8 * 7 + 4 + 16 = 76 wide (the ">" column) and 8 * 4 + 16 = 48 high.
+constexpr int RootWidth = 76;
+constexpr int RootHeight = 48;
+
+std::uint64_t UnderMenu = 0;
+void KeepUnderEdgeMenu() { UnderMenu = interaction::Checksum(563, 431, 639, 479); }
+void CheckEdgeMenuShown() {
+  EXPECT_EQ(RootMenu != nullptr, true);
+  // Moved left and up so that its right and bottom edges are the screen's.
+  EXPECT_EQ(headless::Pixel(639 - RootWidth, 479 - RootHeight), LightColor);
+  EXPECT_EQ(headless::Pixel(639, 479), DarkColor);
+  EXPECT_EQ(headless::Pixel(639 - RootWidth - 1, 479 - RootHeight), FaceColor);
+}
+void CheckEdgeMenuGone() { EXPECT_EQ(interaction::Checksum(563, 431, 639, 479), UnderMenu); }
+
+TEST_F(MenuTest, NearTheEdgesMovedOnScreenAndChosenOutside) {
+  headless::Move(300, 300);
+  headless::Call(KeepUnderEdgeMenu);
+  headless::Click(630, 470, headless::Right);
+  headless::Move(570, ItemY(431, 3));  // highlight "Third"
+  headless::Call(CheckEdgeMenuShown);
+  headless::Move(200, 200);            // far outside: the highlight stays
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  headless::Move(300, 300);
+  headless::Call(CheckEdgeMenuGone);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Menu, Root);
+  EXPECT_EQ(Chosen[0].Selection, 3);
+  EXPECT_EQ(RootMenu, nullptr);
+}
+
+void CheckBothOpen() {
+  EXPECT_NE(RootMenu, nullptr);
+  EXPECT_EQ(headless::Pixel(150, 150), LightColor);  // the root's corner
+  // "Sub" at the pointer: 8 * 5 + 4 wide, 8 * 2 + 16 high.
+  EXPECT_EQ(headless::Pixel(160, ItemY(150, 2)), LightColor);
+  EXPECT_EQ(headless::Pixel(204, 208), DarkColor);
+}
+void ScreenshotSubmenu() {
+  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("menu_with_submenu.png")));
+}
+
+TEST_F(MenuTest, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
+  headless::Click(150, 150, headless::Right);
+  headless::Move(160, ItemY(150, 2));
+  headless::Buttons(headless::Right);  // opens "Sub" at the pointer
+  headless::Buttons(0);
+  headless::Move(170, ItemY(ItemY(150, 2), 2));  // "Beta"
+  headless::Call(CheckBothOpen);
+  headless::Call(ScreenshotSubmenu);
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Menu, Sub);
+  EXPECT_EQ(Chosen[0].Selection, 2);
+  EXPECT_EQ(Root->List.Selection, 2);
+  EXPECT_EQ(RootMenu, nullptr);
+  EXPECT_EQ(headless::Pixel(150, 150), FaceColor);  // both menus' screens are back
+  EXPECT_EQ(headless::Pixel(160, ItemY(150, 2)), FaceColor);
+}
+
+void CheckOnlyRootOpen() {
+  EXPECT_NE(RootMenu, nullptr);
+  EXPECT_EQ(headless::Pixel(150, 150), LightColor);
+  EXPECT_EQ(headless::Pixel(204, 208), FaceColor);  // where the submenu's corner was
+}
+
+TEST_F(MenuTest, CancelledSubmenuLeavesTheParentOpen) {
+  headless::Click(150, 150, headless::Right);
+  headless::Move(160, ItemY(150, 2));
+  headless::Click(160, ItemY(150, 2), headless::Right);
+  headless::Buttons(headless::Left | headless::Right);  // both buttons: cancel
+  headless::Buttons(0);
+  headless::Call(CheckOnlyRootOpen);
+  headless::Move(160, ItemY(150, 4));
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Menu, Root);
+  EXPECT_EQ(Chosen[0].Selection, 4);
+}
+
+TEST_F(MenuTest, CancelRunsNoAction) {
+  for (const std::uint16_t cancel : {std::uint16_t{headless::Middle},
+                                     std::uint16_t{headless::Left | headless::Right}}) {
+    SCOPED_TRACE(cancel);
+    SetUp();
+    headless::Click(150, 150, headless::Right);
+    headless::Move(160, ItemY(150, 3));
+    headless::Buttons(cancel);
+    headless::Buttons(0);
+    interaction::EndLoop();
+    RunEventLoop(*Win);
+    EXPECT_TRUE(Chosen.empty());
+    EXPECT_EQ(RootMenu, nullptr);
+    EXPECT_EQ(Root->List.Selection, 3);  // the highlight is kept even so
+  }
+}
+
+int BeepsBefore = 0;
+void LeaveLittleMemory() {
+  BeepsBefore = headless::Beeps();
+  const std::int32_t used = 8 * 1024 * 1024 - platform::MaxAvail();
+  headless::SetHeapBudget(used + MemoryReserve + 100);
+}
+void RestoreMemory() { headless::SetHeapBudget(8 * 1024 * 1024); }
+void CheckRefused() {
+  EXPECT_EQ(headless::Beeps(), BeepsBefore + 1);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_EQ(RootMenu, nullptr);
+  EXPECT_EQ(headless::Pixel(150 + RootWidth, 150 + RootHeight), FaceColor);  // nothing drawn
+}
+void CheckSubmenuRefused() {
+  EXPECT_EQ(headless::Beeps(), BeepsBefore + 1);
+  EXPECT_NE(RootMenu, nullptr);
+  EXPECT_EQ(headless::Pixel(150, 150), LightColor);  // the parent is still shown
+}
+
+TEST_F(MenuTest, RefusedForMemory) {
+  // The root cannot save the screen under it: a beep and no menu.
+  headless::Move(150, 150);
+  headless::Call(LeaveLittleMemory);
+  headless::Click(150, 150, headless::Right);
+  headless::Call(CheckRefused);
+  headless::Call(RestoreMemory);
+  // The submenu cannot: the parent stays open and a later choice in it still counts.
+  headless::Click(150, 150, headless::Right);
+  headless::Move(160, ItemY(150, 2));
+  headless::Call(LeaveLittleMemory);
+  headless::Click(160, ItemY(150, 2), headless::Right);
+  headless::Call(CheckSubmenuRefused);
+  headless::Call(RestoreMemory);
+  headless::Move(160, ItemY(150, 1));
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Menu, Root);
+  EXPECT_EQ(Chosen[0].Selection, 1);
+}
+
+TEST_F(MenuTest, LastSelectionIsKeptAndChosenAgain) {
+  headless::Click(150, 150, headless::Right);
+  headless::Move(160, ItemY(150, 3));
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  // Opened again with the pointer on its corner, not on an item: a left press at once
+  // chooses the item chosen last time.
+  headless::Click(150, 150, headless::Right);
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 2u);
+  EXPECT_EQ(Chosen[1].Menu, Root);
+  EXPECT_EQ(Chosen[1].Selection, 3);
+}
+
+Control* EmptyMenu = nullptr;
+void CheckEmptyMenuOpen() {
+  EXPECT_EQ(RootMenu, EmptyMenu);
+  EXPECT_EQ(headless::Pixel(150, 150), LightColor);
+  EXPECT_EQ(headless::Pixel(150 + 36, 150 + 20), DarkColor);  // 8 * 4 + 4 wide, 20 high
+}
+
+TEST_F(MenuTest, EmptyMenuCanOnlyBeCancelled) {
+  EmptyMenu = CreateControl(PopupMenu);
+  EmptyMenu->Text = "None";
+  EmptyMenu->Action = NoteChoice;
+  Win->Popup = EmptyMenu;
+  headless::Click(150, 150, headless::Right);
+  headless::Move(155, 170);
+  headless::Buttons(headless::Left);  // nothing to choose
+  headless::Buttons(0);
+  headless::Call(CheckEmptyMenuOpen);
+  headless::Buttons(headless::Middle);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  EXPECT_TRUE(Chosen.empty());
+  EXPECT_EQ(RootMenu, nullptr);
+}
+
+}  // namespace
