@@ -1,0 +1,413 @@
+// The event loop on scripted input: press behaviours, raising presses, keys and moves to
+// OtherAction, the hit test, closing, moving and resizing, and the memory rule of moving.
+#include "fixture.h"
+
+#include "toolkit/menu.h"
+
+namespace tktest {
+namespace {
+
+Demo D;
+Pixels Before;
+
+class ToolkitEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Begin();
+    D = BuildDemo();
+  }
+  // Opens Gamma, Beta and Alpha in that order and runs the loop with Alpha on top.
+  static void RunOverAll() {
+    OpenWindow(*D.Gamma);
+    OpenWindow(*D.Beta);
+    RunEventLoop(*D.Alpha);
+  }
+};
+
+void Press(int x, int y, headless::Button b = headless::Left) {
+  headless::Move(x, y);
+  headless::Buttons(b);
+}
+
+TEST_F(ToolkitEvents, ButtonAnimatesAndReleaseAnywhereCounts) {
+  Press(60, 75);
+  headless::Call([] {
+    EXPECT_EQ(Px(ScreenX(*D.Press, 1), ScreenY(*D.Press, 1)), 2);  // drawn sunken
+    EXPECT_EQ(CountCalls(D.Press, false), 0);                       // not before the release
+  });
+  headless::Move(500, 400);
+  headless::Buttons(0);
+  headless::Call([] {
+    EXPECT_EQ(Px(ScreenX(*D.Press, 1), ScreenY(*D.Press, 1)), 7);
+    EXPECT_EQ(CountCalls(D.Press, false), 1);
+  });
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  ASSERT_EQ(CountCalls(D.Press, false), 1);
+  EXPECT_EQ(CountCalls(D.Press, true, 1001), 0);
+  // The release happened inside the button's wait: no separate release event.
+  EXPECT_EQ(CountCalls(D.Press, true, 1010), 0);
+}
+
+struct CallbackView {
+  gfx::ViewPortType View;
+  int X, Y;
+};
+CallbackView Seen;
+
+void SeeFrame(Control& c) {
+  gfx::GetViewSettings(Seen.View);
+  Seen.X = EventX;
+  Seen.Y = EventY;
+  gfx::SetViewPort(1, 2, 3, 4, false);  // a callback's mess, undone by the frame
+  gfx::SetWriteMode(gfx::XORPut);
+  RecordAction(c);
+}
+
+TEST_F(ToolkitEvents, CallbackFrameAndEventPosition) {
+  D.Press->Action = SeeFrame;
+  headless::Click(60, 75);
+  headless::Call([] {
+    gfx::ViewPortType v;
+    gfx::GetViewSettings(v);
+    const gfx::ViewPortType client = {45, 62, 355, 255, true};
+    EXPECT_EQ(std::vector<int>({v.x1, v.y1, v.x2, v.y2, v.Clip}),
+              std::vector<int>({client.x1, client.y1, client.x2, client.y2, client.Clip}));
+  });
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  ASSERT_EQ(CountCalls(D.Press, false), 1);
+  const ViewRecord& cv = D.Alpha->Win.ClientView;  // the canvas interior
+  EXPECT_EQ(std::vector<int>({Seen.View.x1, Seen.View.y1, Seen.View.x2, Seen.View.y2}),
+            std::vector<int>({cv.x1, cv.y1, cv.x2, cv.y2}));
+  EXPECT_EQ(Seen.X, 60 - 45 - 8);
+  EXPECT_EQ(Seen.Y, 75 - 62 - 8);
+}
+
+TEST_F(ToolkitEvents, ChoicePresses) {
+  // Positions from each choice's left edge: label 0..36, then the item boxes.
+  struct Case {
+    Control** choice;
+    int dx;
+    int selection;
+  };
+  static const Case cases[] = {
+      {&D.Mode, 50, 1},   // One
+      {&D.Mode, 20, 1},   // the label: unchanged
+      {&D.Mode, 139, 3},  // the right edge of the last item
+      {&D.Mode, 70, 2},   // Two
+      {&D.Opts, 40, 4},   // A toggles off (5 was A and C)
+      {&D.Opts, 55, 6},   // B on
+      {&D.Opts, 36, 6},   // the label's last column
+      {&D.Opts, 75, 2},   // C off, at the right edge
+  };
+  static int step = 0;
+  for (const Case& c : cases) {
+    headless::Click(ScreenX(**c.choice, c.dx), ScreenY(**c.choice, 5));
+    headless::Call([] {
+      const Case& k = cases[step++];
+      EXPECT_EQ((*k.choice)->List.Selection, k.selection) << "case " << step;
+    });
+  }
+  EndLoop();
+  step = 0;
+  RunEventLoop(*D.Alpha);
+  EXPECT_EQ(step, 8);
+  EXPECT_EQ(CountCalls(D.Mode, false, 1001), 4);  // the label press runs Action too
+  EXPECT_EQ(CountCalls(D.Opts, false, 1001), 4);
+  // Two of Mode, and B of Opts, are drawn sunken.
+  EXPECT_EQ(Px(ScreenX(*D.Mode, 65 + 1), ScreenY(*D.Mode, 1)), 2);
+  EXPECT_EQ(Px(ScreenX(*D.Mode, 36 + 1), ScreenY(*D.Mode, 1)), 7);
+  EXPECT_EQ(Px(ScreenX(*D.Opts, 49 + 1), ScreenY(*D.Opts, 1)), 2);
+  EXPECT_EQ(Px(ScreenX(*D.Opts, 62 + 1), ScreenY(*D.Opts, 1)), 7);
+}
+
+TEST_F(ToolkitEvents, PressOnACoveredWindowRaisesItAndActs) {
+  OpenWindow(*D.Alpha);
+  headless::Click(60, 75);  // Alpha's button, clear of Beta
+  headless::Call([] {
+    EXPECT_EQ(TopWindow, D.Alpha);
+    EXPECT_EQ(CountCalls(D.Press, false), 1);
+  });
+  headless::Click(320, 186);  // where Beta's Go lay, now under Alpha's canvas
+  EndLoop();
+  RunEventLoop(*D.Beta);
+  EXPECT_EQ(CountCalls(D.Go, false), 0);
+  EXPECT_EQ(CountCalls(D.Paint, true, 1001), 1);
+  EXPECT_EQ(CountCalls(D.Paint, false), 1);  // drawn once, when Alpha opened; never pressed
+}
+
+TEST_F(ToolkitEvents, KeysAndMovesReachOtherAction) {
+  headless::Move(60, 75);
+  headless::Key('a', 30);  // over a control of the top window
+  headless::Key(0, 59);    // an extended key: 2000 + scan code
+  headless::Move(406, 295);  // over Beta's label, Beta not on top
+  headless::Key('b', 48);
+  headless::Move(300, 100);  // Alpha's free area
+  headless::Key('c', 46);
+  headless::Move(630, 470);  // no window
+  headless::Key('d', 32);
+  EndLoop();
+  RunOverAll();
+  EXPECT_EQ(CountCalls(D.Press, true, 'a'), 1);
+  EXPECT_EQ(CountCalls(D.Press, true, 2059), 1);
+  EXPECT_EQ(CountCalls(D.Beta, true, 256), 1);
+  EXPECT_EQ(CountCalls(D.Beta, true, 'b'), 1);
+  EXPECT_EQ(CountCalls(D.Tail, true), 0);
+  EXPECT_EQ(CountCalls(D.Alpha, true, 'c'), 1);
+  int d = 0;
+  for (const Called& c : Calls) d += c.Code == 'd';
+  EXPECT_EQ(d, 0);
+  EXPECT_EQ(TopWindow, D.Alpha);  // keys and moves raise nothing
+}
+
+TEST_F(ToolkitEvents, RightPresses) {
+  headless::Click(300, 100, headless::Right);  // Alpha without a menu: nothing
+  headless::Click(60, 75, headless::Right);    // a control without a menu: its OtherAction
+  Press(ScreenX(*D.Note, 5), ScreenY(*D.Note, 5));
+  headless::Buttons(headless::Left | headless::Right);  // right while left is held
+  headless::Buttons(0);
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  EXPECT_EQ(CountCalls(D.Alpha, true, 1002), 0);
+  EXPECT_EQ(CountCalls(D.Alpha, true, 1020), 1);
+  EXPECT_EQ(CountCalls(D.Press, true, 1002), 1);
+  EXPECT_EQ(CountCalls(D.Press, false), 0);
+  EXPECT_EQ(CountCalls(D.Note, false, 1001), 1);
+  EXPECT_EQ(CountCalls(D.Note, true, 1013), 1);
+  EXPECT_EQ(CountCalls(D.Note, true, 1030), 1);
+  EXPECT_TRUE(D.Alpha->Win.IsOpen);
+}
+
+TEST_F(ToolkitEvents, RightPressOpensTheMenuOfAControl) {
+  Control* menu = CreateControl(PopupMenu);
+  AddItem("Only");
+  menu->Action = RecordAction;
+  D.Press->Popup = menu;
+  headless::Click(60, 75, headless::Right);
+  headless::Click(60, 75, headless::Middle);  // cancels the menu
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  EXPECT_EQ(CountCalls(D.Press, true, 1002), 0);
+  EXPECT_EQ(CountCalls(menu, false), 0);
+  EXPECT_EQ(RootMenu, nullptr);
+}
+
+TEST_F(ToolkitEvents, FirstControlInTheChainWinsAndEdgesHit) {
+  Control* w = MakeWindow("Delta", 100, 100, 200, 150);
+  Control* first = MakeControl(Button, "First", 10, 10);   // 10..54 by 10..22
+  Control* second = MakeControl(Button, "Second", 30, 15); // 30..82 by 15..27
+  struct Case {
+    int cx, cy;
+    Control* hit;
+  };
+  const Case cases[] = {{40, 18, first}, {54, 22, first}, {55, 23, second}, {82, 27, second},
+                        {83, 20, nullptr}, {30, 28, nullptr}, {10, 10, first}};
+  for (const Case& c : cases) headless::Click(105 + c.cx, 122 + c.cy);
+  EndLoop();
+  RunEventLoop(*w);
+  std::vector<Control*> hits;
+  for (const Called& c : Calls) {
+    if (!c.Other && c.Code == 1001) hits.push_back(c.Target);
+  }
+  std::vector<Control*> expected;
+  for (const Case& c : cases) {
+    if (c.hit) expected.push_back(c.hit);
+  }
+  EXPECT_EQ(hits, expected);
+}
+
+TEST_F(ToolkitEvents, CanvasPressesGoToOtherActionAndLabelPressesToAction) {
+  headless::Click(ScreenX(*D.Paint, 30), ScreenY(*D.Paint, 30));
+  headless::Click(ScreenX(*D.Note, 5), ScreenY(*D.Note, 5));
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  EXPECT_EQ(CountCalls(D.Paint, true, 1001), 1);
+  EXPECT_EQ(CountCalls(D.Paint, false), 1);  // only the drawing
+  EXPECT_EQ(CountCalls(D.Note, false, 1001), 1);
+}
+
+TEST_F(ToolkitEvents, ThirdButtonAndTwoButtonsClose) {
+  D.Gamma->Win.Closable = 0;
+  Press(ScreenX(*D.Note, 5), ScreenY(*D.Note, 5));
+  headless::Buttons(headless::Left | headless::Right);  // 1013 is no press from no buttons
+  headless::Buttons(0);
+  headless::Call([] { EXPECT_TRUE(D.Alpha->Win.IsOpen); });
+  headless::Click(500, 50, headless::Middle);  // Gamma: raised, not closable
+  headless::Call([] {
+    EXPECT_TRUE(D.Gamma->Win.IsOpen);
+    EXPECT_EQ(TopWindow, D.Gamma);
+  });
+  headless::Click(300, 100, headless::Middle);  // Alpha: raised, then closed
+  headless::Call([] {
+    EXPECT_FALSE(D.Alpha->Win.IsOpen);
+    EXPECT_EQ(CountCalls(D.Alpha, false), 1);
+  });
+  headless::Move(500, 300);
+  headless::Buttons(headless::Left | headless::Right);  // both at once on Beta: 1003
+  headless::Buttons(0);
+  headless::Call([] {
+    EXPECT_FALSE(D.Beta->Win.IsOpen);
+    D.Gamma->Win.Closable = 1;
+  });
+  headless::Click(500, 50, headless::Middle);  // the last window: the loop ends
+  RunOverAll();
+  EXPECT_TRUE(ExitRequested);
+  EXPECT_EQ(TopWindow, nullptr);
+  EXPECT_EQ(CountCalls(D.Gamma, false), 1);
+  EXPECT_TRUE(headless::Finished());
+}
+
+void CloseAndReopen(Control& c) {
+  CloseWindow(*c.Owner);
+  OpenWindow(*c.Owner);
+}
+
+TEST_F(ToolkitEvents, ClosingTheLastWindowEndsTheLoopEvenIfReopened) {
+  D.Press->Action = CloseAndReopen;
+  headless::Click(60, 75);
+  headless::Click(60, 75);  // never delivered: the loop has ended
+  RunEventLoop(*D.Alpha);
+  EXPECT_TRUE(ExitRequested);
+  EXPECT_TRUE(D.Alpha->Win.IsOpen);
+  EXPECT_FALSE(headless::Finished());
+}
+
+void Drag(int x0, int y0, int x1, int y1) {
+  Press(x0, y0);
+  headless::Move(x1, y1);
+  headless::Buttons(0);
+}
+
+std::vector<int> Rect(const Control& w) { return {w.X, w.Y, w.Width, w.Height}; }
+
+TEST_F(ToolkitEvents, MovingByTheTitleBar) {
+  Drag(520, 30, 420, 80);  // Gamma onto Alpha: it must now keep a background
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{320, 70, 200, 100}));
+    EXPECT_NE(D.Gamma->Win.SavedUnder, nullptr);
+    EXPECT_EQ(D.Gamma->Win.ClientView.x1, 320 + 5);
+    Before = Snap();
+  });
+  Drag(420, 80, -300, 80);  // far off the left edge: clamped to 0
+  headless::Call([] { EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{0, 70, 200, 100})); });
+  Drag(100, 80, 520, 40);  // back over bare desktop: its background is dropped
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 30, 200, 100}));
+    EXPECT_EQ(D.Gamma->Win.SavedUnder, nullptr);
+  });
+  EndLoop();
+  OpenWindow(*D.Alpha);
+  RunEventLoop(*D.Gamma);
+
+  // The screen after the first move is that of Gamma opened there over Alpha.
+  Begin();
+  Demo ref = BuildDemo();
+  OpenWindow(*ref.Alpha);
+  ref.Gamma->X = 320;
+  ref.Gamma->Y = 70;
+  OpenWindow(*ref.Gamma);
+  EXPECT_EQ(DifferingPixels(Snap(), Before), 0);
+}
+
+TEST_F(ToolkitEvents, ResizingByEdgesAndCorners) {
+  // Gamma is 420..620 by 20..120.
+  Drag(618, 118, 628, 138);  // bottom right corner, by (10, 20)
+  headless::Call([] { EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 20, 210, 120})); });
+  Drag(422, 70, 402, 70);  // left edge only, 20 to the left
+  headless::Call([] { EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{400, 20, 230, 120})); });
+  Drag(402, 22, 600, 300);  // top left corner, far past the bottom right: the minimum
+  headless::Call([] { EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{540, 298, 99, 99})); });
+  Drag(637, 340, 639, 340);  // the right edge past the screen: the window moves in
+  headless::Call([] { EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{538, 298, 101, 99})); });
+  EndLoop();
+  RunEventLoop(*D.Gamma);
+}
+
+TEST_F(ToolkitEvents, FixedWindowBorderMovesAndAResizeRedraws) {
+  D.Gamma->Win.Resizable = 0;
+  Drag(422, 70, 402, 60);  // the border band of a fixed window moves it
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{400, 10, 200, 100}));
+    D.Gamma->Win.Resizable = 1;
+  });
+  Drag(598, 108, 628, 118);  // the corner now resizes
+  EndLoop();
+  RunEventLoop(*D.Gamma);
+  EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{400, 10, 230, 110}));
+  // Drawn again at the new size: the bottom right handle sits at the new corner.
+  EXPECT_EQ(Px(630 - 9, 120 - 2), 15);
+  EXPECT_EQ(Px(630, 60), 0);
+}
+
+TEST_F(ToolkitEvents, DragReleasedWhereItStartedDrawsNothing) {
+  headless::Move(520, 30);
+  headless::Call([] { Before = Snap(); });
+  headless::Buttons(headless::Left);
+  headless::Move(560, 90);
+  headless::Call([] {
+    // The XOR outline is on screen at the dragged place.
+    EXPECT_NE(Px(460, 80), Before[80 * 640 + 460]);
+  });
+  headless::Move(520, 30);
+  headless::Buttons(0);
+  headless::Call([] { EXPECT_EQ(DifferingPixels(Snap(), Before), 0); });
+  EndLoop();
+  OpenWindow(*D.Alpha);
+  RunEventLoop(*D.Gamma);
+  EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 20, 200, 100}));
+}
+
+// Leaves this many bytes free above what is in use now.
+void LeaveFree(std::int32_t bytes) {
+  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + bytes);
+}
+
+TEST_F(ToolkitEvents, MovingNeedsACopyOfTheWindowAndABackground) {
+  static const std::int32_t need = StripSetSize(0, 0, 200, 100);
+  static int beeps = 0;
+  headless::Call([] {
+    LeaveFree(need + MemoryReserve + 10);  // a copy, but not a copy and a background too
+    beeps = headless::Beeps();
+    Before = Snap();
+  });
+  Drag(520, 30, 420, 80);
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 20, 200, 100}));
+    EXPECT_EQ(headless::Beeps(), beeps + 1);
+    EXPECT_EQ(DifferingPixels(Snap(), Before), 0);
+  });
+  Drag(520, 30, 520, 330);  // over bare desktop a copy of the window is enough
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 320, 200, 100}));
+    EXPECT_EQ(headless::Beeps(), beeps + 1);
+    LeaveFree(2 * (need + MemoryReserve));
+  });
+  Drag(520, 330, 420, 80);  // both fit now
+  headless::Call([] { EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{320, 70, 200, 100})); });
+  EndLoop();
+  OpenWindow(*D.Alpha);
+  RunEventLoop(*D.Gamma);
+}
+
+TEST_F(ToolkitEvents, RefusedRaiseByAPressIsDropped) {
+  OpenWindow(*D.Alpha);
+  headless::Call([] {
+    LeaveFree(1000);
+    Before = Snap();
+  });
+  headless::Click(60, 75);  // Alpha's button: the raise is refused, the press dropped
+  headless::Call([] {
+    EXPECT_EQ(TopWindow, D.Beta);
+    EXPECT_FALSE(MemoryOk);
+    EXPECT_EQ(DifferingPixels(Snap(), Before), 0);
+  });
+  EndLoop();
+  const int beeps = headless::Beeps();
+  RunEventLoop(*D.Beta);
+  EXPECT_EQ(CountCalls(D.Press, false), 0);
+  EXPECT_EQ(headless::Beeps(), beeps + 1);
+}
+
+}  // namespace
+}  // namespace tktest

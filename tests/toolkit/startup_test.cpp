@@ -1,0 +1,97 @@
+// Graphics start-up: the palette for the screen's colour depth, the desktop, area fills, and
+// the end of the program when graphics cannot start.
+#include <unistd.h>
+
+#include "fixture.h"
+
+namespace tktest {
+namespace {
+
+struct PaletteCase {
+  platform::Adapter Display;
+  std::vector<int> Entries;  // Face, Sunken, Light, Dark, DefaultFill, DefaultText, Overwrite,
+                             // EditText, Insert, Desktop colour, Desktop pattern
+};
+
+TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
+  const PaletteCase cases[] = {
+      {platform::Vga16, {7, 2, 15, 0, 15, 0, 12, 1, 14, 3, 8}},
+      {platform::FourColour, {1, 2, 3, 0, 3, 0, 3, 0, 2, 1, 8}},
+      {platform::TwoColour, {0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 8}},
+  };
+  for (const PaletteCase& c : cases) {
+    Begin(c.Display);
+    const std::vector<int> got = {FaceColor,      SunkenColor,   LightColor,   DarkColor,
+                                  DefaultFillColor, DefaultTextColor, OverwriteColor,
+                                  EditTextColor, InsertColor,   DesktopColor, DesktopPattern};
+    EXPECT_EQ(got, c.Entries) << "adapter " << int(c.Display);
+    EXPECT_EQ(TopWindow, nullptr);
+    EXPECT_EQ(EventHook, NoHook);
+  }
+}
+
+TEST(ToolkitStartup, DesktopIsCrossHatchedUnlessPreserved) {
+  Begin();
+  int desktop = 0, black = 0, other = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int p = Px(x, y);
+      if (p == 3) ++desktop;
+      else if (p == 0) ++black;
+      else ++other;
+      // The hatch repeats every 8 pixels both ways, aligned to the screen.
+      if (x >= 8 && p != Px(x - 8, y)) ++other;
+      if (y >= 8 && p != Px(x, y - 8)) ++other;
+    }
+  }
+  EXPECT_GT(desktop, 0);
+  EXPECT_GT(black, desktop);
+  EXPECT_EQ(other, 0);
+
+  Begin(platform::Vga16, 8 * 1024 * 1024, true);
+  EXPECT_EQ(DifferingPixels(Snap(), Pixels(640 * 480, 0)), 0);
+  PreserveDesktop = false;
+}
+
+TEST(ToolkitStartup, TwoColourFillsAreDitheredAndButtonFacesBlack) {
+  Begin(platform::TwoColour);
+  SetAreaFill(1);
+  gfx::Bar(100, 100, 107, 107);
+  for (int y = 100; y <= 107; ++y) {
+    for (int x = 100; x <= 107; ++x) {
+      EXPECT_EQ(Px(x, y), ((x + y) % 2 == 0) ? 1 : 0) << x << "," << y;
+    }
+  }
+  Control* w = MakeWindow("Mono", 50, 50, 200, 120);
+  Control* b = MakeControl(Button, "Black", 10, 10);
+  OpenWindow(*w);
+  ASSERT_TRUE(MemoryOk);
+  for (int dy = 1; dy < b->Height; ++dy) EXPECT_EQ(Px(ScreenX(*b, 1), ScreenY(*b, dy)), 0);
+  // The title bar's sunken face is the checkerboard of colour 1.
+  EXPECT_NE(Px(w->X + 6, w->Y + 6), Px(w->X + 7, w->Y + 6));
+  Shot("two-colour");
+}
+
+TEST(ToolkitStartup, FourColourWindow) {
+  Begin(platform::FourColour);
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  EXPECT_EQ(Px(d.Alpha->X, d.Alpha->Y), 3);                  // light edge
+  EXPECT_EQ(Px(d.Alpha->X + 1, d.Alpha->Y + 20), 1);         // face
+  EXPECT_EQ(Px(d.Alpha->X + 6, d.Alpha->Y + 6), 2);          // sunken title bar
+  EXPECT_EQ(Px(d.Alpha->X + d.Alpha->Width, d.Alpha->Y + 50), 0);  // dark edge
+  Shot("four-colour");
+}
+
+TEST(ToolkitStartup, FailedStartWritesTheMessageAndEnds) {
+  const std::string message = gfx::GraphErrorMsg(gfx::grNotDetected);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the message goes to standard output; let the death test see it
+        Begin(platform::NoAdapter);
+      },
+      ::testing::ExitedWithCode(1), message);
+}
+
+}  // namespace
+}  // namespace tktest

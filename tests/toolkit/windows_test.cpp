@@ -1,0 +1,288 @@
+// The window ring and saved backgrounds: opening, raising and closing overlapping windows, the
+// screen put back pixel for pixel, strips, clamping, and the memory rules.
+#include "fixture.h"
+
+namespace tktest {
+namespace {
+
+TEST(ToolkitRing, FirstWindowSavesNothingAndItsCloseRepaintsTheDesktop) {
+  Begin();
+  const Pixels desktop = Snap();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  EXPECT_TRUE(d.Alpha->Win.IsOpen);
+  EXPECT_EQ(d.Alpha->Win.SavedUnder, nullptr);
+  EXPECT_EQ(TopWindow, d.Alpha);
+  EXPECT_EQ(d.Alpha->Win.Above, d.Alpha);
+  EXPECT_EQ(d.Alpha->Win.Below, d.Alpha);
+  EXPECT_GT(DifferingPixels(Snap(), desktop), 0);
+
+  CloseWindow(*d.Alpha);
+  EXPECT_EQ(DifferingPixels(Snap(), desktop), 0);
+  EXPECT_FALSE(d.Alpha->Win.IsOpen);
+  EXPECT_EQ(TopWindow, nullptr);
+  EXPECT_TRUE(ExitRequested);
+  EXPECT_EQ(CountCalls(d.Alpha, false), 1);  // its Action still runs
+}
+
+TEST(ToolkitRing, TouchingEdgesCountAsOverlap) {
+  struct Case {
+    int secondX;
+    bool saves;
+  };
+  for (const Case c : {Case{350, true}, Case{351, false}}) {
+    Begin();
+    Control* left = MakeWindow("L", 0, 0, 350, 200);
+    Control* right = MakeWindow("R", c.secondX, 0, 638 - c.secondX, 200);
+    OpenWindow(*left);
+    OpenWindow(*right);
+    EXPECT_EQ(right->Win.SavedUnder != nullptr, c.saves) << c.secondX;
+    EXPECT_EQ(Overlaps(*left, right->X, right->Y, right->Width, right->Height), c.saves);
+  }
+}
+
+TEST(ToolkitRing, OverlapIsTestedOnClosedRanges) {
+  Begin();
+  Control* w = MakeWindow("", 100, 100, 50, 20);  // covers 100..150 by 100..120
+  struct Case {
+    int x, y, wd, ht;
+    bool overlaps;
+  };
+  const Case cases[] = {
+      {150, 120, 10, 10, true},  {151, 110, 10, 10, false}, {40, 110, 60, 5, true},
+      {40, 110, 59, 5, false},   {110, 121, 5, 5, false},   {110, 90, 5, 10, true},
+      {110, 89, 5, 10, false},   {0, 0, 639, 479, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Overlaps(*w, ToInt16(c.x), ToInt16(c.y), ToInt16(c.wd), ToInt16(c.ht)), c.overlaps)
+        << c.x << "," << c.y << " " << c.wd << "x" << c.ht;
+  }
+}
+
+TEST(ToolkitRing, StripsOfSixtyRows) {
+  Begin();
+  const std::int32_t free = platform::MaxAvail();
+  struct Case {
+    int height, fullStrips, lastRows;
+  };
+  for (const Case c : {Case{120, 2, 1}, Case{59, 0, 60}, Case{60, 1, 1}, Case{130, 2, 11}}) {
+    StripSet* set = NewStripSet(99, ToInt16(c.height));
+    EXPECT_EQ(set->FullStrips, c.fullStrips) << c.height;
+    EXPECT_EQ(set->StripBytes, gfx::ImageSize(0, 0, 99, 59));
+    EXPECT_EQ(set->LastStripBytes, gfx::ImageSize(0, 0, 99, ToInt16(c.lastRows - 1))) << c.height;
+    const std::int32_t s = gfx::ImageSize(0, 0, 99, 59);
+    const std::int32_t r = gfx::ImageSize(0, 0, 99, ToInt16(c.lastRows - 1));
+    EXPECT_EQ(StripSetSize(10, 20, 109, ToInt16(20 + c.height)), c.fullStrips * (s + 4) + r + 10);
+    // A grab and a put elsewhere copy the rectangle exactly, rows 59 and 60 included.
+    UseFullScreen();
+    for (int y = 0; y <= c.height; ++y) {
+      for (int x = 0; x <= 99; ++x) gfx::PutPixel(ToInt16(x), ToInt16(y), ToInt16((x * 7 + y) % 16));
+    }
+    GrabStrips(0, 0, 99, ToInt16(c.height), *set);
+    PutStrips(300, 200, *set, gfx::CopyPut);
+    int differing = 0;
+    for (int y = 0; y <= c.height; ++y) {
+      for (int x = 0; x <= 99; ++x) differing += Px(x, y) != Px(300 + x, 200 + y);
+    }
+    EXPECT_EQ(differing, 0) << c.height;
+    FreeStripSet(set);
+  }
+  EXPECT_EQ(platform::MaxAvail(), free);  // every block went back
+}
+
+TEST(ToolkitRing, OpenClampsToTheScreen) {
+  Begin();
+  struct Case {
+    int x, y, w, h;
+    int wantX, wantY, wantW, wantH;
+  };
+  const Case cases[] = {
+      {0, 0, 200, 480, 0, 0, 200, 479},   {100, 10, 700, 100, 0, 10, 639, 100},
+      {-20, -5, 120, 120, 0, 0, 120, 120}, {600, 400, 120, 120, 519, 359, 120, 120},
+      {10, 10, 50, 20, 10, 10, 99, 99},
+  };
+  for (const Case& c : cases) {
+    Control* w = MakeWindow("", c.x, c.y, c.w, c.h);
+    OpenWindow(*w);
+    EXPECT_EQ((std::vector<int>{w->X, w->Y, w->Width, w->Height}),
+              (std::vector<int>{c.wantX, c.wantY, c.wantW, c.wantH}))
+        << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    CloseWindow(*w);
+  }
+}
+
+TEST(ToolkitRing, CloseOfTheTopWindowPutsTheScreenBack) {
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  const Pixels alphaOnly = Snap();
+  OpenWindow(*d.Beta);
+  ASSERT_NE(d.Beta->Win.SavedUnder, nullptr);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Beta, d.Alpha}));
+  EXPECT_TRUE(RingConsistent());
+  CloseWindow(*d.Beta);
+  EXPECT_EQ(DifferingPixels(Snap(), alphaOnly), 0);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha}));
+  EXPECT_TRUE(RingConsistent());
+  EXPECT_FALSE(ExitRequested);
+  EXPECT_EQ(CountCalls(d.Beta, false), 1);
+}
+
+// The screen after a raise is the one that opening the windows in the new order gives.
+TEST(ToolkitRing, RaiseGivesTheScreenOfTheNewOrder) {
+  Begin();
+  Demo ref = BuildDemo();
+  OpenWindow(*ref.Gamma);
+  OpenWindow(*ref.Beta);
+  OpenWindow(*ref.Alpha);
+  const Pixels expected = Snap();
+
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  OpenWindow(*d.Gamma);
+  OpenWindow(*d.Beta);
+  OpenWindow(*d.Alpha);  // raises it over Beta
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha, d.Beta, d.Gamma}));
+  EXPECT_TRUE(RingConsistent());
+  EXPECT_EQ(DifferingPixels(Snap(), expected), 0);
+  // Alpha lies over Beta now and keeps a background; Beta lies over the desktop only.
+  EXPECT_NE(d.Alpha->Win.SavedUnder, nullptr);
+  EXPECT_EQ(d.Beta->Win.SavedUnder, nullptr);
+}
+
+TEST(ToolkitRing, RaiseOverNothingOnlyRelinks) {
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Gamma);
+  OpenWindow(*d.Alpha);
+  const Pixels before = Snap();
+  const int beeps = headless::Beeps();
+  OpenWindow(*d.Gamma);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma, d.Alpha}));
+  EXPECT_TRUE(RingConsistent());
+  EXPECT_EQ(DifferingPixels(Snap(), before), 0);
+  EXPECT_EQ(headless::Beeps(), beeps);
+  EXPECT_EQ(d.Gamma->Win.SavedUnder, nullptr);
+}
+
+TEST(ToolkitRing, CloseOfACoveredWindowRaisesItFirst) {
+  Begin();
+  Demo ref = BuildDemo();
+  OpenWindow(*ref.Beta);
+  OpenWindow(*ref.Gamma);
+  const Pixels expected = Snap();
+
+  Begin();
+  const std::int32_t free = platform::MaxAvail();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  OpenWindow(*d.Beta);
+  OpenWindow(*d.Gamma);
+  CloseWindow(*d.Alpha);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma, d.Beta}));
+  EXPECT_TRUE(RingConsistent());
+  EXPECT_EQ(DifferingPixels(Snap(), expected), 0);
+  EXPECT_EQ(d.Beta->Win.SavedUnder, nullptr);  // Beta was laid back over the desktop only
+
+  // Closing the rest leaves the bare desktop and the heap as it was.
+  CloseWindow(*d.Gamma);
+  CloseWindow(*d.Beta);
+  EXPECT_TRUE(ExitRequested);
+  EXPECT_EQ(platform::MaxAvail(), free);
+}
+
+TEST(ToolkitRing, PointerHomeOnOpen) {
+  Begin();
+  Demo d = BuildDemo();
+  d.Alpha->Win.PointerHome = d.Alpha;
+  OpenWindow(*d.Alpha);
+  EXPECT_EQ(pointer::PointerX, 40 + 320 / 2);
+  EXPECT_EQ(pointer::PointerY, 40 + 11);
+  d.Beta->Win.PointerHome = d.Go;
+  OpenWindow(*d.Beta);
+  EXPECT_EQ(pointer::PointerX, 300 + 5 + 10 + d.Go->Width / 2);
+  EXPECT_EQ(pointer::PointerY, 150 + 22 + 10 + 6);
+  OpenWindow(*d.Gamma);  // no home: the pointer stays
+  EXPECT_EQ(pointer::PointerX, 300 + 5 + 10 + d.Go->Width / 2);
+}
+
+TEST(ToolkitRing, ShortMemoryRefusesAnOverlappingOpenOnly) {
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  const std::int32_t need =
+      StripSetSize(d.Beta->X, d.Beta->Y, ToInt16(d.Beta->X + d.Beta->Width),
+                   ToInt16(d.Beta->Y + d.Beta->Height));
+  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + need + MemoryReserve - 1);
+  const Pixels before = Snap();
+  const int beeps = headless::Beeps();
+  OpenWindow(*d.Beta);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_FALSE(d.Beta->Win.IsOpen);
+  EXPECT_EQ(headless::Beeps(), beeps + 1);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha}));
+  EXPECT_EQ(DifferingPixels(Snap(), before), 0);
+
+  // The same window over bare desktop needs no copy and opens.
+  CloseWindow(*d.Alpha);
+  OpenWindow(*d.Beta);
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_TRUE(d.Beta->Win.IsOpen);
+  EXPECT_EQ(headless::Beeps(), beeps + 1);
+
+  // One byte more and the overlapping open goes through.
+  CloseWindow(*d.Beta);
+  OpenWindow(*d.Alpha);
+  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + need + MemoryReserve);
+  OpenWindow(*d.Beta);
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_TRUE(d.Beta->Win.IsOpen);
+}
+
+TEST(ToolkitRing, RefusedRaiseChangesNothing) {
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  OpenWindow(*d.Beta);
+  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + 1000);
+  const Pixels before = Snap();
+  StripSet* saved = d.Beta->Win.SavedUnder;
+  OpenWindow(*d.Alpha);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Beta, d.Alpha}));
+  EXPECT_EQ(d.Beta->Win.SavedUnder, saved);
+  EXPECT_EQ(d.Alpha->Win.SavedUnder, nullptr);
+  EXPECT_EQ(DifferingPixels(Snap(), before), 0);
+  // A close that needs the refused raise leaves the window open.
+  CloseWindow(*d.Alpha);
+  EXPECT_TRUE(d.Alpha->Win.IsOpen);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Beta, d.Alpha}));
+}
+
+TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
+  Begin(platform::Vga16, 8 * 1024 * 1024, true);
+  UseFullScreen();
+  gfx::SetFillStyle(gfx::SolidFill, 9);
+  gfx::Bar(0, 0, 639, 479);  // what the program found on the screen
+  const Pixels before = Snap();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  EXPECT_NE(d.Alpha->Win.SavedUnder, nullptr);
+  CloseWindow(*d.Alpha);
+  EXPECT_EQ(DifferingPixels(Snap(), before), 0);
+
+  // A first window refused for want of memory leaves no closed window in the ring.
+  headless::SetHeapBudget(100);
+  OpenWindow(*d.Alpha);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_EQ(TopWindow, nullptr);
+  headless::SetHeapBudget(8 * 1024 * 1024);
+  OpenWindow(*d.Gamma);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma}));
+  PreserveDesktop = false;
+}
+
+}  // namespace
+}  // namespace tktest
