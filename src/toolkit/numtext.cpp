@@ -224,9 +224,4 @@ bool ReadNumber(const std::string& text, std::size_t& pos, long double& value) {
   return true;
 }
 
-void SkipLine(const std::string& text, std::size_t& pos) {
-  while (pos < text.size() && text[pos] != '\n') ++pos;
-  if (pos < text.size()) ++pos;
-}
-
 }  // namespace toolkit

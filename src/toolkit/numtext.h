@@ -22,8 +22,4 @@ int ParseReal(const std::string& text, long double& value);
 // 0 and the result true; false when the characters are not a number. pos ends after them.
 bool ReadNumber(const std::string& text, std::size_t& pos, long double& value);
 
-// Moves pos past the next line feed, or to the end of the text: the rest of a values-file
-// line after its number is not read.
-void SkipLine(const std::string& text, std::size_t& pos);
-
 }  // namespace toolkit

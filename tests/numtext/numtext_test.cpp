@@ -185,7 +185,8 @@ TEST(NumberRead, SavedValuesReader) {
   EXPECT_EQ(text.substr(pos, 2), "\r\n");
   ASSERT_TRUE(ReadNumber(text, pos, v));
   EXPECT_EQ(v, -2500.0L);
-  toolkit::SkipLine(text, pos);
+  EXPECT_EQ(text.substr(pos, 5), " tail");
+  pos = text.find('\n', pos) + 1;
   ASSERT_TRUE(ReadNumber(text, pos, v));
   EXPECT_EQ(v, 0.5L);
   v = 7;
