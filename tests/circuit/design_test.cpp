@@ -80,8 +80,8 @@ TEST(Design, ScaleFixedByL3) {
   ExpectClose(TransferTime(d) / 1e-6L, 6.13954, 1e-6, "transfer time");
   ExpectClose(VoltageGain(d), 15.0756, 1e-5, "gain");
   const TeslaCaseValues t = ComputeTeslaCase(d);
-  ExpectClose(t.L1 * 1000, 0.2387, 1e-4, "two-coil L1");
-  ExpectClose(t.L23 * 1000, 54.25, 1e-12, "L23");
+  ExpectClose(t.L1 * 1000, 0.2387L, 1e-15L, "two-coil L1");
+  ExpectClose(t.L23 * 1000, 54.25L, 1e-15L, "L23");
   EXPECT_EQ(t.K123, 3.0L / 5.0L);
   // w0 = 1 / (l sqrt(L3 C3)); the design keeps its C1, C3 and w0 squared in the block.
   ExpectClose(d.w0 * 2 * std::sqrt(0.0217L * 4.4e-11L), 1.0, 1e-18, "w0 closed form");

@@ -110,6 +110,13 @@ TEST(NumText, Forms) {
   }
 }
 
+// The time stamp of the log relies on whole numbers showing as their plain digits.
+TEST(NumText, WholeNumbersArePlainDigits) {
+  for (std::int32_t n = 1; n <= 999999; ++n) {
+    ASSERT_EQ(NumberText(n), std::to_string(n));
+  }
+}
+
 // Where the 16th digit rounds down, the text holds the first 15 of the C library's exact
 // 18 digits, over the whole exponent range.
 TEST(NumText, ScientificMatchesLibraryDigits) {
