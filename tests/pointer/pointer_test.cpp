@@ -1,0 +1,293 @@
+// The pointer on the headless host with the real graphics device: the keyboard pointer's key
+// table, the mouse, the key hand-over to the application, and the arrow saved under.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+
+namespace {
+
+using namespace pointer;
+
+void IgnoreQuit() {}
+
+void StartScreen(bool mouse) {
+  platform::SetQuitHandler(IgnoreQuit);
+  headless::Options options;
+  options.HasMouse = mouse;
+  headless::Start(options);
+  std::int16_t driver = gfx::Detect, mode = 0;
+  gfx::InitGraph(driver, mode, "");
+  ASSERT_EQ(gfx::GraphResult(), gfx::grOk);
+  StartPointer();
+}
+
+bool KeyInBuffer() {
+  platform::KeyStroke key{};
+  return platform::BiosKeyAvailable(&key);
+}
+
+std::vector<std::uint8_t> Screen() {
+  return {platform::Video.Pixels, platform::Video.Pixels + sizeof platform::Video.Pixels};
+}
+
+TEST(Pointer, StartsAtTheCentreWithTheDriverSetUp) {
+  StartScreen(true);
+  EXPECT_FALSE(NoMouse);
+  EXPECT_EQ(PointerX, 319);
+  EXPECT_EQ(PointerY, 239);
+  EXPECT_EQ(CursorX, 319);
+  EXPECT_EQ(CursorY, 239);
+  EXPECT_EQ(PointerStep, 8);
+  EXPECT_EQ(PointerButtons, 0);
+  EXPECT_FALSE(PointerShown);
+  platform::MouseState mouse = platform::MouseRead();
+  EXPECT_EQ(mouse.X, 319);
+  EXPECT_EQ(mouse.Y, 239);
+  StartScreen(false);
+  EXPECT_TRUE(NoMouse);
+}
+
+constexpr std::uint8_t NoShift = 0;
+constexpr std::uint8_t LShift = platform::LeftShiftBit;
+constexpr std::uint8_t RShift = platform::RightShiftBit;
+constexpr std::uint8_t Caps = platform::CapsLockBit;
+constexpr std::uint8_t Scroll = platform::ScrollLockBit;
+
+struct KeyCase {
+  const char* What;
+  std::uint8_t Char, Scan, Flags;
+  std::int16_t X, Y, Step;
+  std::uint16_t Buttons;
+  // after one PollPointer
+  std::int16_t WantX, WantY, WantStep;
+  std::uint16_t WantButtons;
+  bool WantPending, WantKeyLeft;
+};
+
+TEST(Pointer, KeyboardPointerKeyTable) {
+  const KeyCase cases[] = {
+      {"Left", 0, 75, NoShift, 100, 100, 8, 0, 92, 100, 8, 0, false, false},
+      {"Right", 0, 77, NoShift, 100, 100, 8, 0, 108, 100, 8, 0, false, false},
+      {"Up", 0, 72, NoShift, 100, 100, 8, 0, 100, 92, 8, 0, false, false},
+      {"Down", 0, 80, NoShift, 100, 100, 8, 0, 100, 108, 8, 0, false, false},
+      {"Left by 32", 0, 75, NoShift, 100, 100, 32, 0, 68, 100, 32, 0, false, false},
+      {"keypad 4 with Shift", '4', 75, LShift, 100, 100, 1, 0, 99, 100, 1, 0, false, false},
+      {"Left at the edge", 0, 75, NoShift, 3, 100, 8, 0, 0, 100, 8, 0, false, false},
+      {"Right at the edge", 0, 77, NoShift, 636, 100, 8, 0, 639, 100, 8, 0, false, false},
+      {"Down at the edge", 0, 80, NoShift, 100, 475, 32, 0, 100, 479, 32, 0, false, false},
+      {"Up at the edge", 0, 72, NoShift, 100, 0, 8, 0, 100, 0, 8, 0, false, false},
+      {"Home", 0, 71, NoShift, 100, 100, 8, 0, 100, 100, 1, 0, false, false},
+      {"PgUp", 0, 73, NoShift, 100, 100, 8, 0, 100, 100, 32, 0, false, false},
+      {"PgDn", 0, 81, NoShift, 100, 100, 32, 0, 100, 100, 8, 0, false, false},
+      {"Enter", 13, 28, NoShift, 100, 100, 8, 0, 100, 100, 8, 1, false, false},
+      {"Space", 32, 57, NoShift, 100, 100, 8, 0, 100, 100, 8, 2, false, false},
+      {"Esc", 27, 1, NoShift, 100, 100, 8, 0, 100, 100, 8, 4, false, false},
+      {"Enter again, no shift", 13, 28, NoShift, 100, 100, 8, 1, 100, 100, 8, 1, false, false},
+      {"Enter with Shift releases", 13, 28, LShift, 100, 100, 8, 1, 100, 100, 8, 0, false, false},
+      {"Space with Caps adds", 32, 57, Caps, 100, 100, 8, 1, 100, 100, 8, 3, false, false},
+      {"Esc with right Shift", 27, 1, RShift, 100, 100, 8, 2, 100, 100, 8, 6, false, false},
+      {"Left keeps held buttons", 0, 75, Caps, 100, 100, 8, 1, 92, 100, 8, 1, false, false},
+      {"Left drops buttons", 0, 75, NoShift, 100, 100, 8, 1, 92, 100, 8, 0, false, false},
+      {"letter", 'a', 30, NoShift, 100, 100, 8, 0, 100, 100, 8, 0, true, true},
+      {"Ctrl-Left", 0, 115, NoShift, 100, 100, 8, 0, 100, 100, 8, 0, true, true},
+      {"Alt-Left", 0, 155, NoShift, 100, 100, 8, 0, 100, 100, 8, 0, true, true},
+      {"F1", 0, 59, Caps, 100, 100, 8, 1, 100, 100, 8, 1, true, true},
+      {"Scroll Lock: Left", 0, 75, Scroll, 100, 100, 8, 1, 100, 100, 8, 1, false, true},
+      {"Scroll Lock: Enter", 13, 28, Scroll | Caps, 100, 100, 8, 0, 100, 100, 8, 0, false, true},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    StartScreen(false);
+    MovePointer(c.X, c.Y);
+    PointerStep = c.Step;
+    PointerButtons = c.Buttons;
+    platform::HostShiftFlags(c.Flags);
+    platform::HostKey(c.Char, c.Scan);
+    PollPointer();
+    EXPECT_EQ(PointerX, c.WantX);
+    EXPECT_EQ(PointerY, c.WantY);
+    EXPECT_EQ(CursorX, c.WantX);
+    EXPECT_EQ(CursorY, c.WantY);
+    EXPECT_EQ(PointerStep, c.WantStep);
+    EXPECT_EQ(PointerButtons, c.WantButtons);
+    EXPECT_EQ(KeyPending, c.WantPending);
+    EXPECT_EQ(KeyInBuffer(), c.WantKeyLeft);
+  }
+}
+
+TEST(Pointer, EnterWithoutShiftIsAClick) {
+  StartScreen(false);
+  platform::HostKey(13, 28);
+  PollPointer();
+  EXPECT_EQ(PointerButtons, 1);
+  PollPointer();
+  EXPECT_EQ(PointerButtons, 0);
+}
+
+TEST(Pointer, KeyWaitingHandsOverTheKeyThePointerLeft) {
+  StartScreen(false);
+  ShowPointer();
+  platform::HostKey('x', 45);
+  EXPECT_FALSE(KeyWaiting());  // the pointer has not looked at the key yet
+  PollPointer();
+  ASSERT_TRUE(KeyPending);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_FALSE(KeyPending);
+  EXPECT_EQ(platform::ReadKey(), 'x');
+  PollPointer();
+  EXPECT_FALSE(KeyWaiting());
+
+  // A loop that polls without asking makes the next poll discard the key.
+  platform::HostKey('y', 21);
+  PollPointer();
+  ASSERT_TRUE(KeyPending);
+  PollPointer();
+  EXPECT_FALSE(KeyPending);
+  EXPECT_FALSE(KeyInBuffer());
+
+  // The pointer's own keys never reach the application.
+  platform::HostKey(0, 77);
+  PollPointer();
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_FALSE(KeyInBuffer());
+}
+
+TEST(Pointer, KeyWaitingTestsTheBufferOutsideKeyboardPointerMode) {
+  StartScreen(false);  // pointer hidden: not keyboard-pointer mode proper
+  platform::HostKey(0, 75);
+  EXPECT_TRUE(KeyWaiting());
+  ShowPointer();
+  platform::HostShiftFlags(Scroll);
+  EXPECT_TRUE(KeyWaiting());
+  StartScreen(true);
+  EXPECT_FALSE(KeyWaiting());
+  platform::HostKey('a', 30);
+  EXPECT_TRUE(KeyWaiting());
+}
+
+struct MouseCase {
+  const char* What;
+  std::uint16_t Buttons;
+  std::uint8_t Flags;
+  std::uint16_t Want;
+};
+
+TEST(Pointer, MousePollFollowsTheDriver) {
+  const MouseCase cases[] = {
+      {"left", 1, NoShift, 1},
+      {"right", 2, NoShift, 2},
+      {"left and right", 3, NoShift, 3},
+      {"right with Shift", 2, LShift, 4},
+      {"left with right Shift", 1, RShift, 4},
+      {"left with Caps Lock", 1, Caps, 4},
+      {"none with Shift", 0, LShift, 0},
+      {"left with Scroll Lock", 1, Scroll, 1},
+  };
+  for (const MouseCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    StartScreen(true);
+    ShowPointer();
+    platform::HostShiftFlags(c.Flags);
+    platform::HostPointer(200, 50);
+    platform::HostButtons(c.Buttons);
+    PollPointer();
+    EXPECT_EQ(PointerButtons, c.Want);
+    EXPECT_EQ(PointerX, 200);
+    EXPECT_EQ(PointerY, 50);
+    EXPECT_EQ(CursorX, 200);
+    EXPECT_EQ(CursorY, 50);
+    EXPECT_TRUE(PointerShown);
+  }
+}
+
+TEST(Pointer, MovePointerClampsAndSetsTheDriver) {
+  StartScreen(true);
+  MovePointer(-5, 1000);
+  EXPECT_EQ(PointerX, 0);
+  EXPECT_EQ(PointerY, 479);
+  MovePointer(700, 10);
+  EXPECT_EQ(CursorX, 639);
+  platform::MouseState mouse = platform::MouseRead();
+  EXPECT_EQ(mouse.X, 639);
+  EXPECT_EQ(mouse.Y, 10);
+}
+
+// The arrow is a black shape outlined in white with its tip at the cursor.
+TEST(Pointer, ArrowIsDrawnAndTheScreenRestored) {
+  StartScreen(false);
+  gfx::SetFillStyle(gfx::SolidFill, 3);
+  gfx::Bar(0, 0, 639, 479);
+  gfx::SetViewPort(10, 10, 50, 50, false);
+  gfx::SetColor(5);
+  std::vector<std::uint8_t> before = Screen();
+  MovePointer(100, 100);
+  ShowPointer();
+  EXPECT_TRUE(PointerShown);
+  EXPECT_EQ(headless::Pixel(100, 100), 15);  // tip
+  EXPECT_EQ(headless::Pixel(109, 100), 15);  // corner (9, 0)
+  EXPECT_EQ(headless::Pixel(100, 109), 15);  // corner (0, 9)
+  EXPECT_EQ(headless::Pixel(102, 102), 0);   // inside
+  EXPECT_EQ(headless::Pixel(109, 109), 3);   // outside, in the block
+  EXPECT_EQ(headless::Pixel(110, 100), 3);   // right of the block
+  gfx::ViewPortType view{};
+  gfx::GetViewSettings(view);
+  EXPECT_EQ(view.x1, 10);
+  EXPECT_EQ(view.x2, 50);
+  EXPECT_FALSE(view.Clip);
+  EXPECT_EQ(gfx::GetColor(), 5);
+  ShowPointer();  // already shown: must not save the arrow as background
+  MovePointer(300, 200);
+  EXPECT_EQ(headless::Pixel(300, 200), 15);
+  HidePointer();
+  HidePointer();
+  EXPECT_FALSE(PointerShown);
+  EXPECT_TRUE(Screen() == before);
+}
+
+TEST(Pointer, ArrowAtTheEdgesIsCutAndRestored) {
+  const gfx::PointType corners[] = {{635, 100}, {639, 100}, {100, 475}, {100, 479}, {639, 479}, {0, 0}};
+  for (const gfx::PointType& at : corners) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    StartScreen(false);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) platform::Video.Pixels[y * 640 + x] = static_cast<std::uint8_t>((x + y) % 7 + 1);
+    }
+    std::vector<std::uint8_t> before = Screen();
+    MovePointer(at.x, at.y);
+    ShowPointer();
+    EXPECT_EQ(headless::Pixel(at.x, at.y), 15);
+    HidePointer();
+    EXPECT_TRUE(Screen() == before);
+  }
+}
+
+TEST(Pointer, BackgroundIsChargedToTheHeap) {
+  platform::SetQuitHandler(IgnoreQuit);
+  headless::Start();
+  std::int16_t driver = gfx::Detect, mode = 0;
+  gfx::InitGraph(driver, mode, "");
+  std::int32_t before = platform::MaxAvail();
+  StartPointer();
+  EXPECT_EQ(before - platform::MaxAvail(), gfx::ImageSize(0, 0, 9, 9));
+}
+
+TEST(PointerDeath, NoMemoryForTheBackgroundEndsTheProgram) {
+  auto startWithTinyHeap = [] {
+    headless::Options options;
+    options.HeapBudget = 50;
+    headless::Start(options);
+    std::int16_t driver = gfx::Detect, mode = 0;
+    gfx::InitGraph(driver, mode, "");
+    StartPointer();
+  };
+  EXPECT_EXIT(startWithTinyHeap(), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
