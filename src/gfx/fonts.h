@@ -9,9 +9,10 @@ namespace gfx::fonts {
 // DefaultFont: 8 x 8 cells, one byte a row (top first), most significant bit leftmost.
 extern const std::uint8_t Bitmap8x8[256][8];
 
-// SmallFont: strokes in pixels at size 4 (the size the log pane writes in). The glyph box at
-// that size runs from row 0 (the top of the text) to row 7, with the baseline at row 6;
-// accents may reach row -1 above capitals. A point with X == PenUp ends a stroke.
+// SmallFont: strokes in pixels at size 4 (the size the log pane writes in), for lines 8 pixels
+// apart. Row 0 is the top of the text and holds only accents; capitals and ascenders start at
+// row 1, small letters at row 2, the baseline is row 6 and descenders end on row 8, the accent
+// row of the next line. A point with X == PenUp ends a stroke.
 constexpr std::int8_t PenUp = -128;
 constexpr int StrokeBaseSize = 4;
 constexpr int StrokeLineHeight = 8;  // pixels between lines at the base size

@@ -463,7 +463,7 @@ TEST_F(Gfx, SmallFontFitsTheLogPane) {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x)
         if (At(x, y)) {
-          EXPECT_GE(y, 99) << c;
+          EXPECT_GE(y, 100) << c;
           EXPECT_LE(y, 108) << c;
           EXPECT_GE(x, 99) << c;
           EXPECT_LT(x, 100 + TextWidth(text)) << c;

@@ -141,8 +141,8 @@ bool HersheyFont(const std::string& path, std::vector<Outline>& glyphs, std::str
   return true;
 }
 
-// Pixel strokes at size 4. The rows: 1 the top of capitals and ascenders, 3 the top of small
-// letters, 6 the baseline, 8 the bottom of descenders; accents use rows 0 to 2.
+// Pixel strokes at size 4. The rows: 1 the top of capitals and ascenders, 2 the top of small
+// letters, 6 the baseline, 8 the foot of descenders; accents use rows 0 and 1.
 struct PixelPoint {
   int X, Y;
 };
@@ -156,15 +156,14 @@ struct PixelGlyph {
 constexpr int MaxInk = 5;  // columns 0..5, so with one column of spacing every advance is <= 7
 constexpr double UnitsPerColumn = 3.6;
 
-// The vertical map from Hershey units to rows: through fixed points so that every letter shares
-// the same few rows whatever its curves do. Capitals that carry an accent are set one row lower.
-double RowOf(double y, bool lowered) {
+// The vertical map from Hershey units to rows: through fixed points (the tops of capitals and
+// of small letters, the baseline, the foot of descenders) so that every letter shares the same
+// few rows whatever its curves do.
+double RowOf(double y) {
   struct Key {
     double From, To;
   };
-  const Key normal[] = {{-16, 0}, {-12, 1}, {-5, 3}, {9, 6}, {16, 8}};
-  const Key low[] = {{-16, 1}, {-12, 2}, {-5, 3.6}, {9, 6}, {16, 8}};
-  const Key* keys = lowered ? low : normal;
+  const Key keys[] = {{-16, 0}, {-12, 1}, {-5, 2}, {9, 6}, {16, 8}};
   const int n = 5;
   if (y <= keys[0].From) return keys[0].To + (y - keys[0].From) / 4;
   for (int i = 0; i + 1 < n; ++i)
@@ -175,7 +174,7 @@ double RowOf(double y, bool lowered) {
 
 int Round(double v) { return int(std::floor(v + 0.5)); }
 
-PixelGlyph Quantise(const Outline& g, bool lowered) {
+PixelGlyph Quantise(const Outline& g) {
   PixelGlyph p;
   if (g.Strokes.empty()) {
     p.Advance = std::max(2, Round((g.Right - g.Left) / UnitsPerColumn));
@@ -189,7 +188,7 @@ PixelGlyph Quantise(const Outline& g, bool lowered) {
   for (const Stroke& s : g.Strokes) {
     PixelStroke out;
     for (const Point& q : s) {
-      const PixelPoint r = {Round((q.X - inkLeft) * scale), Round(RowOf(q.Y, lowered))};
+      const PixelPoint r = {Round((q.X - inkLeft) * scale), Round(RowOf(q.Y))};
       if (out.empty() || out.back().X != r.X || out.back().Y != r.Y) out.push_back(r);
     }
     p.Strokes.push_back(out);
@@ -230,8 +229,7 @@ void Add(PixelGlyph& g, const std::vector<PixelStroke>& strokes, int dx = 0, int
   }
 }
 
-// Accent strokes, drawn with their middle at column 0 and their foot on row 0 (they are
-// moved to the letter's centre and to the row above it).
+// Accent strokes, drawn with their middle at column 0 and their foot on row 0.
 const std::map<std::string, std::string> Accents = {
     {"grave", "-1,-1 0,0"},           {"acute", "1,-1 0,0"},
     {"circumflex", "-1,0 0,-1 1,0"},  {"tilde", "-2,0 -1,-1 0,0 1,-1"},
@@ -268,18 +266,18 @@ struct DrawnGlyph {
   const char* Strokes;
 };
 const DrawnGlyph DrawnGlyphs[] = {
-    {160, 2, ""},                                                  // no-break space
-    {161, 0, "0,3 | 0,4 0,8"},                                      // inverted exclamation
-    {162, 3, "3,3 1,3 0,4 0,5 1,6 3,6 | 2,2 1,7"},                  // cent
+    {160, 2, ""},                                                   // no-break space
+    {161, 0, "0,2 | 0,4 0,8"},                                      // inverted exclamation
+    {162, 3, "3,3 1,3 0,4 0,5 1,6 3,6 | 2,2 2,7"},                  // cent
     {163, 4, "3,2 2,1 1,2 1,6 0,6 4,6 | 0,4 2,4"},                  // pound
     {164, 4, "1,2 3,2 3,4 1,4 1,2 | 0,1 1,2 | 4,1 3,2 | 0,5 1,4 | 4,5 3,4"},  // currency
     {165, 4, "0,1 2,3 4,1 | 2,3 2,6 | 0,4 4,4 | 0,5 4,5"},          // yen
     {166, 0, "0,1 0,3 | 0,5 0,7"},                                  // broken bar
-    {167, 3, "3,1 0,1 0,3 3,4 3,6 0,6 | 0,2 3,3"},                  // section
+    {167, 3, "3,1 1,1 0,2 1,3 2,3 3,4 2,5 1,5 0,4 1,3 | 2,5 3,6 2,7 0,7"},  // section
     {168, 2, "0,1 | 2,1"},                                          // diaeresis
-    {169, 5, "1,1 4,1 5,2 5,5 4,6 1,6 0,5 0,2 1,1 | 3,2 2,2 2,5 3,5"},  // copyright
+    {169, 5, "1,1 4,1 5,2 5,5 4,6 1,6 0,5 0,2 1,1 | 3,2 2,3 2,4 3,5"},  // copyright
     {170, 2, "0,1 2,1 2,3 0,3 0,2 2,2 | 0,5 2,5"},                  // feminine ordinal
-    {171, 4, "2,3 0,4 2,5 | 4,3 2,4 4,5"},                          // left guillemet
+    {171, 4, "2,2 0,4 2,6 | 4,2 2,4 4,6"},                          // left guillemet
     {172, 3, "0,4 3,4 3,5"},                                        // not
     {173, 3, "0,4 3,4"},                                            // soft hyphen
     {174, 5, "1,1 4,1 5,2 5,5 4,6 1,6 0,5 0,2 1,1 | 2,5 2,2 3,2 3,3 2,3 3,4 3,5"},  // registered
@@ -289,30 +287,94 @@ const DrawnGlyph DrawnGlyphs[] = {
     {178, 2, "0,0 2,0 2,1 0,3 2,3"},                                // superscript two
     {179, 2, "0,0 2,0 1,1 2,2 2,3 0,3"},                            // superscript three
     {180, 1, "1,0 0,1"},                                            // acute
-    {181, 4, "0,3 0,8 | 0,5 1,6 3,6 4,5 | 4,3 4,6"},                // micro
+    {181, 3, "0,2 0,8 | 0,5 1,6 2,6 3,5 | 3,2 3,6"},                // micro
     {182, 4, "4,1 4,7 | 3,1 3,7 | 4,1 1,1 0,2 0,3 1,4 3,4"},        // pilcrow
     {183, 0, "0,4"},                                                // middle dot
     {184, 1, "0,6 1,7 0,8"},                                        // cedilla
     {185, 1, "0,1 1,0 1,3"},                                        // superscript one
     {186, 2, "0,1 2,1 2,3 0,3 0,1 | 0,5 2,5"},                      // masculine ordinal
-    {187, 4, "0,3 2,4 0,5 | 2,3 4,4 2,5"},                          // right guillemet
+    {187, 4, "0,2 2,4 0,6 | 2,2 4,4 2,6"},                          // right guillemet
     {188, 5, "0,1 1,0 1,3 | 5,0 0,6 | 4,6 4,3 3,5 5,5"},            // one quarter
     {189, 5, "0,1 1,0 1,3 | 5,0 0,6 | 3,3 5,3 5,4 3,6 5,6"},        // one half
     {190, 5, "0,0 2,0 1,1 2,2 2,3 0,3 | 5,0 0,6 | 4,6 4,3 3,5 5,5"},  // three quarters
-    {191, 3, "2,1 | 2,3 2,4 0,5 0,7 1,8 3,8"},                      // inverted question
-    {198, 5, "0,6 2,1 5,1 | 1,4 4,4 | 3,1 3,6 5,6"},                // AE
-    {208, 4, "1,1 1,6 3,6 4,5 4,2 3,1 1,1 | 0,3 2,3"},              // Eth
+    {191, 3, "2,2 | 2,4 0,6 1,7 2,7 3,6"},                          // inverted question
+    {198, 5, "0,6 0,3 2,1 5,1 | 0,4 4,4 | 2,1 2,6 5,6"},            // AE
+    {199, 4, "4,2 3,1 1,1 0,2 0,5 1,6 3,6 4,5 | 2,6 2,7 1,8"},      // C cedilla
+    {208, 4, "1,1 3,1 4,2 4,5 3,6 1,6 1,1 | 0,4 2,4"},              // Eth
     {215, 2, "0,3 2,5 | 2,3 0,5"},                                  // multiplication
     {216, 4, "1,1 3,1 4,2 4,5 3,6 1,6 0,5 0,2 1,1 | 4,0 0,7"},      // O slash
     {222, 3, "0,1 0,6 | 0,2 2,2 3,3 3,4 2,5 0,5"},                  // Thorn
     {223, 3, "0,7 0,2 1,1 2,1 3,2 2,3 3,4 3,5 2,6 1,6"},            // sharp s
-    {230, 5, "0,3 1,3 2,4 2,6 | 2,5 1,4 0,5 1,6 2,6 | 2,5 5,5 5,4 4,3 3,3 2,4 | 2,6 5,6"},  // ae
-    {231, 3, "3,3 1,3 0,4 0,5 1,6 3,6 | 2,6 2,7 1,8"},              // c cedilla
-    {199, 4, "4,1 1,1 0,2 0,5 1,6 4,6 | 2,6 2,7 1,8"},              // C cedilla
-    {240, 3, "1,1 3,3 3,5 2,6 1,6 0,5 0,4 1,3 3,3 | 1,2 3,1"},      // eth
+    {230, 5, "0,2 1,2 2,3 2,6 | 2,4 1,4 0,5 1,6 2,6 | 2,4 5,4 5,3 4,2 3,2 2,3 | 2,6 5,6"},  // ae
+    {231, 3, "3,2 1,2 0,3 0,5 1,6 3,6 | 2,6 2,7 1,8"},              // c cedilla
+    {240, 3, "1,3 2,3 3,4 3,5 2,6 1,6 0,5 0,4 1,3 | 3,4 3,3 1,1 | 1,2 3,1"},  // eth
     {247, 3, "0,4 3,4 | 1,2 | 1,6"},                                // division
-    {248, 3, "1,3 2,3 3,4 3,5 2,6 1,6 0,5 0,4 1,3 | 3,2 0,7"},      // o slash
-    {254, 3, "0,1 0,8 | 0,4 1,3 2,3 3,4 3,5 2,6 1,6 0,5"},          // thorn
+    {248, 3, "1,2 2,2 3,3 3,5 2,6 1,6 0,5 0,3 1,2 | 3,1 0,7"},      // o slash
+    {254, 3, "0,1 0,8 | 0,3 1,2 2,2 3,3 3,5 2,6 1,6 0,5"},          // thorn
+};
+
+// ASCII glyphs whose Hershey curves do not survive being cut down to a few rows, drawn again on
+// the size-4 grid (same form as DrawnGlyphs).
+const DrawnGlyph Redrawn[] = {
+    {'!', 0, "0,1 0,4 | 0,6"},
+    {'"', 2, "0,1 0,2 | 2,1 2,2"},
+    {'#', 4, "1,1 1,6 | 3,1 3,6 | 0,2 4,2 | 0,5 4,5"},
+    {'$', 3, "3,2 1,2 0,3 1,4 2,4 3,5 2,6 0,6 | 1,1 1,7"},
+    {'%', 4, "0,1 1,1 1,2 0,2 0,1 | 4,1 0,6 | 3,5 4,5 4,6 3,6 3,5"},
+    {'&', 4, "4,6 0,2 1,1 2,2 0,4 0,5 1,6 2,6 4,4"},
+    {'\'', 0, "0,1 0,2"},
+    {'*', 2, "1,1 1,5 | 0,2 2,4 | 2,2 0,4"},
+    {'+', 4, "2,2 2,6 | 0,4 4,4"},
+    {',', 1, "1,6 1,7 0,8"},
+    {'-', 3, "0,4 3,4"},
+    {'.', 0, "0,6"},
+    {'0', 3, "1,1 2,1 3,2 3,5 2,6 1,6 0,5 0,2 1,1"},
+    {'1', 2, "0,2 1,1 1,6 | 0,6 2,6"},
+    {'2', 3, "0,2 1,1 2,1 3,2 3,3 0,6 3,6"},
+    {'3', 3, "0,1 2,1 3,2 2,3 1,3 | 2,3 3,4 3,5 2,6 0,6"},
+    {'4', 3, "2,6 2,1 0,3 0,4 3,4"},
+    {'5', 3, "3,1 0,1 0,3 2,3 3,4 3,5 2,6 0,6"},
+    {'6', 3, "3,1 1,1 0,2 0,5 1,6 2,6 3,5 3,4 2,3 0,3"},
+    {'7', 3, "0,1 3,1 3,2 1,6"},
+    {'8', 3, "1,3 0,2 1,1 2,1 3,2 2,3 1,3 0,4 0,5 1,6 2,6 3,5 3,4 2,3"},
+    {'9', 3, "3,4 1,4 0,3 0,2 1,1 2,1 3,2 3,5 2,6 0,6"},
+    {':', 0, "0,3 | 0,6"},
+    {';', 1, "1,3 | 1,6 1,7 0,8"},
+    {'=', 3, "0,3 3,3 | 0,5 3,5"},
+    {'?', 3, "0,2 1,1 2,1 3,2 3,3 2,4 | 2,6"},
+    {'@', 5, "4,6 1,6 0,5 0,2 1,1 4,1 5,2 5,5 3,5 2,4 3,3 5,3"},
+    {'A', 4, "0,6 0,3 2,1 4,3 4,6 | 0,4 4,4"},
+    {'B', 4, "0,6 0,1 3,1 4,2 3,3 0,3 | 3,3 4,4 4,5 3,6 0,6"},
+    {'C', 4, "4,2 3,1 1,1 0,2 0,5 1,6 3,6 4,5"},
+    {'D', 4, "0,1 3,1 4,2 4,5 3,6 0,6 0,1"},
+    {'G', 4, "4,2 3,1 1,1 0,2 0,5 1,6 3,6 4,5 4,4 2,4"},
+    {'M', 4, "0,6 0,1 2,3 4,1 4,6"},
+    {'O', 4, "1,1 3,1 4,2 4,5 3,6 1,6 0,5 0,2 1,1"},
+    {'Q', 4, "1,1 3,1 4,2 4,5 3,6 1,6 0,5 0,2 1,1 | 2,5 4,7"},
+    {'S', 3, "3,1 1,1 0,2 1,3 2,3 3,4 3,5 2,6 0,6"},
+    {'W', 4, "0,1 0,6 2,4 4,6 4,1"},
+    {'`', 1, "0,1 1,2"},
+    {'a', 3, "1,2 2,2 3,3 3,6 | 3,4 1,4 0,5 1,6 3,6"},
+    {'e', 3, "0,4 3,4 3,3 2,2 1,2 0,3 0,5 1,6 3,6"},
+    {'i', 0, "0,0 | 0,2 0,6"},
+    {'j', 2, "2,0 | 2,2 2,7 1,8 0,8"},
+    {'o', 3, "1,2 2,2 3,3 3,5 2,6 1,6 0,5 0,3 1,2"},
+    {'v', 4, "0,2 0,3 2,6 4,3 4,2"},
+    {'s', 3, "3,2 1,2 0,3 1,4 2,4 3,5 2,6 0,6"},
+    {'{', 2, "2,1 1,2 1,3 0,4 1,5 1,6 2,7"},
+    {'}', 2, "0,1 1,2 1,3 2,4 1,5 1,6 0,7"},
+};
+
+// Capitals that carry an accent are one row shorter, from row 2, to leave rows 0 and 1 to it.
+const DrawnGlyph Lowered[] = {
+    {'A', 4, "0,6 0,4 2,2 4,4 4,6 | 0,5 4,5"},
+    {'C', 4, "4,3 3,2 1,2 0,3 0,5 1,6 3,6 4,5"},
+    {'E', 3, "3,2 0,2 0,6 3,6 | 0,4 2,4"},
+    {'I', 0, "0,2 0,6"},
+    {'N', 4, "0,6 0,2 4,6 4,2"},
+    {'O', 4, "1,2 3,2 4,3 4,5 3,6 1,6 0,5 0,3 1,2"},
+    {'U', 4, "0,2 0,5 1,6 3,6 4,5 4,2"},
+    {'Y', 4, "0,2 2,4 4,2 | 2,4 2,6"},
 };
 
 // The letter with its dot taken away, for the accented i's.
@@ -320,20 +382,24 @@ PixelGlyph Dotless(PixelGlyph g) {
   std::vector<PixelStroke> kept;
   for (const PixelStroke& s : g.Strokes) {
     bool low = false;
-    for (const PixelPoint& q : s) low = low || q.Y >= 3;
+    for (const PixelPoint& q : s) low = low || q.Y >= 2;
     if (low) kept.push_back(s);
   }
   g.Strokes = kept;
   return g;
 }
 
-PixelGlyph Compose(const PixelGlyph& base, const std::string& accent, bool capital) {
+// Puts the accent over the middle of the letter, its foot on row 1; a letter narrower than the
+// accent is moved right so that nothing is drawn left of its cell.
+PixelGlyph Compose(const PixelGlyph& base, const std::string& accent) {
   PixelGlyph g = base;
-  const int foot = capital ? 0 : 1;
-  const int middle = (base.InkWidth + 1) / 2;
-  Add(g, Parse(Accents.at(accent)), middle, foot);
+  Add(g, Parse(Accents.at(accent)), (base.InkWidth + 1) / 2, 1);
+  int left = 0, right = 0;
   for (const PixelStroke& s : g.Strokes)
-    for (const PixelPoint& q : s) g.InkWidth = std::max(g.InkWidth, q.X);
+    for (const PixelPoint& q : s) left = std::min(left, q.X), right = std::max(right, q.X);
+  for (PixelStroke& s : g.Strokes)
+    for (PixelPoint& q : s) q.X -= left;
+  g.InkWidth = right - left;
   g.Advance = std::max(g.Advance, g.InkWidth + 2);
   return g;
 }
@@ -345,12 +411,16 @@ bool Generate(const std::string& psf, const std::string& jhf, const std::string&
   if (!HersheyFont(jhf, hershey, error)) return false;
 
   std::vector<PixelGlyph> glyphs(256);
-  for (int c = 32; c < 127; ++c) glyphs[std::size_t(c)] = Quantise(hershey[std::size_t(c - 32)], false);
+  for (int c = 32; c < 127; ++c) glyphs[std::size_t(c)] = Quantise(hershey[std::size_t(c - 32)]);
+  for (const DrawnGlyph& d : Redrawn) glyphs[std::size_t(d.Code)] = Drawn(d.Strokes, d.InkWidth);
   for (const Composite& k : Composites) {
     const bool capital = k.Base >= 'A' && k.Base <= 'Z';
-    PixelGlyph base = Quantise(hershey[std::size_t(k.Base - 32)], capital);
+    PixelGlyph base = glyphs[std::size_t(k.Base)];
+    if (capital)
+      for (const DrawnGlyph& d : Lowered)
+        if (d.Code == k.Base) base = Drawn(d.Strokes, d.InkWidth);
     if (k.Base == 'i') base = Dotless(base);
-    glyphs[std::size_t(k.Code)] = Compose(base, k.Accent, capital);
+    glyphs[std::size_t(k.Code)] = Compose(base, k.Accent);
   }
   for (const DrawnGlyph& d : DrawnGlyphs) glyphs[std::size_t(d.Code)] = Drawn(d.Strokes, d.InkWidth);
   for (int c = 32; c < 256; ++c) {
