@@ -84,6 +84,15 @@ void WriteRow(int x, int y, int count, const std::uint8_t* bytes, int period, st
     std::memcpy(row, bytes, static_cast<std::size_t>(count));
     return;
   }
+  if (period == 8 && mode == CopyPut) {
+    // The pattern row turned to start at column x, then laid down eight bytes at a time.
+    std::uint8_t turned[8];
+    for (int i = 0; i < 8; ++i) turned[i] = bytes[(x + i) & 7];
+    int i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(row + i, turned, 8);
+    for (; i < count; ++i) row[i] = turned[i & 7];
+    return;
+  }
   const std::uint8_t mask = Device.MaxColor;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t source = period == 0 ? bytes[i] : period == 1 ? bytes[0] : bytes[(x + i) & 7];
