@@ -114,7 +114,7 @@ const EditCase EditCases[] = {
     {"real with a trailing blank comes back", RealField, -32767, 32767, "1", false, "", "2 {Enter}?{Del}{Enter}", {2}, "2", 2.0L, "2"},
 };
 
-struct EditTest : ::testing::Test {
+struct Edit : ::testing::Test {
   Control* Win = nullptr;
   Control* Fld = nullptr;
 
@@ -132,7 +132,7 @@ struct EditTest : ::testing::Test {
   }
 };
 
-TEST_F(EditTest, KeysOfTheEditor) {
+TEST_F(Edit, KeysOfTheEditor) {
   for (const EditCase& c : EditCases) {
     SCOPED_TRACE(testing::Message() << c.Name << ": keys " << c.Keys);
     // A box of 61 cells: the cursor is always in view, so its cell tells its position.
@@ -174,7 +174,7 @@ void NoteCells() {
   }
 }
 
-TEST_F(EditTest, BoxShowsAWindowOfTheText) {
+TEST_F(Edit, BoxShowsAWindowOfTheText) {
   MakeField(TextField, 16);
   Fld->Fld.ValueText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters
   OpenWindow(*Win);
@@ -202,7 +202,7 @@ void ScreenshotInsert() {
   EXPECT_TRUE(headless::WritePng(interaction::OutputPath("field_insert.png")));
 }
 
-TEST_F(EditTest, ScreenshotsOfBothModes) {
+TEST_F(Edit, ScreenshotsOfBothModes) {
   MakeField(RealField, 16);
   Fld->Fld.RealValue = 123.25L;
   OpenWindow(*Win);
@@ -224,7 +224,7 @@ void NoteFieldAction(Control& field) {
   ValueAtAction = field.Fld.IntValue;
 }
 
-TEST_F(EditTest, PressOnAFieldEditsItInTheLoop) {
+TEST_F(Edit, PressOnAFieldEditsItInTheLoop) {
   MakeField(IntegerField, 16);
   Fld->Fld.MinValue = 1;
   Fld->Fld.MaxValue = 100;

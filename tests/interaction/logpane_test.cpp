@@ -11,28 +11,41 @@
 
 namespace {
 
-using namespace toolkit;
+// The fixture takes the kind's name, so the toolkit's names are brought in one by one.
+using toolkit::Control;
+using toolkit::DarkColor;
+using toolkit::EventX;
+using toolkit::EventY;
+using toolkit::FaceColor;
+using toolkit::LightColor;
+using toolkit::LogWrite;
+using toolkit::PageLimit;
+using toolkit::RingCount;
+using toolkit::RingNext;
+using toolkit::RingPrev;
+using toolkit::ScrollClick;
+using toolkit::SunkenColor;
 using interaction::ScreenX;
 using interaction::ScreenY;
 
 // A window holding one pane of the given size (lines are 8 pixels; a pane of height 44 holds
 // five lines a page).
-struct LogPaneTest : ::testing::Test {
+struct LogPane : ::testing::Test {
   Control* Win = nullptr;
   Control* Pane = nullptr;
 
   void MakePane(std::uint16_t bufferSize, int width, int height) {
     interaction::StartScreen();
-    LogBufferSize = bufferSize;
+    toolkit::LogBufferSize = bufferSize;
     Win = interaction::MakeWindow(20, 20, width + 30, height + 40, "Log");
-    Pane = CreateControl(LogPane);
+    Pane = toolkit::CreateControl(toolkit::LogPane);
     Pane->X = 4;
     Pane->Y = 4;
     Pane->Pane.FillWidth = 0;
     Pane->Pane.FillHeight = 0;
     Pane->Width = static_cast<std::int16_t>(width);
     Pane->Height = static_cast<std::int16_t>(height);
-    OpenWindow(*Win);
+    toolkit::OpenWindow(*Win);
   }
 
   std::string Kept() const {
@@ -69,7 +82,7 @@ std::string Lines(int from, int to) {
   return s;
 }
 
-TEST(LogPaneRing, IndicesWrapUnsigned) {
+TEST_F(LogPane, RingIndicesWrapUnsigned) {
   Control pane{};
   pane.Pane.BufferSize = 50000;
   EXPECT_EQ(RingNext(pane, 32767), 32768);
@@ -86,7 +99,7 @@ TEST(LogPaneRing, IndicesWrapUnsigned) {
 
 // A character wraps when its left edge would lie more than TextAreaWidth - 7 from the pane's
 // edge; tabs put the pen on column 40 whatever the font.
-TEST_F(LogPaneTest, WrapsAtTheExactColumn) {
+TEST_F(LogPane, WrapsAtTheExactColumn) {
   struct Case {
     int TextAreaWidth;
     const char* Text;
@@ -122,7 +135,7 @@ TEST_F(LogPaneTest, WrapsAtTheExactColumn) {
   }
 }
 
-TEST_F(LogPaneTest, PagesTurnWhenFull) {
+TEST_F(LogPane, PagesTurnWhenFull) {
   struct Case {
     const char* Name;
     std::vector<std::string> Writes;
@@ -152,7 +165,7 @@ TEST_F(LogPaneTest, PagesTurnWhenFull) {
   }
 }
 
-TEST_F(LogPaneTest, RingWrapsPast32767And50000) {
+TEST_F(LogPane, RingWrapsPast32767And50000) {
   MakePane(50000, 300, 100);
   std::string written;
   for (int i = 0; i < 1300; ++i) {
@@ -203,7 +216,7 @@ TEST_F(LogPaneTest, RingWrapsPast32767And50000) {
   EXPECT_EQ(Pane->Pane.TopIndex, 39);
 }
 
-TEST_F(LogPaneTest, NewTextAfterPagingBack) {
+TEST_F(LogPane, NewTextAfterPagingBack) {
   struct Case {
     const char* Name;
     int PressY;                // where the user paged back to
@@ -232,7 +245,7 @@ TEST_F(LogPaneTest, NewTextAfterPagingBack) {
 
 // Each case writes its text, then presses the bar at the rows given (a negative row presses
 // the text column at that row instead).
-TEST_F(LogPaneTest, ScrollClicks) {
+TEST_F(LogPane, ScrollClicks) {
   struct Case {
     const char* Name;
     std::string Text;
@@ -276,7 +289,7 @@ TEST_F(LogPaneTest, ScrollClicks) {
   }
 }
 
-TEST_F(LogPaneTest, ThumbShowsThePage) {
+TEST_F(LogPane, ThumbShowsThePage) {
   MakePane(1000, 200, 44);
   const int s = ScreenX(*Pane, Pane->Pane.TextAreaWidth);
   const int top = ScreenY(*Pane, 0);
@@ -304,7 +317,7 @@ std::vector<std::uint16_t> TopsSeen;
 void CountPaneAction(Control&) { ++PaneActions; }
 void NoteTop() { TopsSeen.push_back(LoopPane->Pane.TopIndex); }
 
-TEST_F(LogPaneTest, EventLoopPagesTheLog) {
+TEST_F(LogPane, EventLoopPagesTheLog) {
   MakePane(1000, 200, 44);
   LoopPane = Pane;
   PaneActions = 0;
@@ -319,12 +332,12 @@ TEST_F(LogPaneTest, EventLoopPagesTheLog) {
   headless::Click(ScreenX(*Pane, 20), ScreenY(*Pane, 20));  // text column
   headless::Call(NoteTop);
   interaction::EndLoop();
-  RunEventLoop(*Win);
+  toolkit::RunEventLoop(*Win);
   EXPECT_EQ(TopsSeen, (std::vector<std::uint16_t>{45, 0, 0}));
   EXPECT_EQ(PaneActions, 3);
 }
 
-TEST_F(LogPaneTest, ScreenshotsOfSeveralPages) {
+TEST_F(LogPane, ScreenshotsOfSeveralPages) {
   MakePane(50000, 400, 150);
   std::string text;
   for (int i = 1; i <= 40; ++i) {

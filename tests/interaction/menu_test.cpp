@@ -23,7 +23,7 @@ void NoteChoice(Control& menu) { Chosen.push_back({&menu, menu.List.Selection});
 // Menus at (x, y): item i owns rows y + 8i + 7 .. y + 8i + 14.
 int ItemY(int menuY, int i) { return menuY + 8 * i + 10; }
 
-struct MenuTest : ::testing::Test {
+struct Menu : ::testing::Test {
   Control* Win = nullptr;
   Control* Root = nullptr;  // "Options": four items, the second with a submenu
   Control* Sub = nullptr;   // "Sub": "Alpha", "Beta"
@@ -44,6 +44,7 @@ struct MenuTest : ::testing::Test {
     AddItem("Fourth");
     Root->List.Submenus[2] = Sub;
     Root->Action = NoteChoice;
+    interaction::Keep(Root);
     Win = interaction::MakeWindow(100, 100, 539, 379, "Menus");
     Win->Popup = Root;
   }
@@ -64,7 +65,7 @@ void CheckEdgeMenuShown() {
 }
 void CheckEdgeMenuGone() { EXPECT_EQ(interaction::Checksum(563, 431, 639, 479), UnderMenu); }
 
-TEST_F(MenuTest, NearTheEdgesMovedOnScreenAndChosenOutside) {
+TEST_F(Menu, NearTheEdgesMovedOnScreenAndChosenOutside) {
   headless::Move(300, 300);
   headless::Call(KeepUnderEdgeMenu);
   headless::Click(630, 470, headless::Right);
@@ -94,7 +95,7 @@ void ScreenshotSubmenu() {
   EXPECT_TRUE(headless::WritePng(interaction::OutputPath("menu_with_submenu.png")));
 }
 
-TEST_F(MenuTest, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
+TEST_F(Menu, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 2));
   headless::Buttons(headless::Right);  // opens "Sub" at the pointer
@@ -121,7 +122,7 @@ void CheckOnlyRootOpen() {
   EXPECT_EQ(headless::Pixel(204, 208), FaceColor);  // where the submenu's corner was
 }
 
-TEST_F(MenuTest, CancelledSubmenuLeavesTheParentOpen) {
+TEST_F(Menu, CancelledSubmenuLeavesTheParentOpen) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 2));
   headless::Click(160, ItemY(150, 2), headless::Right);
@@ -138,7 +139,7 @@ TEST_F(MenuTest, CancelledSubmenuLeavesTheParentOpen) {
   EXPECT_EQ(Chosen[0].Selection, 4);
 }
 
-TEST_F(MenuTest, CancelRunsNoAction) {
+TEST_F(Menu, CancelRunsNoAction) {
   for (const std::uint16_t cancel : {std::uint16_t{headless::Middle},
                                      std::uint16_t{headless::Left | headless::Right}}) {
     SCOPED_TRACE(cancel);
@@ -174,7 +175,7 @@ void CheckSubmenuRefused() {
   EXPECT_EQ(headless::Pixel(150, 150), LightColor);  // the parent is still shown
 }
 
-TEST_F(MenuTest, RefusedForMemory) {
+TEST_F(Menu, RefusedForMemory) {
   // The root cannot save the screen under it: a beep and no menu.
   headless::Move(150, 150);
   headless::Call(LeaveLittleMemory);
@@ -198,7 +199,7 @@ TEST_F(MenuTest, RefusedForMemory) {
   EXPECT_EQ(Chosen[0].Selection, 1);
 }
 
-TEST_F(MenuTest, LastSelectionIsKeptAndChosenAgain) {
+TEST_F(Menu, LastSelectionIsKeptAndChosenAgain) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 3));
   headless::Buttons(headless::Left);
@@ -222,7 +223,7 @@ void CheckEmptyMenuOpen() {
   EXPECT_EQ(headless::Pixel(150 + 36, 150 + 20), DarkColor);  // 8 * 4 + 4 wide, 20 high
 }
 
-TEST_F(MenuTest, EmptyMenuCanOnlyBeCancelled) {
+TEST_F(Menu, EmptyMenuCanOnlyBeCancelled) {
   EmptyMenu = CreateControl(PopupMenu);
   EmptyMenu->Text = "None";
   EmptyMenu->Action = NoteChoice;

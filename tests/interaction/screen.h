@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gfx/graph.h"
 #include "platform/headless.h"
@@ -36,9 +37,15 @@ inline void StartScreen(const headless::Options& options = headless::Options()) 
   toolkit::StartGraphics(gfx::Detect, 0);
 }
 
+// Records live until the program ends; those of earlier cases stay reachable from here (with
+// their children, items and buffers) when the next case starts afresh.
+inline std::vector<toolkit::Control*>& KeptRecords = *new std::vector<toolkit::Control*>;
+inline void Keep(toolkit::Control* record) { KeptRecords.push_back(record); }
+
 inline toolkit::Control* MakeWindow(int x, int y, int width, int height,
                                     const std::string& title = "Test") {
   toolkit::Control* w = toolkit::CreateControl(toolkit::Window);
+  Keep(w);
   w->X = static_cast<std::int16_t>(x);
   w->Y = static_cast<std::int16_t>(y);
   w->Width = static_cast<std::int16_t>(width);
