@@ -92,6 +92,7 @@ struct SdlState {
   PendingKey Pending;
   std::uint8_t ShiftFlags;
   int PointerX, PointerY;  // where the platform last heard the pointer is
+  std::uint16_t Buttons;
   // What the texture holds, to upload only the rows that changed.
   std::uint8_t Shown[VideoMemory::Width * VideoMemory::Height];
   platform::Rgb ShownPalette[16];
@@ -263,13 +264,12 @@ void PointerAt(int outputX, int outputY) {
   platform::HostPointer(x, y);
 }
 
-void ButtonsNow() {
-  Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-  std::uint16_t buttons = 0;
-  if (state & SDL_BUTTON_LMASK) buttons |= 1;
-  if (state & SDL_BUTTON_RMASK) buttons |= 2;
-  if (state & SDL_BUTTON_MMASK) buttons |= 4;
-  platform::HostButtons(buttons);
+void ButtonChanged(const SDL_MouseButtonEvent& e) {
+  std::uint16_t bit = e.button == SDL_BUTTON_LEFT ? 1 : e.button == SDL_BUTTON_RIGHT ? 2
+                      : e.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+  if (bit == 0) return;
+  S.Buttons = static_cast<std::uint16_t>(e.state == SDL_PRESSED ? S.Buttons | bit : S.Buttons & ~bit);
+  platform::HostButtons(S.Buttons);
 }
 
 void Handle(const SDL_Event& e) {
@@ -283,7 +283,7 @@ void Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       PointerAt(e.button.x, e.button.y);
-      ButtonsNow();
+      ButtonChanged(e.button);
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
