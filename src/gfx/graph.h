@@ -40,6 +40,8 @@ struct ViewPortType {
   std::int16_t x1, y1, x2, y2;  // screen pixels, both corners included
   bool Clip;
 };
+// Moves the current position to the new viewport's corner. A viewport reaching past the screen
+// is kept as given (drawing stops at the screen's edge); x1 > x2 or y1 > y2 is refused (grError).
 void SetViewPort(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool clip);
 void GetViewSettings(ViewPortType& view);
 
@@ -121,8 +123,9 @@ constexpr std::uint16_t TopText = 2;
 
 void SetTextStyle(std::uint16_t font, std::uint16_t direction, std::uint16_t size);
 void SetTextJustify(std::uint16_t horizontal, std::uint16_t vertical);
-// Texts are single-byte Latin-1. With LeftText OutText moves the current position right by
-// the text's width.
+// Texts are single-byte Latin-1, drawn in the current colour over what is there, and clipped
+// pixel by pixel. With LeftText OutText moves the current position right by the text's width.
+// TextHeight is the distance between lines: 8 x size for DefaultFont, 8 at size 4 for SmallFont.
 void OutText(const std::string& text);
 void OutTextXY(std::int16_t x, std::int16_t y, const std::string& text);
 std::int16_t TextWidth(const std::string& text);

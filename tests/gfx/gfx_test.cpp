@@ -233,6 +233,24 @@ TEST_F(Gfx, Bar3DOfDepthZeroIsAnOutlinedBar) {
                               }));
 }
 
+TEST_F(Gfx, Bar3DWithDepthDrawsTheSideAndTop) {
+  SetColor(4);
+  SetFillStyle(SolidFill, 2);
+  Bar3D(1, 3, 4, 6, 2, true);
+  EXPECT_EQ(Grid(0, 0, 7, 7), (std::vector<std::string>{
+                                  "00000000",
+                                  "00044440",
+                                  "00400440",
+                                  "04444040",
+                                  "04224040",
+                                  "04224400",
+                                  "04444000",
+                                  "00000000",
+                              }));
+  Bar3D(1, 3, 4, 6, 2, false);  // no top: the side alone
+  EXPECT_EQ(At(3, 1), 4);       // left over from the first
+}
+
 TEST_F(Gfx, PatternsAreAlignedToTheScreen) {
   const std::uint8_t grey[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
   const std::uint8_t odd[8] = {0x80, 0x41, 0x22, 0x14, 0x08, 0x00, 0xFF, 0x03};
@@ -470,6 +488,12 @@ TEST_F(Gfx, SmallFontFitsTheLogPane) {
         }
   }
   EXPECT_EQ(TextWidth("abc"), TextWidth("a") + TextWidth("b") + TextWidth("c"));
+  EXPECT_EQ(TextHeight("abc"), 8);
+  const std::int16_t atFour = TextWidth("Hello");
+  SetTextStyle(SmallFont, HorizDir, 8);
+  EXPECT_EQ(TextHeight("abc"), 16);
+  EXPECT_EQ(TextWidth("Hello"), 2 * atFour);
+  SetTextStyle(SmallFont, HorizDir, 4);
   MoveTo(3, 0);
   OutText("Hello");
   EXPECT_EQ(GetX(), 3 + TextWidth("Hello"));

@@ -32,59 +32,32 @@ bool ReadGzip(const std::string& path, std::vector<unsigned char>& bytes) {
   return ok;
 }
 
-// Reads a PSF (version 1 or 2) with a Unicode table and picks the glyph of every printable
+// Reads a PSF (version 1) font with a Unicode table and picks the glyph of every printable
 // Latin-1 code; control codes stay blank.
 bool BitmapFont(const std::string& path, unsigned char glyphs[256][8], std::string& error) {
   std::vector<unsigned char> d;
   if (!ReadGzip(path, d)) return error = "cannot read " + path, false;
-  auto word32 = [&](std::size_t at) {
-    return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8 | std::uint32_t(d[at + 2]) << 16 |
-           std::uint32_t(d[at + 3]) << 24;
-  };
-  std::size_t count, height, width, offset, charBytes;
-  bool utf8;
-  if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
-    count = (d[2] & 1) ? 512 : 256;
-    if (!(d[2] & 2)) return error = path + ": no Unicode table", false;
-    height = charBytes = d[3];
-    width = 8;
-    offset = 4;
-    utf8 = false;
-  } else if (d.size() >= 32 && word32(0) == 0x864AB572U) {
-    if (!(word32(12) & 1)) return error = path + ": no Unicode table", false;
-    offset = word32(8);
-    count = word32(16);
-    charBytes = word32(20);
-    height = word32(24);
-    width = word32(28);
-    utf8 = true;
-  } else {
-    return error = path + ": not a PSF font", false;
-  }
-  if (width != 8 || height != 8) return error = path + ": not an 8 x 8 font", false;
-  std::size_t table = offset + count * charBytes;
+  if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) return error = path + ": not a PSF font", false;
+  if (!(d[2] & 2)) return error = path + ": no Unicode table", false;
+  if (d[3] != 8) return error = path + ": not an 8 x 8 font", false;
+  const std::size_t count = (d[2] & 1) ? 512 : 256, offset = 4, charBytes = 8;
+  const std::size_t table = offset + count * charBytes;
   if (d.size() < table) return error = path + ": truncated", false;
+  // The table lists, glyph by glyph, the code points it shows, each list ended by FFFF; after
+  // FFFE come sequences of combining characters, which are not wanted here.
   std::map<unsigned, std::size_t> glyphOf;
   std::size_t glyph = 0;
   bool sequence = false;
-  for (std::size_t at = table; at < d.size() && glyph < count;) {
-    unsigned code;
-    if (!utf8) {
-      if (at + 1 >= d.size()) break;
-      code = d[at] | d[at + 1] << 8;
-      at += 2;
-      if (code == 0xFFFF) { ++glyph; sequence = false; continue; }
-      if (code == 0xFFFE) { sequence = true; continue; }
-    } else {
-      const unsigned char b = d[at];
-      if (b == 0xFF) { ++glyph; sequence = false; ++at; continue; }
-      if (b == 0xFE) { sequence = true; ++at; continue; }
-      int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-      code = more == 0 ? b : more == 1 ? b & 0x1F : more == 2 ? b & 0x0F : b & 0x07;
-      ++at;
-      for (; more > 0 && at < d.size(); --more) code = code << 6 | (d[at++] & 0x3F);
+  for (std::size_t at = table; at + 1 < d.size() && glyph < count; at += 2) {
+    const unsigned code = d[at] | unsigned(d[at + 1]) << 8;
+    if (code == 0xFFFF) {
+      ++glyph;
+      sequence = false;
+    } else if (code == 0xFFFE) {
+      sequence = true;
+    } else if (!sequence && !glyphOf.count(code)) {
+      glyphOf[code] = glyph;
     }
-    if (!sequence && !glyphOf.count(code)) glyphOf[code] = glyph;
   }
   for (unsigned c = 0; c < 256; ++c) {
     for (int r = 0; r < 8; ++r) glyphs[c][r] = 0;
