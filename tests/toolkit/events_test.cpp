@@ -24,6 +24,11 @@ class ToolkitEvents : public ::testing::Test {
   }
 };
 
+// Leaves this many bytes free above what is in use now.
+void LeaveFree(std::int32_t bytes) {
+  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + bytes);
+}
+
 void Press(int x, int y, headless::Button b = headless::Left) {
   headless::Move(x, y);
   headless::Buttons(b);
@@ -95,6 +100,7 @@ TEST_F(ToolkitEvents, ChoicePresses) {
       {&D.Mode, 50, 1},   // One
       {&D.Mode, 20, 1},   // the label: unchanged
       {&D.Mode, 139, 3},  // the right edge of the last item
+      {&D.Mode, 65, 1},   // the end of One's text span belongs to One
       {&D.Mode, 70, 2},   // Two
       {&D.Opts, 40, 4},   // A toggles off (5 was A and C)
       {&D.Opts, 55, 6},   // B on
@@ -112,8 +118,8 @@ TEST_F(ToolkitEvents, ChoicePresses) {
   EndLoop();
   step = 0;
   RunEventLoop(*D.Alpha);
-  EXPECT_EQ(step, 8);
-  EXPECT_EQ(CountCalls(D.Mode, false, 1001), 4);  // the label press runs Action too
+  EXPECT_EQ(step, 9);
+  EXPECT_EQ(CountCalls(D.Mode, false, 1001), 5);  // the label press runs Action too
   EXPECT_EQ(CountCalls(D.Opts, false, 1001), 4);
   // Two of Mode, and B of Opts, are drawn sunken.
   EXPECT_EQ(Px(ScreenX(*D.Mode, 65 + 1), ScreenY(*D.Mode, 1)), 2);
@@ -341,8 +347,13 @@ TEST_F(ToolkitEvents, FixedWindowBorderMovesAndAResizeRedraws) {
 }
 
 TEST_F(ToolkitEvents, DragReleasedWhereItStartedDrawsNothing) {
+  static int beeps = 0;
   headless::Move(520, 30);
-  headless::Call([] { Before = Snap(); });
+  headless::Call([] {
+    Before = Snap();
+    beeps = headless::Beeps();
+    LeaveFree(100);  // too little for any move: a drag that ends at its start asks for none
+  });
   headless::Buttons(headless::Left);
   headless::Move(560, 90);
   headless::Call([] {
@@ -351,16 +362,14 @@ TEST_F(ToolkitEvents, DragReleasedWhereItStartedDrawsNothing) {
   });
   headless::Move(520, 30);
   headless::Buttons(0);
-  headless::Call([] { EXPECT_EQ(DifferingPixels(Snap(), Before), 0); });
+  headless::Call([] {
+    EXPECT_EQ(DifferingPixels(Snap(), Before), 0);
+    EXPECT_EQ(headless::Beeps(), beeps);
+  });
   EndLoop();
   OpenWindow(*D.Alpha);
   RunEventLoop(*D.Gamma);
   EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 20, 200, 100}));
-}
-
-// Leaves this many bytes free above what is in use now.
-void LeaveFree(std::int32_t bytes) {
-  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + bytes);
 }
 
 TEST_F(ToolkitEvents, MovingNeedsACopyOfTheWindowAndABackground) {
@@ -388,6 +397,36 @@ TEST_F(ToolkitEvents, MovingNeedsACopyOfTheWindowAndABackground) {
   EndLoop();
   OpenWindow(*D.Alpha);
   RunEventLoop(*D.Gamma);
+}
+
+TEST_F(ToolkitEvents, ResizingNeedsMemoryOnlyToGrowOverAnotherWindow) {
+  static int beeps = 0;
+  OpenWindow(*D.Alpha);
+  OpenWindow(*D.Gamma);
+  headless::Call([] {
+    LeaveFree(100);
+    beeps = headless::Beeps();
+  });
+  Drag(558, 328, 538, 318);  // Beta shrinks: its old copy makes room for the new one
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Beta), (std::vector<int>{300, 150, 240, 170}));
+    EXPECT_NE(D.Beta->Win.SavedUnder, nullptr);
+    Before = Snap();
+  });
+  Drag(538, 318, 558, 328);  // growing needs more than there is
+  headless::Call([] {
+    EXPECT_EQ(Rect(*D.Beta), (std::vector<int>{300, 150, 240, 170}));
+    EXPECT_EQ(headless::Beeps(), beeps + 1);
+    EXPECT_EQ(DifferingPixels(Snap(), Before), 0);
+  });
+  Drag(618, 118, 628, 128);  // Gamma, over bare desktop, is raised and grows without a copy
+  headless::Call([] {
+    EXPECT_EQ(TopWindow, D.Gamma);
+    EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{420, 20, 210, 110}));
+    EXPECT_EQ(headless::Beeps(), beeps + 1);
+  });
+  EndLoop();
+  RunEventLoop(*D.Beta);
 }
 
 TEST_F(ToolkitEvents, RefusedRaiseByAPressIsDropped) {

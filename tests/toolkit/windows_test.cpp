@@ -1,5 +1,7 @@
 // The window ring and saved backgrounds: opening, raising and closing overlapping windows, the
 // screen put back pixel for pixel, strips, clamping, and the memory rules.
+#include <unistd.h>
+
 #include "fixture.h"
 
 namespace tktest {
@@ -282,6 +284,23 @@ TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
   OpenWindow(*d.Gamma);
   EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma}));
   PreserveDesktop = false;
+}
+
+}  // namespace
+}  // namespace tktest
+
+namespace tktest {
+namespace {
+
+TEST(ToolkitRing, AnImageBlockBeyondTheBudgetEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the report goes to standard output; let the death test see it
+        Begin();
+        headless::SetHeapBudget(0);
+        NewStripSet(99, 99);
+      },
+      ::testing::ExitedWithCode(1), "Out of memory");
 }
 
 }  // namespace
