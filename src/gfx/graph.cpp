@@ -23,6 +23,10 @@ struct Rect {
   int X1, Y1, X2, Y2;  // both corners included; empty when X1 > X2 or Y1 > Y2
 };
 
+struct ScreenPoint {
+  int X, Y;
+};
+
 // The device state between InitGraph and RestoreCrtMode. While Open is false every drawing
 // operation clips to nothing.
 struct DeviceState {
@@ -169,11 +173,9 @@ void PlotClipped(const Rect& clip, int x, int y, std::uint8_t colour, std::int16
   if (Inside(clip, x, y)) WriteRow(x, y, 1, &colour, 1, mode);
 }
 
-// A line in screen pixels with both end points, each pixel written once, in the current
-// colour and write mode.
-void ScreenLine(const Rect& clip, int x1, int y1, int x2, int y2) {
-  const std::uint8_t colour = Device.Colour;
-  const std::int16_t mode = Device.WriteMode;
+// A line in screen pixels with both end points, each pixel written once.
+void ScreenLine(const Rect& clip, int x1, int y1, int x2, int y2, std::uint8_t colour,
+                std::int16_t mode) {
   if (y1 == y2) {
     SolidSpan(clip, std::min(x1, x2), std::max(x1, x2), y1, colour, mode);
     return;
@@ -201,6 +203,11 @@ void ScreenLine(const Rect& clip, int x1, int y1, int x2, int y2) {
       y1 += sy;
     }
   }
+}
+
+// A line in the current colour and write mode, as every line operation draws.
+void ScreenLine(const Rect& clip, int x1, int y1, int x2, int y2) {
+  ScreenLine(clip, x1, y1, x2, y2, Device.Colour, Device.WriteMode);
 }
 
 // A rectangle outline in screen pixels, each pixel written once so that XORPut undoes itself.
@@ -252,12 +259,8 @@ bool Fillable(int x, int y, std::uint8_t border) {
   return !Taken(x, y) && platform::Video.Pixels[y * ScreenWidth + x] != border;
 }
 
-struct Seed {
-  int X, Y;
-};
-
 // Queues the start of every run of fillable pixels of row y between x1 and x2.
-void QueueRuns(std::vector<Seed>& queue, const Rect& clip, int x1, int x2, int y,
+void QueueRuns(std::vector<ScreenPoint>& queue, const Rect& clip, int x1, int x2, int y,
                std::uint8_t border) {
   if (y < clip.Y1 || y > clip.Y2) return;
   bool inRun = false;
@@ -273,9 +276,9 @@ void QueueRuns(std::vector<Seed>& queue, const Rect& clip, int x1, int x2, int y
 // Fills the interior of a closed polygon in screen pixels by scan lines (even-odd rule): on
 // row y the pixels between each pair of edge crossings, crossings taken at the row itself with
 // each edge's upper end included and its lower end left out.
-void ScanPolygon(const Rect& clip, const std::vector<Seed>& corners) {
+void ScanPolygon(const Rect& clip, const std::vector<ScreenPoint>& corners) {
   int top = corners[0].Y, bottom = corners[0].Y;
-  for (const Seed& c : corners) {
+  for (const ScreenPoint& c : corners) {
     top = std::min(top, c.Y);
     bottom = std::max(bottom, c.Y);
   }
@@ -284,9 +287,9 @@ void ScanPolygon(const Rect& clip, const std::vector<Seed>& corners) {
   for (int y = std::max(top, clip.Y1); y <= std::min(bottom, clip.Y2); ++y) {
     crossings.clear();
     for (std::size_t i = 0; i < n; ++i) {
-      const Seed a = corners[i], b = corners[(i + 1) % n];
+      const ScreenPoint a = corners[i], b = corners[(i + 1) % n];
       if (a.Y == b.Y) continue;
-      const Seed lo = a.Y < b.Y ? a : b, hi = a.Y < b.Y ? b : a;
+      const ScreenPoint lo = a.Y < b.Y ? a : b, hi = a.Y < b.Y ? b : a;
       if (y < lo.Y || y >= hi.Y) continue;
       crossings.push_back(lo.X + static_cast<double>(y - lo.Y) * (hi.X - lo.X) / (hi.Y - lo.Y));
     }
@@ -339,8 +342,6 @@ void DrawBitmapChar(const Rect& clip, int x, int y, unsigned char c) {
 
 void DrawStrokeChar(const Rect& clip, int x, int y, unsigned char c) {
   const fonts::StrokeGlyph& glyph = fonts::StrokeGlyphs[c];
-  const std::int16_t mode = Device.WriteMode;
-  Device.WriteMode = CopyPut;
   bool penDown = false;
   int lastX = 0, lastY = 0;
   for (int i = 0; i < glyph.Count; ++i) {
@@ -351,14 +352,13 @@ void DrawStrokeChar(const Rect& clip, int x, int y, unsigned char c) {
     }
     const int px = x + StrokeScale(p.X), py = y + StrokeScale(p.Y);
     if (penDown)
-      ScreenLine(clip, lastX, lastY, px, py);
+      ScreenLine(clip, lastX, lastY, px, py, Device.Colour, CopyPut);
     else if (i + 1 == glyph.Count || fonts::StrokePoints[glyph.First + i + 1].X == fonts::PenUp)
-      ScreenLine(clip, px, py, px, py);  // a stroke of one point is a dot
+      PlotClipped(clip, px, py, Device.Colour, CopyPut);  // a stroke of one point is a dot
     lastX = px;
     lastY = py;
     penDown = true;
   }
-  Device.WriteMode = mode;
 }
 
 int TextWidthNow(const std::string& text) {
@@ -524,8 +524,7 @@ void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
 // ---- Fills -----------------------------------------------------------------------------------
 
 void SetFillStyle(std::int16_t pattern, std::int16_t colour) {
-  // UserFill is chosen by SetFillPattern, which supplies the pattern.
-  if (!ValidFillStyle(pattern) || pattern == UserFill) {
+  if (!ValidFillStyle(pattern)) {
     SetResult(grError);
     return;
   }
@@ -571,10 +570,10 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t borderColour) {
   std::fill(FloodTaken.begin(), FloodTaken.end(), 0);
   // A queue of seeds, one per run of fillable pixels found next to a filled run; runs are
   // taken in full when they come out, so no pixel is filled twice and nothing recurses.
-  std::vector<Seed> queue = {{sx, sy}};
+  std::vector<ScreenPoint> queue = {{sx, sy}};
   std::size_t next = 0;
   while (next < queue.size()) {
-    const Seed seed = queue[next++];
+    const ScreenPoint seed = queue[next++];
     if (!Fillable(seed.X, seed.Y, border)) continue;
     int left = seed.X, right = seed.X;
     while (left > clip.X1 && Fillable(left - 1, seed.Y, border)) --left;
@@ -593,11 +592,11 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t borderColour) {
 void FillPoly(std::int16_t count, const PointType* points) {
   if (count <= 0 || points == nullptr) return;
   const Rect clip = ClipRect();
-  std::vector<Seed> corners;
+  std::vector<ScreenPoint> corners;
   for (int i = 0; i < count; ++i) corners.push_back({ScreenX(points[i].x), ScreenY(points[i].y)});
   ScanPolygon(clip, corners);
   for (std::size_t i = 0; i < corners.size(); ++i) {
-    const Seed a = corners[i], b = corners[(i + 1) % corners.size()];
+    const ScreenPoint a = corners[i], b = corners[(i + 1) % corners.size()];
     ScreenLine(clip, a.X, a.Y, b.X, b.Y);
   }
 }

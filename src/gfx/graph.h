@@ -92,7 +92,8 @@ struct PointType {
   std::int16_t x, y;
 };
 
-// Fills, like PutPixel, ignore the write mode. EmptyFill fills with colour 0.
+// Fills, like PutPixel, ignore the write mode. EmptyFill fills with colour 0; UserFill takes
+// the pattern last given to SetFillPattern (all set until then).
 void SetFillStyle(std::int16_t pattern, std::int16_t colour);
 // An 8-byte pattern, one byte per row (top first), most significant bit leftmost; set bits
 // take the colour, clear bits colour 0. Patterns are aligned to the screen, not the shape.
