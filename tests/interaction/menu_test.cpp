@@ -28,8 +28,10 @@ struct Menu : ::testing::Test {
   Control* Root = nullptr;  // "Options": four items, the second with a submenu
   Control* Sub = nullptr;   // "Sub": "Alpha", "Beta"
 
-  void SetUp() override {
-    interaction::StartScreen();
+  void SetUp() override { Build(headless::Options()); }
+
+  void Build(const headless::Options& options) {
+    interaction::StartScreen(options);
     Chosen.clear();
     Sub = CreateControl(PopupMenu);
     Sub->Text = "Sub";
@@ -116,13 +118,16 @@ TEST_F(Menu, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
   EXPECT_EQ(headless::Pixel(160, ItemY(150, 2)), FaceColor);
 }
 
+int SubCornerX = 0, SubCornerY = 0;  // bottom right of the submenu that was open
 void CheckOnlyRootOpen() {
   EXPECT_NE(RootMenu, nullptr);
   EXPECT_EQ(headless::Pixel(150, 150), LightColor);
-  EXPECT_EQ(headless::Pixel(204, 208), FaceColor);  // where the submenu's corner was
+  EXPECT_EQ(headless::Pixel(SubCornerX, SubCornerY), FaceColor);
 }
 
 TEST_F(Menu, CancelledSubmenuLeavesTheParentOpen) {
+  SubCornerX = 160 + 44;
+  SubCornerY = ItemY(150, 2) + 32;
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 2));
   headless::Click(160, ItemY(150, 2), headless::Right);
@@ -143,7 +148,7 @@ TEST_F(Menu, CancelRunsNoAction) {
   for (const std::uint16_t cancel : {std::uint16_t{headless::Middle},
                                      std::uint16_t{headless::Left | headless::Right}}) {
     SCOPED_TRACE(cancel);
-    SetUp();
+    Build(headless::Options());
     headless::Click(150, 150, headless::Right);
     headless::Move(160, ItemY(150, 3));
     headless::Buttons(cancel);
@@ -214,6 +219,53 @@ TEST_F(Menu, LastSelectionIsKeptAndChosenAgain) {
   ASSERT_EQ(Chosen.size(), 2u);
   EXPECT_EQ(Chosen[1].Menu, Root);
   EXPECT_EQ(Chosen[1].Selection, 3);
+}
+
+TEST_F(Menu, TwentyItemsAllReachable) {
+  Control* long_menu = CreateControl(PopupMenu);
+  for (int i = 1; i <= 20; ++i) AddItem("Item " + std::to_string(i));
+  long_menu->Action = NoteChoice;
+  interaction::Keep(long_menu);
+  Win->Popup = long_menu;
+  headless::Click(150, 150, headless::Right);
+  headless::Move(160, ItemY(150, 20));
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Selection, 20);
+}
+
+// Without a mouse the arrow keys move the pointer 8 pixels, one item; Space is the right
+// button, Enter the left one and Esc the third. Each key is given time to be taken before the
+// next, as a user's keys are.
+void PressKey(const char* name) {
+  headless::KeyName(name);
+  headless::Idle(3);
+}
+
+TEST_F(Menu, KeyboardPointerCancelsOnlyTheSubmenu) {
+  headless::Options options;
+  options.HasMouse = false;
+  Build(options);
+  SubCornerX = 158 + 44;
+  SubCornerY = 174 + 32;
+  pointer::MovePointer(150, 150);
+  headless::Idle(3);
+  PressKey("Space");  // opens the root at (150, 150)
+  PressKey("Right");
+  for (int i = 0; i < 3; ++i) PressKey("Down");  // (158, 174): "Second"
+  PressKey("Space");  // opens "Sub" there
+  PressKey("Esc");    // closes it only
+  headless::Call(CheckOnlyRootOpen);
+  PressKey("Down");   // "Third"
+  PressKey("Enter");
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Menu, Root);
+  EXPECT_EQ(Chosen[0].Selection, 3);
 }
 
 Control* EmptyMenu = nullptr;

@@ -80,11 +80,11 @@ inline std::string OutputPath(const std::string& name) {
 
 inline void RequestExit() { toolkit::ExitRequested = true; }
 
-// Ends the event loop: the flag, then one more event for the loop to finish on (a key, which
-// over no control reaches a NoAction callback).
+// Ends the event loop: the flag, then one more event for the loop to finish on (a key that
+// the keyboard pointer leaves alone, and that reaches a NoAction callback).
 inline void EndLoop() {
   headless::Call(RequestExit);
-  headless::Key(' ', 57);
+  headless::Type("x");
 }
 
 }  // namespace interaction
