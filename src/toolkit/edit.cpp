@@ -45,7 +45,6 @@ struct LineState {
   bool FirstKey;
 };
 
-std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 int Length(const std::string& s) { return static_cast<int>(s.size()); }
 
 // Characters from 1-based position `from` on, at most `count`, as a text of its own; nothing
@@ -64,7 +63,7 @@ void DrawLine(const LineState& e, std::int16_t x, std::int16_t y, std::int16_t w
   gfx::MoveTo(x, y);
   for (int i = e.First; i - e.First < width && (i <= length || i == e.Cursor); ++i) {
     const std::int16_t cx = gfx::GetX();
-    gfx::Bar(cx, y, I16(cx + Cell - 1), I16(y + Cell - 1));
+    gfx::Bar(cx, y, ToInt16(cx + Cell - 1), ToInt16(y + Cell - 1));
     char glyph = i <= length ? e.Text[static_cast<std::size_t>(i - 1)] : '_';
     if (i == e.Cursor) {
       gfx::SetColor(InsertMode ? InsertColor : OverwriteColor);
@@ -74,8 +73,8 @@ void DrawLine(const LineState& e, std::int16_t x, std::int16_t y, std::int16_t w
     }
     gfx::OutText(std::string(1, glyph));
   }
-  const std::int16_t right = I16(x + Cell * width - 1);
-  if (gfx::GetX() <= right) gfx::Bar(gfx::GetX(), y, right, I16(y + Cell - 1));
+  const std::int16_t right = ToInt16(x + Cell * width - 1);
+  if (gfx::GetX() <= right) gfx::Bar(gfx::GetX(), y, right, ToInt16(y + Cell - 1));
 }
 
 void TypeCharacter(LineState& e, char c) {
@@ -175,10 +174,10 @@ void EditLine(std::string& text, std::int16_t x, std::int16_t y, std::int16_t cu
 
 void EditField(Control& field) {
   FieldPart& f = field.Fld;
-  const std::int16_t x = I16(field.X + gfx::TextWidth(field.Text) + 7);
+  const std::int16_t x = ToInt16(field.X + gfx::TextWidth(field.Text) + 7);
   int cursor = Length(f.ValueText) + 1;
   for (;;) {
-    EditLine(f.ValueText, x, field.Y, I16(cursor), f.DisplayWidth);
+    EditLine(f.ValueText, x, field.Y, ToInt16(cursor), f.DisplayWidth);
     if (f.ValueType == TextField) break;
     const int error = ParseFieldValue(field);
     if (error == 0) break;

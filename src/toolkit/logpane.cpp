@@ -27,14 +27,12 @@ constexpr std::uint16_t LogFontSize = 4;
 // Page turns made by the LogWrite now running; compared with PageLimit.
 std::int16_t PageTurns = 0;
 
-std::int16_t I16(long v) { return static_cast<std::int16_t>(v); }
-
 // a * b / c in floating point, rounded to the nearest integer with halves to even (the
 // default rounding mode).
-long ScaledRound(long a, long b, long c) {
+int ScaledRound(std::int32_t a, std::int32_t b, std::int32_t c) {
   const long double q = static_cast<long double>(a) * static_cast<long double>(b) /
                         static_cast<long double>(c);
-  return std::lrint(q);
+  return static_cast<int>(std::lrint(q));
 }
 
 bool PaneOnTop(Control& pane) {
@@ -68,7 +66,7 @@ void DrawPending(Control& pane) {
     const std::uint8_t c = p.Buffer[p.DrawIndex];
     if (p.PenX + 7 > p.TextAreaWidth && c != CarriageReturn) {
       p.PenX = LeftMargin;
-      p.PenY = I16(p.PenY + LineHeight);
+      p.PenY = ToInt16(p.PenY + LineHeight);
     }
     if (p.PenY + 12 > pane.Height) {
       if (PageTurns == PageLimit) break;  // c stays undrawn at DrawIndex
@@ -77,13 +75,13 @@ void DrawPending(Control& pane) {
     if (c == CarriageReturn) {
       p.PenX = LeftMargin;
     } else if (c == LineFeed) {
-      p.PenY = I16(p.PenY + LineHeight);
+      p.PenY = ToInt16(p.PenY + LineHeight);
     } else if (c == Tab) {
-      p.PenX = I16((p.PenX / TabWidth + 1) * TabWidth);
+      p.PenX = ToInt16((p.PenX / TabWidth + 1) * TabWidth);
     } else {
-      gfx::MoveTo(I16(pane.X + p.PenX), I16(pane.Y + p.PenY));
+      gfx::MoveTo(ToInt16(pane.X + p.PenX), ToInt16(pane.Y + p.PenY));
       gfx::OutText(std::string(1, static_cast<char>(c)));
-      p.PenX = I16(gfx::GetX() - pane.X);
+      p.PenX = ToInt16(gfx::GetX() - pane.X);
     }
     p.DrawIndex = RingNext(pane, p.DrawIndex);
   }
@@ -92,19 +90,19 @@ void DrawPending(Control& pane) {
 // The thumb shows which share of the kept text is on the page.
 void DrawThumb(Control& pane) {
   const PanePart& p = pane.Pane;
-  const std::int16_t s = I16(pane.X + p.TextAreaWidth);
-  const long track = pane.Height - 20;
+  const std::int16_t s = ToInt16(pane.X + p.TextAreaWidth);
+  const int track = pane.Height - 20;
   const std::int32_t total = RingCount(pane, p.StartIndex, p.EndIndex);
-  long length = track;
-  long top = pane.Y + 10;
+  int length = track;
+  int top = pane.Y + 10;
   if (total != 0) {
     length = ScaledRound(track, RingCount(pane, p.TopIndex, p.DrawIndex), total);
     top = pane.Y + 10 + ScaledRound(track, RingCount(pane, p.StartIndex, p.TopIndex), total);
   }
   SetAreaFill(SunkenColor);
-  gfx::Bar(I16(s + 5), I16(pane.Y + 10), I16(s + 11), I16(top));
-  gfx::Bar(I16(s + 5), I16(top + length), I16(s + 11), I16(pane.Y + pane.Height - 10));
-  if (length > 0) DrawBevel(I16(s + 5), I16(top), 6, I16(length), false, true);
+  gfx::Bar(ToInt16(s + 5), ToInt16(pane.Y + 10), ToInt16(s + 11), ToInt16(top));
+  gfx::Bar(ToInt16(s + 5), ToInt16(top + length), ToInt16(s + 11), ToInt16(pane.Y + pane.Height - 10));
+  if (length > 0) DrawBevel(ToInt16(s + 5), ToInt16(top), 6, ToInt16(length), false, true);
 }
 
 // Moves TopIndex back over up to `lines` line feeds and then to the start of that line.
@@ -136,7 +134,7 @@ std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to
 
 void TurnPage(Control& pane) {
   PanePart& p = pane.Pane;
-  gfx::Bar3D(pane.X, pane.Y, I16(pane.X + p.TextAreaWidth), I16(pane.Y + pane.Height), 0, false);
+  gfx::Bar3D(pane.X, pane.Y, ToInt16(pane.X + p.TextAreaWidth), ToInt16(pane.Y + pane.Height), 0, false);
   p.PenX = LeftMargin;
   p.PenY = 0;
   p.TopIndex = p.DrawIndex;
@@ -177,11 +175,11 @@ void ScrollClick(Control& pane) {
     }
   } else if (EventY >= 10) {
     // Track: the start of the line that holds the pressed share of the text.
-    const long track = pane.Height - 20;
+    const int track = pane.Height - 20;
     if (track <= 0) return;  // a pane this low has no track
     const std::int32_t total = RingCount(pane, p.StartIndex, p.EndIndex);
-    const long t = ScaledRound(EventY - 10, total, track);
-    const long slots = long{p.BufferSize} + 1;
+    const std::int32_t t = ScaledRound(EventY - 10, total, track);
+    const std::int32_t slots = std::int32_t{p.BufferSize} + 1;
     p.TopIndex = static_cast<std::uint16_t>((p.StartIndex + t) % slots);
     BackToLineStart(pane, 1);
   } else {

@@ -24,8 +24,6 @@ constexpr std::int16_t MinMenuWidth = 12;
 constexpr std::int16_t MinMenuHeight = 20;
 constexpr std::int16_t MarkColumn = 16;  // room for the ">" marks of submenus
 
-std::int16_t I16(long v) { return static_cast<std::int16_t>(v); }
-
 bool HasSubmenus(const Control& menu) {
   for (int i = 1; i <= menu.List.ItemCount; ++i) {
     if (menu.List.Submenus[i] != nullptr) return true;
@@ -44,29 +42,29 @@ std::int16_t MenuWidth(const Control& menu) {
   for (int i = 1; i <= menu.List.ItemCount; ++i) {
     longest = std::max(longest, ItemText(menu, i).size());
   }
-  return I16(8 * static_cast<long>(longest) + 4 + (HasSubmenus(menu) ? MarkColumn : 0));
+  return ToInt16(8 * static_cast<int>(longest) + 4 + (HasSubmenus(menu) ? MarkColumn : 0));
 }
 
-std::int16_t MenuHeight(const Control& menu) { return I16(8 * menu.List.ItemCount + 16); }
+std::int16_t MenuHeight(const Control& menu) { return ToInt16(8 * menu.List.ItemCount + 16); }
 
-std::int16_t ItemRow(std::int16_t y, int i) { return I16(y + 8 * i + 7); }
+std::int16_t ItemRow(std::int16_t y, int i) { return ToInt16(y + 8 * i + 7); }
 
 void DrawItem(const Control& menu, std::int16_t x, std::int16_t y, int i, bool highlighted) {
   gfx::SetColor(highlighted ? DefaultFillColor : DefaultTextColor);
-  gfx::OutTextXY(I16(x + 3), ItemRow(y, i), ItemText(menu, i));
+  gfx::OutTextXY(ToInt16(x + 3), ItemRow(y, i), ItemText(menu, i));
 }
 
 void DrawMenu(const Control& menu, std::int16_t x, std::int16_t y, std::int16_t w,
               std::int16_t h) {
   DrawBevel(x, y, w, h, false, true);
-  DrawBevel(I16(x + 3), I16(y + 11), I16(w - 6), 2, false, true);
+  DrawBevel(ToInt16(x + 3), ToInt16(y + 11), ToInt16(w - 6), 2, false, true);
   gfx::SetColor(menu.TextColor);
-  gfx::OutTextXY(I16(x + 3), I16(y + 3), menu.Text);
+  gfx::OutTextXY(ToInt16(x + 3), ToInt16(y + 3), menu.Text);
   for (int i = 1; i <= menu.List.ItemCount; ++i) {
     DrawItem(menu, x, y, i, i == menu.List.Selection);
     if (menu.List.Submenus[i] != nullptr) {
       gfx::SetColor(DefaultTextColor);
-      gfx::OutTextXY(I16(x + w - 8), ItemRow(y, i), ">");
+      gfx::OutTextXY(ToInt16(x + w - 8), ItemRow(y, i), ">");
     }
   }
 }
@@ -83,7 +81,7 @@ void FollowPointer(Control& menu, std::int16_t x, std::int16_t y, std::int16_t w
   if (i == 0 || i == menu.List.Selection) return;
   pointer::HidePointer();
   if (menu.List.Selection != 0) DrawItem(menu, x, y, menu.List.Selection, false);
-  menu.List.Selection = I16(i);
+  menu.List.Selection = ToInt16(i);
   DrawItem(menu, x, y, i, true);
   pointer::ShowPointer();
 }
@@ -129,13 +127,13 @@ void ShowPopup(Control& menu) {
   std::int16_t h = MenuHeight(menu);
   ClampToScreen(x, y, w, h, MinMenuWidth, MinMenuHeight);
 
-  if (platform::MaxAvail() - MemoryReserve < StripSetSize(x, y, I16(x + w), I16(y + h))) {
+  if (platform::MaxAvail() - MemoryReserve < StripSetSize(x, y, ToInt16(x + w), ToInt16(y + h))) {
     MemoryBeep();
     if (RootMenu == &menu) RootMenu = nullptr;
   } else {
     StripSet* under = NewStripSet(w, h);
     pointer::HidePointer();
-    GrabStrips(x, y, I16(x + w), I16(y + h), *under);
+    GrabStrips(x, y, ToInt16(x + w), ToInt16(y + h), *under);
     DrawMenu(menu, x, y, w, h);
     pointer::ShowPointer();
     TrackMenu(menu, x, y, w);
