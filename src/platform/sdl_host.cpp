@@ -295,21 +295,33 @@ void Handle(const SDL_Event& e) {
   }
 }
 
+bool IsButtonEvent(const SDL_Event& e) {
+  return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+}
+
+// A change of the buttons is taken only by a waiting poll, and ends its batch: a program reads
+// the keyboard and the mouse with several polls in a row, and must see every state of a quick
+// click. The events after it stay queued for the next poll.
 void PollEvents(int waitMs) {
   if (!S.VideoUp) {
     if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
     return;
   }
+  bool waiting = waitMs > 0;
   if (platform::Video.Dirty || S.NeedsPresent) {
     Uint64 since = SDL_GetTicks64() - S.LastPresent;
     int untilSlot = since >= S.RefreshMs ? 0 : static_cast<int>(S.RefreshMs - since);
     waitMs = std::min(waitMs, untilSlot);
   }
+  if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
+  SDL_PumpEvents();
   SDL_Event e;
-  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
-  while (got) {
+  while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    bool button = IsButtonEvent(e);
+    if (button && !waiting) break;
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     Handle(e);
-    got = SDL_PollEvent(&e) != 0;
+    if (button) break;
   }
   ResolvePending();
   if (S.NeedsPresent && S.Window && SDL_GetTicks64() - S.LastPresent >= S.RefreshMs) {
@@ -376,19 +388,8 @@ void StopTone() {
   SDL_UnlockAudioDevice(S.Audio);
 }
 
-// Input keeps arriving while the program waits, as it would on the PC.
-void Sleep(int ms) {
-  if (!S.VideoUp) {
-    SDL_Delay(static_cast<Uint32>(ms));
-    return;
-  }
-  Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
-  for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(end - now))) Handle(e);
-  }
-  ResolvePending();
-}
+// Input typed meanwhile stays queued and is taken by the next poll.
+void Sleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
 platform::DateTime Clock() { return platform::SystemClock(); }
 

@@ -92,11 +92,9 @@ TEST_F(Headless, IdleHoldsBackTheNextStep) {
   EXPECT_GE(polls, 5);
 }
 
-TEST(HeadlessDeath, AProgramPollingOnAfterTheEndIsStopped) {
+TEST_F(Headless, AProgramPollingOnAfterTheEndIsStopped) {
   EXPECT_DEATH(
       {
-        platform::SetQuitHandler(CountQuit);
-        headless::Start();
         headless::Type("q");
         platform::ReadKey();
         platform::ReadKey();  // no second key will ever come
@@ -104,11 +102,10 @@ TEST(HeadlessDeath, AProgramPollingOnAfterTheEndIsStopped) {
       "last step: Type\\('q'\\)");
 }
 
-TEST(HeadlessDeath, DefaultQuitEndsTheProgramWithCodeZero) {
+TEST_F(Headless, DefaultQuitEndsTheProgramWithCodeZero) {
   EXPECT_EXIT(
       {
         platform::SetQuitHandler(nullptr);
-        headless::Start();
         for (;;) platform::Pump();
       },
       ::testing::ExitedWithCode(0), "");

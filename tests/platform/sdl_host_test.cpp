@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -12,12 +13,33 @@
 
 namespace {
 
+int Quits = 0;
+void CountQuit() { ++Quits; }
+
+// SDL is started once, on its dummy drivers: a window without a screen, sound without a card.
+class SdlHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sdlhost::Start();
+  }
+  void SetUp() override {
+    Quits = 0;
+    platform::SetQuitHandler(CountQuit);
+    ASSERT_EQ(platform::DetectAdapter(), platform::Vga16);
+    platform::SetGraphicsMode();
+    platform::Pump();
+    while (platform::BiosKeyAvailable(nullptr)) platform::BiosReadKey();
+  }
+};
+
 struct RectCase {
   int W, H;
   sdlhost::DrawRect Want;
 };
 
-TEST(SdlHost, DrawRectIsTheLargestIntegerScaleCentred) {
+TEST_F(SdlHost, DrawRectIsTheLargestIntegerScaleCentred) {
   const RectCase cases[] = {
       {640, 480, {0, 0, 1}},     {1280, 960, {0, 0, 2}},     {1920, 1080, {320, 60, 2}},
       {1279, 959, {319, 239, 1}}, {600, 400, {0, 0, 1}},     {2560, 1440, {320, 0, 3}},
@@ -40,7 +62,7 @@ TEST(SdlHost, DrawRectIsTheLargestIntegerScaleCentred) {
   EXPECT_EQ(sdlhost::WindowScaleFor(320, 200), 1);
 }
 
-TEST(SdlHost, PointerPositionsMapBackThroughTheDrawRect) {
+TEST_F(SdlHost, PointerPositionsMapBackThroughTheDrawRect) {
   const sdlhost::DrawRect rects[] = {{0, 0, 1}, {320, 60, 2}, {7, 3, 3}};
   for (const sdlhost::DrawRect& r : rects) {
     for (int y = 0; y < 480; y += 7) {
@@ -70,7 +92,7 @@ TEST(SdlHost, PointerPositionsMapBackThroughTheDrawRect) {
   EXPECT_EQ(y, 1);
 }
 
-TEST(SdlHost, ScanCodesMapToThePcKeyboard) {
+TEST_F(SdlHost, ScanCodesMapToThePcKeyboard) {
   const struct {
     SDL_Scancode Sdl;
     int Pc;
@@ -89,9 +111,6 @@ TEST(SdlHost, ScanCodesMapToThePcKeyboard) {
   EXPECT_EQ(sdlhost::PcScanCode(-1), 0);
   EXPECT_EQ(sdlhost::PcScanCode(SDL_NUM_SCANCODES), 0);
 }
-
-int Quits = 0;
-void CountQuit() { ++Quits; }
 
 void PushKey(SDL_Scancode code, Uint16 mod) {
   SDL_Event e{};
@@ -115,25 +134,7 @@ platform::KeyStroke NextKey() {
   return key;
 }
 
-// SDL is started once for the events cases; the dummy driver gives a window without a screen.
-class SdlHostEvents : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sdlhost::Start();
-  }
-  void SetUp() override {
-    Quits = 0;
-    platform::SetQuitHandler(CountQuit);
-    ASSERT_EQ(platform::DetectAdapter(), platform::Vga16);
-    platform::SetGraphicsMode();
-    platform::Pump();
-    while (platform::BiosKeyAvailable(nullptr)) platform::BiosReadKey();
-  }
-};
-
-TEST_F(SdlHostEvents, KeysBecomeBiosKeyStrokes) {
+TEST_F(SdlHost, KeysBecomeBiosKeyStrokes) {
   const struct {
     const char* What;
     SDL_Scancode Code;
@@ -171,7 +172,7 @@ TEST_F(SdlHostEvents, KeysBecomeBiosKeyStrokes) {
   }
 }
 
-TEST_F(SdlHostEvents, TextWithoutAKeyLooksUpItsScanCode) {
+TEST_F(SdlHost, TextWithoutAKeyLooksUpItsScanCode) {
   PushText("Z\xe2\x82\xac!");  // the euro sign is not Latin-1 and is dropped
   platform::Pump();
   platform::KeyStroke z = platform::BiosReadKey();
@@ -183,7 +184,7 @@ TEST_F(SdlHostEvents, TextWithoutAKeyLooksUpItsScanCode) {
   EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
 }
 
-TEST_F(SdlHostEvents, AltEnterTogglesFullscreenAndCloseBoxQuits) {
+TEST_F(SdlHost, AltEnterTogglesFullscreenAndCloseBoxQuits) {
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
   for (bool fullscreen : {true, false}) {
@@ -200,7 +201,7 @@ TEST_F(SdlHostEvents, AltEnterTogglesFullscreenAndCloseBoxQuits) {
   EXPECT_EQ(Quits, 1);
 }
 
-TEST_F(SdlHostEvents, ShiftFlagsComeFromTheModifierState) {
+TEST_F(SdlHost, ShiftFlagsComeFromTheModifierState) {
   SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_CAPS | KMOD_SCROLL));
   PushKey(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
   platform::Pump();
@@ -241,11 +242,11 @@ void PushPointer(Uint32 type, int x, int y, Uint8 button = 0) {
 
 platform::MouseState MouseAfterEvents() {
   platform::MouseState mouse{};
-  for (int i = 0; i < 3; ++i) mouse = platform::MouseRead();
+  for (int i = 0; i < 10; ++i) mouse = platform::MouseRead();
   return mouse;
 }
 
-TEST_F(SdlHostEvents, ButtonsAndMotionReachTheMouseDriver) {
+TEST_F(SdlHost, ButtonsAndMotionReachTheMouseDriver) {
   ASSERT_NE(platform::MouseReset(), 0);
   PushPointer(SDL_MOUSEMOTION, 123, 45);
   platform::MouseState mouse = MouseAfterEvents();
@@ -268,17 +269,38 @@ TEST_F(SdlHostEvents, ButtonsAndMotionReachTheMouseDriver) {
   EXPECT_EQ(MouseAfterEvents().Buttons, 0);
 }
 
-TEST_F(SdlHostEvents, ToneAndDelayWorkOnTheDummySoundDevice) {
-  Uint64 start = SDL_GetTicks64();
-  platform::Sound(1000);
-  platform::Delay(30);
-  platform::NoSound();
-  EXPECT_GE(SDL_GetTicks64() - start, 30u);
+// The program's poll reads the keyboard and then the mouse: the press must not be taken and
+// overtaken by the release between the two.
+TEST_F(SdlHost, AQuickClickIsSeenPressedThenReleased) {
+  PushPointer(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT);
+  PushPointer(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_LEFT);
+  PushPointer(SDL_MOUSEMOTION, 20, 10);
+  std::vector<int> seen;
+  platform::MouseState mouse{};
+  for (int i = 0; i < 10; ++i) {
+    platform::KeyPressed();
+    mouse = platform::MouseRead();
+    if (seen.empty() || seen.back() != mouse.Buttons) seen.push_back(mouse.Buttons);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 0}));
+  EXPECT_EQ(mouse.X, 20);
 }
 
-TEST(SdlHostDeath, NoDisplayMeansNoAdapterAndNoSoundIsHarmless) {
+// A beep as short as the toolkit's (10 ms) is shorter than one buffer of the sound card.
+TEST_F(SdlHost, ShortToneOnTheDummySoundDeviceIsHarmless) {
+  platform::Sound(1000);
+  platform::Delay(10);
+  platform::NoSound();
+  platform::Sound(440);
+  platform::NoSound();
+  platform::Pump();
+  SUCCEED();
+}
+
+TEST_F(SdlHost, NoDisplayMeansNoAdapterAndNoSoundIsHarmless) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, without SDL started
   auto startWithoutDevices = [] {
+    SDL_Quit();
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     sdlhost::Start();

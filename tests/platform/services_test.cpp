@@ -127,7 +127,7 @@ struct KeyCase {
   int Char, Scan;
 };
 
-TEST(PlatformKeys, NamesGiveTheBiosKeyStrokes) {
+TEST_F(Platform, KeysNamesGiveTheBiosKeyStrokes) {
   const KeyCase cases[] = {
       {"Enter", 13, 28},   {"esc", 27, 1},        {"Space", 32, 57},     {"Backspace", 8, 14},
       {"Tab", 9, 15},      {"Shift-Tab", 0, 15},  {"Left", 0, 75},       {"Right", 0, 77},
@@ -148,7 +148,7 @@ TEST(PlatformKeys, NamesGiveTheBiosKeyStrokes) {
   EXPECT_FALSE(platform::KeyStrokeForName("Ctrl-", &key));
 }
 
-TEST(PlatformKeys, CharactersGiveTheirKeys) {
+TEST_F(Platform, KeysCharactersGiveTheirKeys) {
   const KeyCase cases[] = {
       {"a", 'a', 30}, {"A", 'A', 30}, {"1", '1', 2}, {"!", '!', 2},  {" ", ' ', 57},
       {".", '.', 52}, {"-", '-', 12}, {"_", '_', 12}, {"\r", 13, 28}, {"\xe9", 0xE9, 0},

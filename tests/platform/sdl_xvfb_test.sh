@@ -1,0 +1,82 @@
+#!/bin/bash
+# Opens the SDL window on a virtual X display of its own, checks pixels of a screenshot and
+# drives the program with xdotool as a user would. Usage: sdl_xvfb_test.sh PROBE
+set -u
+probe=$1
+work=$(mktemp -d)
+xvfb_pid=
+probe_pid=
+cleanup() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- probe output"; cat "$work/out" 2>/dev/null
+  echo "--- probe errors"; cat "$work/err" 2>/dev/null
+  exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=x11
+
+"$probe" >"$work/out" 2>"$work/err" &
+probe_pid=$!
+
+# Waits until the probe has written a line matching the pattern.
+await() {
+  for _ in $(seq 100); do grep -q -- "$1" "$work/out" && return 0; sleep 0.1; done
+  fail "no line '$1'"
+}
+
+await '^window '
+read -r _ wx wy scale < <(grep '^window ' "$work/out")
+[ "$scale" -ge 1 ] || fail "scale $scale"
+
+# The colour of a screen pixel of the program in the root window's screenshot.
+import -window root "$work/shot.png" || fail "import"
+pixel() {
+  convert "$work/shot.png" -crop "1x1+$((wx + $1 * scale))+$((wy + $2 * scale))" -depth 8 txt:- |
+    grep -o '#[0-9A-F]\{6\}' | head -n1
+}
+[ "$(pixel 120 60)" = "#FFFF55" ] || fail "pixel (120, 60) is $(pixel 120 60), not yellow"
+[ "$(pixel 605 405)" = "#AA0000" ] || fail "pixel (605, 405) is $(pixel 605 405), not red"
+[ "$(pixel 5 5)" = "#000000" ] || fail "pixel (5, 5) is $(pixel 5 5), not black"
+
+# Input as a user gives it.
+xdotool mousemove $((wx + 200 * scale)) $((wy + 100 * scale))
+await '^pointer 200 100$'
+xdotool click 1
+await '^buttons 1$'
+await '^buttons 0$'
+xdotool type a
+await '^key 97 30$'
+xdotool key Left
+await '^key 0 75$'
+xdotool key ctrl+Left
+await '^key 0 115$'
+
+# The program moves the pointer: the system pointer follows.
+xdotool key w
+await '^warped$'
+sleep 0.2
+eval "$(xdotool getmouselocation --shell)"
+[ "$X" -eq $((wx + 500 * scale + scale / 2)) ] && [ "$Y" -eq $((wy + 300 * scale + scale / 2)) ] ||
+  fail "pointer at $X, $Y after the warp"
+
+xdotool key Escape
+await '^bye$'
+wait "$probe_pid"
+code=$?
+probe_pid=
+[ "$code" -eq 0 ] || fail "probe ended with $code"
+echo "PASS"
