@@ -33,8 +33,12 @@ bool HasSubmenus(const Control& menu) {
 
 const std::string& ItemText(const Control& menu, int i) {
   static const std::string none;
-  const std::string* text = menu.List.Items[i];
+  const std::string* text = i >= 1 && i <= menu.List.ItemCount ? menu.List.Items[i] : nullptr;
   return text != nullptr ? *text : none;
+}
+
+Control* SubmenuOf(const Control& menu, int i) {
+  return i >= 1 && i <= menu.List.ItemCount ? menu.List.Submenus[i] : nullptr;
 }
 
 std::int16_t MenuWidth(const Control& menu) {
@@ -100,8 +104,8 @@ void TrackMenu(Control& menu, std::int16_t x, std::int16_t y, std::int16_t w) {
       cancelled = true;
     } else if (buttons == 1 && selection != 0) {
       ChosenMenu = &menu;
-    } else if (buttons == 2 && selection != 0 && menu.List.Submenus[selection] != nullptr) {
-      ShowPopup(*menu.List.Submenus[selection]);
+    } else if (buttons == 2 && SubmenuOf(menu, selection) != nullptr) {
+      ShowPopup(*SubmenuOf(menu, selection));
       pointer::ShowPointer();
     }
     WaitButtonsUp();

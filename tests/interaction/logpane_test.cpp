@@ -214,6 +214,15 @@ TEST_F(LogPane, RingWrapsPast32767And50000) {
   EXPECT_EQ(Pane->Pane.TopIndex, 50000);
   PressBar(95);  // the down arrow, forward across the end again
   EXPECT_EQ(Pane->Pane.TopIndex, 39);
+
+  // New text while paged back to a full page: a fresh page at the old end, the oldest line out.
+  ASSERT_NE(Pane->Pane.DrawIndex, Pane->Pane.EndIndex);
+  LogWrite(*Pane, written.substr(0, 40));
+  EXPECT_EQ(Pane->Pane.TopIndex, 1999);
+  EXPECT_EQ(Pane->Pane.EndIndex, 2039);
+  EXPECT_EQ(Pane->Pane.StartIndex, 2040);
+  EXPECT_EQ(Pane->Pane.DrawIndex, 2039);
+  EXPECT_EQ(Kept(), written.substr(2040) + written.substr(0, 40));
 }
 
 TEST_F(LogPane, NewTextAfterPagingBack) {
