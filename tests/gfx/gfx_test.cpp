@@ -275,6 +275,10 @@ TEST_F(Gfx, PatternsAreAlignedToTheScreen) {
   SetFillStyle(EmptyFill, 3);
   Bar(0, 0, 9, 9);
   EXPECT_EQ(At(0, 0), 0);
+  // UserFill comes back to the last user pattern, in the colour given now.
+  SetFillStyle(UserFill, 4);
+  Bar(0, 0, 7, 7);
+  EXPECT_EQ(Grid(0, 6, 7, 7), (std::vector<std::string>{"44444444", "00000044"}));
 }
 
 TEST_F(Gfx, FloodFillStopsAtTheBorderColour) {
