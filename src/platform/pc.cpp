@@ -17,8 +17,9 @@ namespace {
 
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (the real BIOS beeps).
 constexpr int KeyBufferSlots = 16;
-// How long an idle poll waits for the next host event.
-constexpr int IdleWaitMs = 16;
+// How long an idle poll waits for the next host event. The wait ends as soon as an event
+// comes, so this only bounds how often an idle program wakes up.
+constexpr int IdleWaitMs = 50;
 
 struct KeyboardState {
   KeyStroke Buffer[KeyBufferSlots];

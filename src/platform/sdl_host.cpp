@@ -98,7 +98,11 @@ struct SdlState {
   platform::Rgb ShownPalette[16];
   bool TextureValid;
   // The speaker; touched by the audio thread under the device lock.
+  // The sound device is open only while a tone sounds and a moment after, so that an idle
+  // program does not keep the audio thread busy.
+  bool AudioUp;
   SDL_AudioDeviceID Audio;
+  Uint64 SilentSince;
   int ToneHz;
   bool ToneOn;
   Uint64 ToneStart;
@@ -295,6 +299,76 @@ void Handle(const SDL_Event& e) {
   }
 }
 
+void AudioCallback(void*, Uint8* stream, int bytes) {
+  auto* out = reinterpret_cast<Sint16*>(stream);
+  int count = bytes / 2;
+  for (int i = 0; i < count; ++i) {
+    bool sounding = S.ToneHz > 0 && (S.ToneOn || S.ToneOwed > 0);
+    if (!sounding) {
+      out[i] = 0;
+      continue;
+    }
+    S.Phase += static_cast<double>(S.ToneHz) / AudioRate;
+    if (S.Phase >= 1.0) S.Phase -= 1.0;
+    out[i] = static_cast<Sint16>(S.Phase < 0.5 ? ToneAmplitude : -ToneAmplitude);
+    if (S.ToneOn) ++S.TonePlayed;
+    else --S.ToneOwed;
+  }
+}
+
+bool OpenAudioDevice() {
+  if (S.Audio) return true;
+  if (!S.AudioUp) return false;
+  SDL_AudioSpec want{};
+  want.freq = AudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 256;
+  want.callback = AudioCallback;
+  S.Audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (S.Audio) SDL_PauseAudioDevice(S.Audio, 0);
+  return S.Audio != 0;
+}
+
+void StartTone(int hz) {
+  if (!OpenAudioDevice()) return;
+  SDL_LockAudioDevice(S.Audio);
+  S.ToneHz = hz;
+  S.ToneOn = true;
+  S.ToneStart = SDL_GetTicks64();
+  S.TonePlayed = 0;
+  S.ToneOwed = 0;
+  SDL_UnlockAudioDevice(S.Audio);
+}
+
+void CloseAudioWhenSilent() {
+  if (!S.Audio) return;
+  SDL_LockAudioDevice(S.Audio);
+  bool silent = !S.ToneOn && S.ToneOwed <= 0;
+  SDL_UnlockAudioDevice(S.Audio);
+  Uint64 now = SDL_GetTicks64();
+  if (!silent) {
+    S.SilentSince = now;
+    return;
+  }
+  if (now - S.SilentSince < 1000) return;
+  SDL_CloseAudioDevice(S.Audio);
+  S.Audio = 0;
+}
+
+// A short tone may end before the sound card asked for any of it: what it still owes of its
+// length is played after the stop.
+void StopTone() {
+  if (!S.Audio) return;
+  SDL_LockAudioDevice(S.Audio);
+  if (S.ToneOn) {
+    long lasted = static_cast<long>((SDL_GetTicks64() - S.ToneStart) * AudioRate / 1000);
+    S.ToneOwed = std::max(0L, lasted - S.TonePlayed);
+    S.ToneOn = false;
+  }
+  SDL_UnlockAudioDevice(S.Audio);
+}
+
 bool IsButtonEvent(const SDL_Event& e) {
   return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
 }
@@ -308,6 +382,7 @@ void PollEvents(int waitMs) {
     return;
   }
   bool waiting = waitMs > 0;
+  CloseAudioWhenSilent();
   if (platform::Video.Dirty || S.NeedsPresent) {
     Uint64 since = SDL_GetTicks64() - S.LastPresent;
     int untilSlot = since >= S.RefreshMs ? 0 : static_cast<int>(S.RefreshMs - since);
@@ -345,47 +420,6 @@ void WarpPointer(int x, int y) {
   S.PointerX = x;
   S.PointerY = y;
   SDL_WarpMouseInWindow(S.Window, ox, oy);
-}
-
-void AudioCallback(void*, Uint8* stream, int bytes) {
-  auto* out = reinterpret_cast<Sint16*>(stream);
-  int count = bytes / 2;
-  for (int i = 0; i < count; ++i) {
-    bool sounding = S.ToneHz > 0 && (S.ToneOn || S.ToneOwed > 0);
-    if (!sounding) {
-      out[i] = 0;
-      continue;
-    }
-    S.Phase += static_cast<double>(S.ToneHz) / AudioRate;
-    if (S.Phase >= 1.0) S.Phase -= 1.0;
-    out[i] = static_cast<Sint16>(S.Phase < 0.5 ? ToneAmplitude : -ToneAmplitude);
-    if (S.ToneOn) ++S.TonePlayed;
-    else --S.ToneOwed;
-  }
-}
-
-void StartTone(int hz) {
-  if (!S.Audio) return;
-  SDL_LockAudioDevice(S.Audio);
-  S.ToneHz = hz;
-  S.ToneOn = true;
-  S.ToneStart = SDL_GetTicks64();
-  S.TonePlayed = 0;
-  S.ToneOwed = 0;
-  SDL_UnlockAudioDevice(S.Audio);
-}
-
-// A short tone may end before the sound card asked for any of it: what it still owes of its
-// length is played after the stop.
-void StopTone() {
-  if (!S.Audio) return;
-  SDL_LockAudioDevice(S.Audio);
-  if (S.ToneOn) {
-    long lasted = static_cast<long>((SDL_GetTicks64() - S.ToneStart) * AudioRate / 1000);
-    S.ToneOwed = std::max(0L, lasted - S.TonePlayed);
-    S.ToneOn = false;
-  }
-  SDL_UnlockAudioDevice(S.Audio);
 }
 
 // Input typed meanwhile stays queued and is taken by the next poll.
@@ -431,17 +465,7 @@ void ModeChanged() {
   }
 }
 
-void OpenAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = AudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 256;
-  want.callback = AudioCallback;
-  S.Audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (S.Audio) SDL_PauseAudioDevice(S.Audio, 0);
-}
+void OpenAudio() { S.AudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
 }  // namespace
 
