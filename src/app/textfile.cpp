@@ -10,8 +10,10 @@ TextFile FileVar;
 
 namespace {
 
-// Large writes, such as a design table of many lines, go out in few system calls.
+// Large writes, such as a design table of many lines, go out in few system calls. One buffer
+// serves, since at most one file is open at a time.
 constexpr std::size_t WriteBufferSize = 1 << 16;
+char WriteBuffer[WriteBufferSize];
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
@@ -34,7 +36,7 @@ bool Open(TextFile& file, const std::string& name, const char* mode, const char*
   errno = 0;
   file.Handle = std::fopen(name.c_str(), mode);
   if (file.Handle == nullptr) return Fail(file, operation);
-  std::setvbuf(file.Handle, nullptr, _IOFBF, WriteBufferSize);
+  std::setvbuf(file.Handle, WriteBuffer, _IOFBF, WriteBufferSize);
   return true;
 }
 

@@ -1,0 +1,346 @@
+// "Save" and "Load saved values": the files byte for byte, the log lines, the round trip, and
+// the failures that stop an action without ending the program.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/app.h"
+#include "scenario.h"
+#include "toolkit/numtext.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+using namespace scenario;
+namespace fs = std::filesystem;
+
+const char* const Extensions[] = {".kvr", ".val", ".d", ".n1", ".n2", ".n3", ".n4", ".n5", ".n6"};
+
+const std::string SaveLog = Lines({
+    "Values saved in file kvr.kvr",
+    "Value list saved in file kvr.val",
+    "Saving Laplace transforms:",
+    "File kvr.d saved (denominator D(s)).",
+    "File kvr.n4 saved (numerator of Il1(s)).",
+    "File kvr.n5 saved (numerator of Il2(s)).",
+    "File kvr.n6 saved (numerator of Il3(s)).",
+    "File kvr.n1 saved (numerator of Vc1(s)).",
+    "File kvr.n2 saved (numerator of Vc2(s)).",
+    "File kvr.n3 saved (numerator of Vc3(s)).",
+});
+
+const std::string DefaultValuesFile = Lines({
+    " 1.00000000000000E-0001", " 1.00000000000000E-0004", " 1.00000000000000E-0008",
+    " 1.00000000000000E+0001", " 1.00000000000000E-0003", " 1.00000000000000E-0010",
+    " 1.00000000000000E+0002", " 2.17000000000000E-0002", " 4.40000000000000E-0011",
+    " 5.00000000000000E-0001",
+});
+
+const std::string DefaultDenominator = Lines({
+    "6",
+    " 1.00000000000000E+0000",
+    " 1.06143602334840E-0002",
+    " 5.05415569669078E+0000",
+    " 3.11419672459042E-0002",
+    " 6.71686491848157E+0000",
+    " 1.24209782245080E-0002",
+    " 1.00000000000000E+0000",
+    " 1.00000000000000E+0000",
+    " 1.55180705167895E+0006",
+});
+
+const std::string DefaultVc3Numerator = Lines({
+    "1",
+    " 0.00000000000000E+0000",
+    " 3.80754852107497E+0004",
+    " 6.44410011488264E-0007",
+    " 1.55180705167895E+0006",
+});
+
+const std::string DefaultValueList = Lines({
+    "c1  1.00000000000000E-0008",
+    "c2  1.00000000000000E-0010",
+    "c3  4.40000000000000E-0011",
+    "l1  1.00000000000000E-0004",
+    "l2  1.00000000000000E-0003",
+    "l3  2.17000000000000E-0002",
+    "r1  1.00000000000000E-0001",
+    "r2  1.00000000000000E+0001",
+    "r3  1.00000000000000E+0002",
+    "m 1.58113883008419E-0004",
+    "vc1  1.00000000000000E+0004",
+    "k12  5.00000000000000E-0001",
+});
+
+std::map<std::string, std::string> FilesIn(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+std::map<std::string, std::string> FirstSave;
+void KeepFirstSave() { FirstSave = FilesIn("."); }
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+class AppSave : public AppTest {};
+
+TEST_F(AppSave, DefaultsGiveTheExampleFilesAndTenLogLines) {
+  StartHost();
+  Click(SaveButton());
+  headless::Call(KeepFirstSave);
+  Click(SaveButton());  // the Fields are copied again: the scaling never accumulates
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+
+  EXPECT_EQ(LogAfterIntroduction(), SaveLog + SaveLog);
+  const auto files = FilesIn(".");
+  EXPECT_EQ(files.size(), 9u);
+  EXPECT_EQ(files, FirstSave);
+  EXPECT_EQ(files.at("kvr.kvr"), DefaultValuesFile);
+  EXPECT_EQ(files.at("kvr.val"), DefaultValueList);
+  EXPECT_EQ(files.at("kvr.d"), DefaultDenominator);
+  EXPECT_EQ(files.at("kvr.n3"), DefaultVc3Numerator);
+  const std::map<std::string, int> degrees = {{"kvr.d", 6},  {"kvr.n4", 4}, {"kvr.n5", 4},
+                                              {"kvr.n6", 2}, {"kvr.n1", 5}, {"kvr.n2", 3},
+                                              {"kvr.n3", 1}};
+  for (const auto& [name, degree] : degrees) {
+    EXPECT_EQ(LineCount(files.at(name)), degree + 4) << name;
+    EXPECT_EQ(files.at(name).substr(0, 3), std::to_string(degree) + "\r\n") << name;
+  }
+}
+
+TEST_F(AppSave, SaveAndLoadRestoreTheValuesTo15Digits) {
+  StartHost();
+  TypeInto(ParameterField(0), "0.123456789012345678");
+  TypeInto(ParameterField(9), "-0.31415926535897932");
+  TypeInto(ParameterField(8), "4.4444444444444444e-11");
+  Click(SaveButton());
+  TypeInto(ParameterField(0), "7");
+  TypeInto(ParameterField(9), "0.9");
+  TypeInto(ParameterField(8), "1");
+  TypeInto(ParameterField(10), "5");  // Vp is not saved, so Load leaves it
+  ChooseOption(LoadSavedValues);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+
+  const auto near15 = [](long double loaded, long double typed) {
+    return std::fabs(loaded - typed) <= 5e-15L * std::fabs(typed);
+  };
+  EXPECT_TRUE(near15(app::R1Field->Fld.RealValue, 0.123456789012345678L));
+  EXPECT_TRUE(near15(app::K12Field->Fld.RealValue, -0.31415926535897932L));
+  EXPECT_TRUE(near15(app::C3Field->Fld.RealValue, 4.4444444444444444e-11L));
+  EXPECT_EQ(app::L1Field->Fld.RealValue, 0.0001L);
+  EXPECT_EQ(app::VpField->Fld.RealValue, 5.0L);
+  EXPECT_EQ(app::KiField->Fld.RealValue, 1000.0L);
+  EXPECT_EQ(app::FileTitleField->Fld.ValueText, "kvr");
+  EXPECT_NE(LogText().find("Values read from file kvr.kvr\r\n"), std::string::npos);
+}
+
+TEST_F(AppSave, TitleWithADirectoryWritesAllFilesThere) {
+  fs::create_directory("sub");
+  StartHost();
+  TypeInto(ParameterField(11), "sub/t1");
+  Click(SaveButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  for (const char* extension : Extensions) {
+    EXPECT_TRUE(fs::exists(fs::path("sub") / (std::string("t1") + extension))) << extension;
+  }
+  EXPECT_EQ(FilesIn(".").size(), 0u);
+  const std::string log = LogAfterIntroduction();
+  EXPECT_EQ(log.rfind("Values saved in file sub/t1.kvr\r\nValue list saved in file sub/t1.val\r\n", 0),
+            0u);
+  EXPECT_NE(log.find("File sub/t1.n3 saved (numerator of Vc3(s)).\r\n"), std::string::npos);
+}
+
+// A failed file operation stops the Save where it happened, with one log line; the files
+// completed before it stay, and the program goes on to the "Exit" that follows.
+struct FailureCase {
+  const char* name;
+  void (*prepare)();
+  const char* title;
+  std::string log;
+  std::vector<std::string> written;  // the complete files
+};
+
+void NoPreparation() {}
+void ValueListIsADirectory() { fs::create_directory("kvr.val"); }
+void DiskFullAtN5() { fs::create_symlink("/dev/full", "kvr.n5"); }
+
+TEST_F(AppSave, FailedFileOperationsStopTheSaveAndAreLogged) {
+  const FailureCase cases[] = {
+      {"missing directory", NoPreparation, "nodir/x",
+       Lines({"File nodir/x.kvr: create failed, error 2 (No such file or directory)"}), {}},
+      {"value list cannot be created", ValueListIsADirectory, "kvr",
+       Lines({"Values saved in file kvr.kvr",
+              "File kvr.val: create failed, error 21 (Is a directory)"}),
+       {"kvr.kvr"}},
+      {"disk full", DiskFullAtN5, "kvr",
+       Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
+              "Saving Laplace transforms:", "File kvr.d saved (denominator D(s)).",
+              "File kvr.n4 saved (numerator of Il1(s)).",
+              "File kvr.n5: close failed, error 28 (No space left on device)"}),
+       {"kvr.kvr", "kvr.val", "kvr.d", "kvr.n4"}},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.prepare();
+    StartHost();
+    TypeInto(ParameterField(11), c.title);
+    Click(SaveButton());
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    EXPECT_EQ(LogAfterIntroduction(), c.log);
+    const auto files = FilesIn(".");
+    EXPECT_EQ(files.size(), c.written.size());
+    for (const std::string& name : c.written) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_GT(LineCount(files.at(name)), 4) << name;
+    }
+    if (files.count("kvr.kvr") != 0) {
+      EXPECT_EQ(files.at("kvr.kvr"), DefaultValuesFile);
+    }
+  }
+}
+
+// Parameters the transforms are not defined for: the values file (and the value list when its
+// numbers are finite) is written, one line names the parameter, and no transform file exists.
+TEST_F(AppSave, ParametersOutOfRangeWriteNoTransformFile) {
+  struct Case {
+    int field;
+    const char* value;
+    std::string log;
+    bool valueList;
+  };
+  const Case cases[] = {
+      {5, "0",
+       Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
+              "Laplace transforms not computed: C2 must be greater than 0; no transform file "
+              "written."}),
+       true},
+      {1, "-1e-4",
+       Lines({"Values saved in file kvr.kvr",
+              "Value list not saved: the mutual inductance m is not a finite number.",
+              "Laplace transforms not computed: L1 must be greater than 0; no transform file "
+              "written."}),
+       false},
+      {9, "1",
+       Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
+              "Laplace transforms not computed: k12 must lie between -1 and 1; no transform "
+              "file written."}),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    StartHost();
+    TypeInto(ParameterField(c.field), c.value);
+    Click(SaveButton());
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    EXPECT_EQ(LogAfterIntroduction(), c.log);
+    const auto files = FilesIn(".");
+    EXPECT_EQ(files.size(), c.valueList ? 2u : 1u);
+    for (const auto& [name, text] : files) {
+      EXPECT_EQ(text.find("nan"), std::string::npos) << name;
+      EXPECT_EQ(text.find("inf"), std::string::npos) << name;
+    }
+  }
+}
+
+class AppLoad : public AppTest {};
+
+// Field values R1 ... k12 after a load, against the defaults they start with.
+const long double Defaults[10] = {0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L,
+                                  1e-10L, 100.0L,  0.0217L, 4.4e-11L, 0.5L};
+
+std::vector<long double> SavedFieldValues() {
+  const toolkit::Control* fields[] = {app::R1Field, app::L1Field, app::C1Field, app::R2Field,
+                                      app::L2Field, app::C2Field, app::R3Field, app::L3Field,
+                                      app::C3Field, app::K12Field};
+  std::vector<long double> values;
+  for (const toolkit::Control* f : fields) values.push_back(f->Fld.RealValue);
+  return values;
+}
+
+TEST_F(AppLoad, ValuesFilesOfEveryShape) {
+  struct Case {
+    const char* name;
+    const char* file;  // nullptr: there is none
+    std::string log;
+    std::vector<long double> values;
+  };
+  const std::vector<long double> unchanged(Defaults, Defaults + 10);
+  const Case cases[] = {
+      {"missing file", nullptr, Lines({"File kvr.kvr not found"}), unchanged},
+      {"short file gives 0 for the missing values", " 5.0E-0001\r\n2 and more\r\n\r\n  3\r\n",
+       Lines({"Values read from file kvr.kvr"}), {0.5L, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+      {"text after the tenth number is ignored",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n-0.25\r\nrest\r\n",
+       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
+      {"a text that is not a number changes nothing", "1\r\n2\r\n3\r\n4x\r\n5\r\n",
+       Lines({"File kvr.kvr, line 4: not a number; no values read"}), unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("kvr.kvr");
+    if (c.file != nullptr) std::ofstream("kvr.kvr", std::ios::binary) << c.file;
+    StartHost();
+    ChooseOption(LoadSavedValues);
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    EXPECT_EQ(LogAfterIntroduction(), c.log);
+    EXPECT_EQ(SavedFieldValues(), c.values);
+  }
+}
+
+bool SeenParameterOpen = false;
+const toolkit::Control* SeenTop = nullptr;
+void SeeParameterWindow() {
+  SeenParameterOpen = app::ParameterWindow->Win.IsOpen != 0;
+  SeenTop = toolkit::TopWindow;
+}
+
+TEST_F(AppLoad, OpensAClosedParameterWindow) {
+  std::ofstream("kvr.kvr", std::ios::binary) << "2.5\r\n";
+  StartHost();
+  headless::Click(ParameterTitle.x, ParameterTitle.y, headless::Middle);
+  ChooseOption(LoadSavedValues, MessagesTitle);
+  headless::Call(SeeParameterWindow);
+  ChooseOption(Exit, MessagesTitle);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(SeenParameterOpen);
+  EXPECT_EQ(SeenTop, app::MessagesWindow);  // the log line raised the messages window
+  EXPECT_EQ(app::R1Field->Fld.RealValue, 2.5L);
+}
+
+TEST_F(AppLoad, KeepsTheProgramRunningWhenTheParameterWindowIsTheOnlyOneOpen) {
+  std::ofstream("kvr.kvr", std::ios::binary) << "2.5\r\n";
+  StartHost();
+  headless::Click(DesignTitle.x, DesignTitle.y, headless::Middle);
+  headless::Click(MessagesTitle.x, MessagesTitle.y, headless::Middle);
+  ChooseOption(LoadSavedValues);
+  headless::Call(SeeParameterWindow);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(headless::Finished());  // the Exit after the load was still dispatched
+  EXPECT_TRUE(SeenParameterOpen);
+  EXPECT_EQ(app::R1Field->Fld.RealValue, 2.5L);
+}
+
+}  // namespace
