@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real program in an X server, driven as a user would: start Korvane, click "Save", check
+# the files, choose "Exit" from the right-button menu and expect exit code 0.
+# Usage: xvfb_test.sh path/to/korvane
+set -euo pipefail
+korvane=$(realpath "$1")
+work=$(mktemp -d)
+xvfb_pid=""
+korvane_pid=""
+cleanup() {
+  [ -n "$korvane_pid" ] && kill "$korvane_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "xvfb_test: $*" >&2; exit 1; }
+
+# Xvfb picks a free display and reports its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+cd "$work"
+SDL_AUDIODRIVER=dummy "$korvane" >"$work/korvane.log" 2>&1 &
+korvane_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no Korvane window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$((WIDTH / 640))
+[ "$scale" -ge 1 ] || fail "window of width $WIDTH"
+
+# Clicks at a pixel of the 640 x 480 screen, the middle of its block in the window.
+click() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  sleep 0.3
+  xdotool click "$3"
+  sleep 0.3
+}
+
+sleep 0.5
+click 15 222 1  # "Save"
+for _ in $(seq 50); do [ -f kvr.n3 ] && break; sleep 0.1; done
+for extension in kvr d n1 n2 n3 n4 n5 n6 val; do
+  [ -f "kvr.$extension" ] || fail "kvr.$extension was not written"
+done
+printf '%s\r\n' 6 ' 1.00000000000000E+0000' ' 1.06143602334840E-0002' ' 5.05415569669078E+0000' \
+  ' 3.11419672459042E-0002' ' 6.71686491848157E+0000' ' 1.24209782245080E-0002' \
+  ' 1.00000000000000E+0000' ' 1.00000000000000E+0000' ' 1.55180705167895E+0006' >expected.d
+cmp -s kvr.d expected.d || fail "kvr.d differs from the expected denominator"
+
+click 175 10 3   # the parameter window's title bar: "Options"
+click 183 60 1   # its fifth item, "Exit"
+for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after Exit"
+status=0
+wait "$korvane_pid" || status=$?
+korvane_pid=""
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "xvfb_test: passed"
