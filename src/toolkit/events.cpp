@@ -322,7 +322,7 @@ void RunEventLoop(Control& window) {
 }
 
 void RunCallback(ControlProc callback, Control& control) {
-  if (callback == nullptr || callback == NoAction) return;
+  if (callback == NoAction) return;
   gfx::ViewPortType view;
   gfx::GetViewSettings(view);
   if (TopWindow != nullptr) UseTopClientView();
