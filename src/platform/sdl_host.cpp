@@ -496,7 +496,26 @@ std::uint8_t PcScanCode(int sdlScancode) {
   return ScanTable[static_cast<std::size_t>(sdlScancode)];
 }
 
+namespace {
+
+// Gives back what an earlier Start took, so that the host can be started afresh.
+void Stop() {
+  if (S.Audio) SDL_CloseAudioDevice(S.Audio);
+  if (S.Texture) SDL_DestroyTexture(S.Texture);
+  if (S.Renderer) SDL_DestroyRenderer(S.Renderer);
+  if (S.Window) SDL_DestroyWindow(S.Window);
+  if (S.VideoUp) SDL_Quit();
+  S.Audio = 0;
+  S.Texture = nullptr;
+  S.Renderer = nullptr;
+  S.Window = nullptr;
+  S.VideoUp = false;
+}
+
+}  // namespace
+
 void Start() {
+  Stop();
   S = SdlState{};
   S.RefreshMs = 16;
   S.PointerX = VideoMemory::Width / 2;
@@ -505,7 +524,8 @@ void Start() {
   host.Display = platform::NoAdapter;
   host.HasMouse = false;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
-    std::atexit(SDL_Quit);
+    static bool stopAtExit = (std::atexit(Stop), true);
+    (void)stopAtExit;
     S.VideoUp = true;
     host.Display = platform::Vga16;
     host.HasMouse = true;

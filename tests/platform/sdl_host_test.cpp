@@ -300,7 +300,6 @@ TEST_F(SdlHost, ShortToneOnTheDummySoundDeviceIsHarmless) {
 TEST_F(SdlHost, NoDisplayMeansNoAdapterAndNoSoundIsHarmless) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, without SDL started
   auto startWithoutDevices = [] {
-    SDL_Quit();
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     sdlhost::Start();

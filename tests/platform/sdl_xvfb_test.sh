@@ -28,6 +28,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=x11
+# In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$probe" >"$work/out" 2>"$work/err" &
 probe_pid=$!
