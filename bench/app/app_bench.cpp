@@ -1,0 +1,158 @@
+// Benchmarks of the application: writing a design table of 500,000 lines through "Write table"
+// beside a plain fprintf writer of the same lines, and the time from the start of a process to
+// its first presented frame on the headless host.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/app.h"
+#include "app/korvane.h"
+#include "circuit/design.h"
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "toolkit/startup.h"
+
+extern char** environ;
+
+namespace {
+
+// 10000 values of k, l - k in 1, 3, ... 9 and m - l in 1, 3, ... 19: 10000 x 5 x 10 lines.
+constexpr int MaxK = 10000, MaxLk = 9, MaxMl = 19;
+constexpr long TableLines = 10000L * 5 * 10;
+
+std::string TablePath() {
+  return (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid())))
+      .string();
+}
+
+void BM_WriteTableAction(benchmark::State& state) {
+  headless::Start();
+  toolkit::StartGraphics(gfx::Detect, 0);
+  toolkit::LogBufferSize = app::MessageLogSize;
+  app::BuildRecords();
+  app::MaxKField->Fld.IntValue = MaxK;
+  app::MaxLkField->Fld.IntValue = MaxLk;
+  app::MaxMlField->Fld.IntValue = MaxMl;
+  const std::string path = TablePath();
+  app::TableFileField->Fld.ValueText = path;
+  for (auto _ : state) app::WriteTableAction(*app::WriteTableButton);
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(TableLines), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteTableAction)->Unit(benchmark::kMillisecond);
+
+// The same designs and lines, written with one fprintf per line.
+void BM_FprintfTable(benchmark::State& state) {
+  const circuit::DesignInputs inputs{circuit::ScaleByL3, 200000.0L, circuit::UnitHertz,
+                                     1e-8L, 4.4e-11L, 0.0217L};
+  const std::string path = TablePath();
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    circuit::DesignValues d{};
+    std::string reason;
+    for (int k = 1; k <= MaxK; ++k) {
+      for (int l = k + 1; l <= k + MaxLk; l += 2) {
+        for (int m = l + 1; m <= l + MaxMl; m += 2) {
+          const circuit::ModeTriple modes{static_cast<std::int16_t>(k),
+                                          static_cast<std::int16_t>(l),
+                                          static_cast<std::int16_t>(m)};
+          circuit::ComputeDesignRatios(modes);
+          circuit::ComputeDesignValues(inputs, d, reason);
+          std::fprintf(file,
+                       "Mode= %2d,%2d,%2d: L1=%7.5Lf mH L2=%7.3Lf mH L3=%7.3Lf mH C1=%6.1Lf pF "
+                       "C2=%6.1Lf pF C3=%6.1Lf pF k12=%5.3Lf time: %7.2Lf us\r\n",
+                       k, l, m, d.L1 * 1000.0L, d.L2 * 1000.0L, d.L3 * 1000.0L, d.C1 / 1e-12L,
+                       d.C2 / 1e-12L, d.C3 / 1e-12L, d.k12, circuit::TransferTime(d) / 1e-06L);
+        }
+      }
+    }
+    std::fprintf(file, "Voltage gain: %7.2Lf\r\n", circuit::VoltageGain(d));
+    std::fclose(file);
+  }
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(TableLines), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_FprintfTable)->Unit(benchmark::kMillisecond);
+
+long long MonotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr const char* FirstFrameArgument = "--first-frame";
+
+// The child: Korvane on the headless host. The first scenario step is delivered at the first
+// poll that waits for input, just after that poll has presented the frame drawn so far.
+[[noreturn]] void ReportFirstFrame() {
+  std::printf("%lld\n", MonotonicNanoseconds());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+int RunFirstFrameChild() {
+  headless::Start();
+  headless::Call(ReportFirstFrame);
+  return app::RunKorvane();
+}
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) {
+    state.SkipWithError("cannot find the benchmark program");
+    return;
+  }
+  self[length] = '\0';
+  char* const arguments[] = {self, const_cast<char*>(FirstFrameArgument), nullptr};
+  for (auto _ : state) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+      state.SkipWithError("pipe");
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    const long long start = MonotonicNanoseconds();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char text[64] = {};
+    const ssize_t got = spawned == 0 ? read(pipeEnds[0], text, sizeof text - 1) : -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned == 0) waitpid(child, &status, 0);
+    if (got <= 0) {
+      state.SkipWithError("the child reported no frame");
+      return;
+    }
+    state.SetIterationTime(static_cast<double>(std::atoll(text) - start) * 1e-9);
+  }
+}
+BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], FirstFrameArgument) == 0) return RunFirstFrameChild();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
