@@ -448,5 +448,21 @@ TEST_F(ToolkitEvents, RefusedRaiseByAPressIsDropped) {
   EXPECT_EQ(headless::Beeps(), beeps + 1);
 }
 
+TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {
+  Begin(platform::Vga16, 8 * 1024 * 1024, false, false);
+  D = BuildDemo();
+  pointer::MovePointer(60, 75);
+  headless::Idle(3);           // past the loop's first wait for released buttons
+  headless::KeyName("Enter");  // a click of the left button
+  headless::Type("x");         // not the pointer's: the application's key
+  headless::KeyName("Right");  // the pointer moves 8 pixels
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  EXPECT_EQ(CountCalls(D.Press, false, 1001), 1);
+  EXPECT_EQ(CountCalls(D.Press, true, 'x'), 1);
+  EXPECT_EQ(CountCalls(D.Press, true, 256), 1);
+  EXPECT_EQ(pointer::PointerX, 68);
+}
+
 }  // namespace
 }  // namespace tktest

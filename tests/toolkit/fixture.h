@@ -65,10 +65,12 @@ inline void ResetPalette() {
 
 // A fresh screen, pointer and toolkit state. Records of earlier tests are abandoned.
 inline void Begin(platform::Adapter display = platform::Vga16,
-                  std::int32_t heap = 8 * 1024 * 1024, bool preserveDesktop = false) {
+                  std::int32_t heap = 8 * 1024 * 1024, bool preserveDesktop = false,
+                  bool mouse = true) {
   headless::Options options;
   options.Display = display;
   options.HeapBudget = heap;
+  options.HasMouse = mouse;
   headless::Start(options);
   platform::SetQuitHandler(ScenarioRanOut);
   ResetPalette();
