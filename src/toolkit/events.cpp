@@ -199,7 +199,10 @@ Frame DragOutline(const Control& w, bool resize, const Edges& edges) {
 bool MayLay(const Control& w, bool resize, std::int32_t newSize) {
   const std::int32_t free = platform::MaxAvail();
   const bool base = free - MemoryReserve >= newSize;
-  if (resize) return !NeedSaveUnder || base || newSize <= w.Win.SaveSize;
+  // A resize may reuse the room of the old copy, when there is one to free.
+  if (resize) {
+    return !NeedSaveUnder || base || (w.Win.SavedUnder != nullptr && newSize <= w.Win.SaveSize);
+  }
   // A move needs a copy of the window and, for a window without one, a new background.
   return base && (w.Win.SavedUnder != nullptr || !NeedSaveUnder ||
                   newSize + MemoryReserve <= free / 2);

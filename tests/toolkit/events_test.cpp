@@ -429,6 +429,37 @@ TEST_F(ToolkitEvents, ResizingNeedsMemoryOnlyToGrowOverAnotherWindow) {
   RunEventLoop(*D.Beta);
 }
 
+// A window without a copy has no room to give back: a smaller size that now overlaps another
+// window needs the memory like any other.
+TEST_F(ToolkitEvents, ShrinkingOntoAnotherWindowWithoutACopyNeedsMemory) {
+  static Control* lower = nullptr;
+  static Control* upper = nullptr;
+  static int beeps = 0;
+  lower = MakeWindow("Lower", 0, 0, 300, 200);
+  upper = MakeWindow("Upper", 250, 210, 200, 150);
+  OpenWindow(*lower);
+  headless::Call([] {
+    ASSERT_EQ(upper->Win.SavedUnder, nullptr);
+    LeaveFree(100);
+    beeps = headless::Beeps();
+    Before = Snap();
+  });
+  Drag(448, 212, 388, 197);  // the top right corner, by (-60, -15): smaller, onto Lower
+  headless::Call([] {
+    EXPECT_EQ(Rect(*upper), (std::vector<int>{250, 210, 200, 150}));
+    EXPECT_EQ(headless::Beeps(), beeps + 1);
+    EXPECT_EQ(DifferingPixels(Snap(), Before), 0);
+    LeaveFree(100000);
+  });
+  Drag(448, 212, 388, 197);  // with memory it goes through
+  headless::Call([] {
+    EXPECT_EQ(Rect(*upper), (std::vector<int>{250, 195, 140, 165}));
+    EXPECT_NE(upper->Win.SavedUnder, nullptr);
+  });
+  EndLoop();
+  RunEventLoop(*upper);
+}
+
 TEST_F(ToolkitEvents, RefusedRaiseByAPressIsDropped) {
   OpenWindow(*D.Alpha);
   headless::Call([] {
