@@ -1,5 +1,4 @@
-// Drawing of windows and controls from their records alone; every look is built from bevels
-// in the palette of the start-up, and every text is measured as 8 pixels per character.
+// Drawing of windows and controls from their records alone, in bevels of the palette.
 #include "toolkit/draw.h"
 
 #include <cstddef>

@@ -1,6 +1,4 @@
-// The event loop: each key, pointer move or change of the buttons becomes one event code and
-// is dispatched by position to a control of the top window or to the window under the
-// pointer; and the frame every callback runs in.
+// The event loop, its dispatch by pointer position, and the frame callbacks run in.
 #include "toolkit/events.h"
 
 #include "gfx/graph.h"

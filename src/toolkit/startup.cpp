@@ -1,5 +1,4 @@
-// Graphics start-up: the device, the pointer, the palette for the screen's colour depth and
-// the cross-hatched desktop; and SetAreaFill, which dithers fills on two-colour screens.
+// Graphics start-up, the palette for the screen's colour depth, and the toolkit's area fill.
 #include "toolkit/startup.h"
 
 #include <cstdlib>

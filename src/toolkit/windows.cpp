@@ -1,7 +1,4 @@
-// The ring of open windows and the saved backgrounds under them. A window lying over another
-// keeps a copy of the screen under it in strips of 60 rows; one over bare desktop keeps none,
-// and the desktop pattern is painted again where it leaves. Every copy is taken only after the
-// free memory, less a fixed reserve, has been found to suffice.
+// The ring of open windows and the screen saved under them, in strips of 60 rows.
 #include "toolkit/windows.h"
 
 #include <cstring>
@@ -22,8 +19,10 @@ bool ExitRequested = false;
 
 namespace {
 
-// Saved images are charged against the heap budget; the reserve checks made before each
-// allocation keep them within it, so a refusal here is the program's out-of-memory stop.
+// A window over another keeps a copy of the screen under it; one over bare desktop keeps none
+// and the desktop pattern is painted again where it leaves. Copies are charged against the
+// heap budget, and the reserve checks made before each one keep them within it, so a refusal
+// here is the program's out-of-memory stop.
 void* TakeBlock(std::int32_t bytes) {
   void* block = platform::HeapAlloc(bytes);
   if (block == nullptr) OutOfMemory();
