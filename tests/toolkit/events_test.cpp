@@ -153,8 +153,13 @@ TEST_F(ToolkitEvents, KeysAndMovesReachOtherAction) {
   headless::Key('c', 46);
   headless::Move(630, 470);  // no window
   headless::Key('d', 32);
+  Press(ScreenX(*D.Note, 5), ScreenY(*D.Note, 5));  // a label: no modal wait
+  headless::Move(406, 295);  // dragged over Beta's label, Beta not on top
+  headless::Buttons(0);
   EndLoop();
   RunOverAll();
+  EXPECT_EQ(CountCalls(D.Beta, true, 257), 1);
+  EXPECT_EQ(CountCalls(D.Beta, true, 1010), 1);
   EXPECT_EQ(CountCalls(D.Press, true, 'a'), 1);
   EXPECT_EQ(CountCalls(D.Press, true, 2059), 1);
   EXPECT_EQ(CountCalls(D.Beta, true, 256), 1);
