@@ -95,9 +95,14 @@ bool TakeKey(std::uint8_t scan) {
   return true;
 }
 
+// One poll takes in host input once, through the key test; with Scroll Lock on the pump alone
+// keeps the flags current, so that a loop waiting for the buttons ends when the lock goes off.
 void PollKeyboard() {
-  std::uint8_t flags = platform::BiosShiftFlags();
-  if (flags & platform::ScrollLockBit) return;
+  std::uint8_t flags = platform::CurrentShiftFlags();
+  if (flags & platform::ScrollLockBit) {
+    platform::Pump();
+    return;
+  }
   if ((flags & StickyBits) == 0) PointerButtons = 0;
   if (KeyPending) platform::BiosReadKey();
   KeyPending = false;

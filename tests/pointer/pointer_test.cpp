@@ -131,6 +131,45 @@ TEST(Pointer, EnterWithoutShiftIsAClick) {
   EXPECT_EQ(PointerButtons, 0);
 }
 
+// Each poll of the keyboard pointer waits for input at most once, so an idle step of the
+// scenario is one poll.
+TEST(Pointer, KeyboardPointerWaitsOncePerPoll) {
+  StartScreen(false);
+  MovePointer(100, 100);
+  headless::Idle(4);
+  headless::KeyName("Right");
+  for (int i = 0; i < 4; ++i) PollPointer();
+  EXPECT_EQ(PointerX, 100);
+  PollPointer();
+  EXPECT_EQ(PointerX, 108);
+}
+
+// Polls until the buttons are as wanted, at most a hundred times; returns the polls taken.
+int PollUntilButtons(std::uint16_t want) {
+  int polls = 0;
+  while (PointerButtons != want && polls < 100) {
+    PollPointer();
+    ++polls;
+  }
+  return polls;
+}
+
+// With Scroll Lock on the buttons keep their state; a loop waiting for their release goes on
+// taking input and ends once the lock is off.
+TEST(Pointer, ButtonsHeldUnderScrollLockAreReleasedWhenItGoesOff) {
+  StartScreen(false);
+  headless::Shift(Caps);
+  headless::KeyName("Enter");
+  headless::Shift(Scroll | Caps);
+  headless::Idle(5);
+  headless::Shift(NoShift);
+  ASSERT_LT(PollUntilButtons(1), 100);
+  int polls = PollUntilButtons(0);
+  EXPECT_EQ(PointerButtons, 0);
+  EXPECT_GE(polls, 5);
+  EXPECT_LT(polls, 100);
+}
+
 TEST(Pointer, KeyWaitingHandsOverTheKeyThePointerLeft) {
   StartScreen(false);
   ShowPointer();
@@ -278,7 +317,7 @@ TEST(Pointer, BackgroundIsChargedToTheHeap) {
   EXPECT_EQ(before - platform::MaxAvail(), gfx::ImageSize(0, 0, 9, 9));
 }
 
-TEST(PointerDeath, NoMemoryForTheBackgroundEndsTheProgram) {
+TEST(Pointer, NoMemoryForTheBackgroundEndsTheProgram) {
   auto startWithTinyHeap = [] {
     headless::Options options;
     options.HeapBudget = 50;
