@@ -281,7 +281,7 @@ std::vector<long double> SavedFieldValues() {
 TEST_F(AppLoad, ValuesFilesOfEveryShape) {
   struct Case {
     const char* name;
-    const char* file;  // nullptr: there is none
+    const char* file;  // nullptr: there is none; "/": a directory of that name
     std::string log;
     std::vector<long double> values;
   };
@@ -295,11 +295,19 @@ TEST_F(AppLoad, ValuesFilesOfEveryShape) {
        Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
       {"a text that is not a number changes nothing", "1\r\n2\r\n3\r\n4x\r\n5\r\n",
        Lines({"File kvr.kvr, line 4: not a number; no values read"}), unchanged},
+      {"a number beyond the extended range is not a number either", "1\r\n\r\n  1e5000\r\n",
+       Lines({"File kvr.kvr, line 3: not a number; no values read"}), unchanged},
+      {"a read that fails", "/",
+       Lines({"File kvr.kvr: read failed, error 21 (Is a directory)"}), unchanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove("kvr.kvr");
-    if (c.file != nullptr) std::ofstream("kvr.kvr", std::ios::binary) << c.file;
+    fs::remove_all("kvr.kvr");
+    if (c.file != nullptr && std::string(c.file) == "/") {
+      fs::create_directory("kvr.kvr");
+    } else if (c.file != nullptr) {
+      std::ofstream("kvr.kvr", std::ios::binary) << c.file;
+    }
     StartHost();
     ChooseOption(LoadSavedValues);
     ChooseOption(Exit);

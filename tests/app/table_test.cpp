@@ -132,6 +132,29 @@ TEST_F(AppTable, RefusedSettingsWriteNothing) {
   }
 }
 
+// Inputs that give finite values for 1, 2, 3 but not for a later triple: L3 is 4E+4930 henries,
+// and L2, formed as L3 times 15 for 1, 2, 3 but times 63 for 1, 2, 5, overflows the extended
+// range there. The unfinished file is removed.
+TEST_F(AppTable, ATripleWithoutFiniteValuesRemovesTheUnfinishedTable) {
+  StartHost();
+  OpenTableWindow();
+  TypeInto(TableField(0), "1");
+  TypeInto(TableField(1), "1");
+  TypeInto(TableField(2), "3");
+  Click(ChoiceItem(DesignClient, 156, 105, "Use", {"w0", "L3"}, 1));
+  Click(ChoiceItem(DesignClient, 190, 45, "", {"rad/s", "Hz"}, 1));
+  TypeInto(DesignField(45), "1e-10");
+  TypeInto(DesignField(75), "6.25e-4912");
+  ChooseOption(WriteTable);
+  Click(WriteTableButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(LogAfterIntroduction(),
+            Lines({"Table not written. Mode 1,2,5: Design not computed: the design has no finite "
+                   "value for these inputs."}));
+  EXPECT_TRUE(fs::is_empty(Directory));
+}
+
 TEST_F(AppTable, FullDiskIsReportedAndTheProgramGoesOn) {
   struct Case {
     const char* maxK;
