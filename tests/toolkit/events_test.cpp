@@ -2,6 +2,7 @@
 // OtherAction, the hit test, closing, moving and resizing, and the memory rule of moving.
 #include "fixture.h"
 
+#include "toolkit/logpane.h"
 #include "toolkit/menu.h"
 
 namespace tktest {
@@ -226,6 +227,36 @@ TEST_F(ToolkitEvents, FirstControlInTheChainWinsAndEdgesHit) {
     if (c.hit) expected.push_back(c.hit);
   }
   EXPECT_EQ(hits, expected);
+}
+
+TEST_F(ToolkitEvents, FieldPressEditsThenRunsAction) {
+  headless::Click(ScreenX(*D.Value, 60), ScreenY(*D.Value, 4));
+  headless::Type("5");
+  headless::KeyName("Enter");
+  EndLoop();
+  RunEventLoop(*D.Alpha);
+  EXPECT_EQ(D.Value->Fld.RealValue, 5.0L);
+  EXPECT_EQ(D.Value->Fld.ValueText, "5");
+  EXPECT_EQ(CountCalls(D.Value, false, 1001), 1);
+}
+
+TEST_F(ToolkitEvents, LogPanePressScrollsOnlyOnItsBar) {
+  static Control* pane = nullptr;
+  static std::uint16_t top = 0;
+  Control* w = MakeWindow("Log", 300, 200, 300, 200);
+  pane = MakeControl(LogPane, "", 0, 0);
+  headless::Call([] {
+    for (int i = 0; i < 40; ++i) LogWrite(*pane, "line " + std::to_string(i) + "\r\n");
+    top = pane->Pane.TopIndex;
+    EXPECT_NE(top, 0u);  // the text took more than one page
+  });
+  headless::Click(310, 300);  // the text column: the page stays
+  headless::Call([] { EXPECT_EQ(pane->Pane.TopIndex, top); });
+  headless::Click(305 + 290 - 5, 222 + 12);  // the track's top: back to the start
+  EndLoop();
+  RunEventLoop(*w);
+  EXPECT_EQ(pane->Pane.TopIndex, 0u);
+  EXPECT_EQ(CountCalls(pane, false, 1001), 2);
 }
 
 TEST_F(ToolkitEvents, CanvasPressesGoToOtherActionAndLabelPressesToAction) {
