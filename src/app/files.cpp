@@ -1,6 +1,5 @@
 // Saved values and transform files: "Save" writes the values file, the value list and the
 // seven transform files of the Laplace transforms; "Load saved values" reads the values back.
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -38,10 +37,15 @@ bool WriteTextFile(const std::string& name, const std::vector<std::string>& line
   return false;
 }
 
-// The value list's one derived number, the mutual inductance, is finite exactly when the
-// whole list is: the other eleven are Field values.
-bool ValueListIsFinite(const circuit::CircuitBlock& block) {
-  return std::isfinite(std::sqrt(block.L1 * block.L2) * block.k12);
+// The text forms of numbers name a value that is not finite "NAN", "INF" or "-INF"; a file
+// must never hold one.
+bool HoldsNonFiniteNumber(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.find("NAN") != std::string::npos || line.find("INF") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -74,7 +78,7 @@ bool ParseSavedValues(const std::string& text, long double (&values)[SavedValueC
   std::size_t pos = 0;
   for (long double& value : values) {
     const std::size_t start = SkipBlanks(text, pos);
-    if (!toolkit::ReadNumber(text, pos, value) || !std::isfinite(value)) {
+    if (!toolkit::ReadNumber(text, pos, value)) {
       badLine = LineNumberAt(text, start);
       return false;
     }
@@ -104,11 +108,12 @@ void SaveAction(Control& /*button*/) {
   LogLine("Values saved in file " + valuesName);
 
   circuit::FillCircuitValues(parameters);
-  if (ValueListIsFinite(circuit::CircuitValues)) {
-    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) return;
-    LogLine("Value list saved in file " + title + ".val");
-  } else {
+  const std::vector<std::string> valueList = circuit::ValueListLines(circuit::CircuitValues);
+  if (HoldsNonFiniteNumber(valueList)) {
     LogLine("Value list not saved: the mutual inductance m is not a finite number.");
+  } else {
+    if (!WriteTextFile(title + ".val", valueList)) return;
+    LogLine("Value list saved in file " + title + ".val");
   }
 
   std::string reason;
