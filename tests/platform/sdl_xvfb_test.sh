@@ -1,8 +1,10 @@
 #!/bin/bash
 # Opens the SDL window on a virtual X display of its own, checks pixels of a screenshot and
-# drives the program with xdotool as a user would. Usage: sdl_xvfb_test.sh PROBE
+# drives the program with xdotool as a user would, then closes the window as the close box
+# does. Usage: sdl_xvfb_test.sh PROBE X-CLOSE
 set -u
 probe=$1
+x_close=$2
 work=$(mktemp -d)
 xvfb_pid=
 probe_pid=
@@ -75,10 +77,14 @@ eval "$(xdotool getmouselocation --shell)"
 [ "$X" -eq $((wx + 500 * scale + scale / 2)) ] && [ "$Y" -eq $((wy + 300 * scale + scale / 2)) ] ||
   fail "pointer at $X, $Y after the warp"
 
-xdotool key Escape
-await '^bye$'
+# The close box ends the program with exit code 0.
+window=$(xdotool search --name '^Korvane$' | head -n1)
+[ -n "$window" ] || fail "no window named Korvane"
+"$x_close" "$window" || fail "x_close"
+for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$probe_pid"
 code=$?
 probe_pid=
-[ "$code" -eq 0 ] || fail "probe ended with $code"
+[ "$code" -eq 0 ] || fail "the program ended with $code after the close box"
+grep -q '^bye$' "$work/out" && fail "the program ended by itself, not by the close box"
 echo "PASS"
