@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "circuit/design.h"
 #include "scenario.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
@@ -159,11 +160,20 @@ TEST_F(AppDesign, UpdateCopiesTheDesignIntoTheParameters) {
     ASSERT_EQ(RunProgram(), 0);
     EXPECT_EQ(SeenTop, app::ParameterWindow);
     EXPECT_EQ(app::FileTitleField->Fld.ValueText, "m111417");
+    // The magnifier design of 11, 14, 17 from the start inputs, in SI units.
+    circuit::ComputeDesignRatios({11, 14, 17});
+    circuit::DesignValues design{};
+    std::string reason;
+    ASSERT_TRUE(circuit::ComputeDesignValues(
+        {circuit::ScaleByL3, 200000.0L, circuit::UnitHertz, 1e-8L, 4.4e-11L, 0.0217L}, design,
+        reason));
+    EXPECT_EQ(app::L1Field->Fld.RealValue, design.L1);
+    EXPECT_EQ(app::L2Field->Fld.RealValue, design.L2);
     EXPECT_EQ(app::L3Field->Fld.RealValue, 0.0217L);
     EXPECT_EQ(app::C1Field->Fld.RealValue, 1e-8L);
+    EXPECT_EQ(app::C2Field->Fld.RealValue, design.C2);
     EXPECT_EQ(app::C3Field->Fld.RealValue, 4.4e-11L);
-    EXPECT_NE(app::L1Field->Fld.RealValue, 0.0001L);
-    EXPECT_NE(app::K12Field->Fld.RealValue, 0.5L);
+    EXPECT_EQ(app::K12Field->Fld.RealValue, design.k12);
     const long double r1 = lossy == 1 ? 0.0L : 0.1L;
     EXPECT_EQ(app::R1Field->Fld.RealValue, r1);
     EXPECT_EQ(app::R3Field->Fld.RealValue, lossy == 1 ? 0.0L : 100.0L);
