@@ -174,8 +174,8 @@ TEST_F(AppDesign, UpdateCopiesTheDesignIntoTheParameters) {
     EXPECT_EQ(app::C2Field->Fld.RealValue, design.C2);
     EXPECT_EQ(app::C3Field->Fld.RealValue, 4.4e-11L);
     EXPECT_EQ(app::K12Field->Fld.RealValue, design.k12);
-    const long double r1 = lossy == 1 ? 0.0L : 0.1L;
-    EXPECT_EQ(app::R1Field->Fld.RealValue, r1);
+    EXPECT_EQ(app::R1Field->Fld.RealValue, lossy == 1 ? 0.0L : 0.1L);
+    EXPECT_EQ(app::R2Field->Fld.RealValue, lossy == 1 ? 0.0L : 10.0L);
     EXPECT_EQ(app::R3Field->Fld.RealValue, lossy == 1 ? 0.0L : 100.0L);
     EXPECT_EQ(app::VpField->Fld.RealValue, 10000.0L);
     EXPECT_EQ(app::KiField->Fld.RealValue, 1000.0L);

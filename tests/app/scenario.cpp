@@ -1,6 +1,7 @@
 // Helpers of the application's scenario tests.
 #include "scenario.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>

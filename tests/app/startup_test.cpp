@@ -67,7 +67,6 @@ class AppStartup : public AppTest {};
 TEST_F(AppStartup, ShowsTheIntroductionAndThreeWindowsThenExits) {
   StartHost();
   headless::Call(SeeStartScreen);
-  headless::Screenshot("startup.png");
   ChooseOption(Exit);
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_TRUE(headless::Finished());
