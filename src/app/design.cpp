@@ -1,5 +1,6 @@
 // The optimum design in the message log ("Design"), its copy into the circuit parameters
 // ("Update"), and the design table file ("Write table").
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -23,9 +24,10 @@ constexpr std::int32_t LargestMode = 32767;  // the mode numbers are 16-bit inte
 std::string T(long double x) { return NumberText(x); }
 
 circuit::DesignInputs ReadDesignInputs() {
-  return {UseChoice->List.Selection,       W0Field->Fld.RealValue,
-          FrequencyUnitChoice->List.Selection, DesignC1Field->Fld.RealValue,
-          DesignC3Field->Fld.RealValue,    DesignL3Field->Fld.RealValue};
+  return {UseChoice->List.Selection,    W0Field->Fld.RealValue,
+          FrequencyUnitChoice->List.Selection,
+          DesignC1Field->Fld.RealValue, DesignC3Field->Fld.RealValue,
+          DesignL3Field->Fld.RealValue};
 }
 
 std::string RatioText(const DesignRatio& ratio) {
