@@ -465,6 +465,20 @@ void ModeChanged() {
   }
 }
 
+// Gives back what an earlier Start took, so that the host can be started afresh.
+void Stop() {
+  if (S.Audio) SDL_CloseAudioDevice(S.Audio);
+  if (S.Texture) SDL_DestroyTexture(S.Texture);
+  if (S.Renderer) SDL_DestroyRenderer(S.Renderer);
+  if (S.Window) SDL_DestroyWindow(S.Window);
+  if (S.VideoUp) SDL_Quit();
+  S.Audio = 0;
+  S.Texture = nullptr;
+  S.Renderer = nullptr;
+  S.Window = nullptr;
+  S.VideoUp = false;
+}
+
 void OpenAudio() { S.AudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
 }  // namespace
@@ -495,24 +509,6 @@ std::uint8_t PcScanCode(int sdlScancode) {
   if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
   return ScanTable[static_cast<std::size_t>(sdlScancode)];
 }
-
-namespace {
-
-// Gives back what an earlier Start took, so that the host can be started afresh.
-void Stop() {
-  if (S.Audio) SDL_CloseAudioDevice(S.Audio);
-  if (S.Texture) SDL_DestroyTexture(S.Texture);
-  if (S.Renderer) SDL_DestroyRenderer(S.Renderer);
-  if (S.Window) SDL_DestroyWindow(S.Window);
-  if (S.VideoUp) SDL_Quit();
-  S.Audio = 0;
-  S.Texture = nullptr;
-  S.Renderer = nullptr;
-  S.Window = nullptr;
-  S.VideoUp = false;
-}
-
-}  // namespace
 
 void Start() {
   Stop();
