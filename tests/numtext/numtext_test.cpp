@@ -69,6 +69,11 @@ TEST(NumText, Forms) {
       {Fixed, 99.96L, 5, 1, "100.0"},  // carry into a new integer place
       {Fixed, 0.0049L, 4, 2, "0.00"},
       {Fixed, 0.5L, 0, 0, "1"},
+      // 0.95 is held just below 0.95, but its 18 digits are 950...0, so one decimal rounds up.
+      {Fixed, 0.95L, 0, 1, "1.0"},
+      // Exact ties at the 19th digit go to the even 18th digit.
+      {Fixed, 1000000000000000005.0L, 0, 0, "1000000000000000000"},
+      {Fixed, 1000000000000000015.0L, 0, 0, "1000000000000000020"},
       {Fixed, 1.2345678901234567891e20L, 0, 2, "123456789012345679000.00"},
       {Fixed, 123456.123456789012345L, 0, 15, "123456.123456789012000"},
       {Fixed, 1e35L, 0, 0, "100000000000000000000000000000000000"},
@@ -84,6 +89,9 @@ TEST(NumText, Forms) {
       {Number, -0.0L, 0, 0, "0"},
       {Number, 2E-6L, 0, 0, "0.000002"},
       {Number, 1E-6L, 0, 0, "1E-6"},
+      {Number, std::nextafter(1E-6L, 1.0L), 0, 0, "0.000001"},
+      // Below 1000000 the fixed form is taken even when its digits round up to it.
+      {Number, std::nextafter(1000000.0L, 0.0L), 0, 0, "1000000"},
       {Number, 100.0L, 0, 0, "100"},
       {Number, -7.0L, 0, 0, "-7"},
       {Number, -0.001L, 0, 0, "-0.001"},
