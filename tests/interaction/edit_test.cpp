@@ -35,13 +35,18 @@ int CursorCell() {
 }
 void NoteCursor() { CursorsSeen.push_back(CursorCell()); }
 
-// Keys of a case: "{Name}" is a named key, "?" notes where the cursor is drawn, every other
-// character is typed.
+// Keys of a case: "{Name}" is a named key, "{#n}" the character code n, "?" notes where the
+// cursor is drawn, every other character is typed.
 void AddKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] == '{') {
       const std::size_t end = keys.find('}', i);
-      headless::KeyName(keys.substr(i + 1, end - i - 1));
+      const std::string name = keys.substr(i + 1, end - i - 1);
+      if (name[0] == '#') {
+        headless::Key(static_cast<std::uint8_t>(std::atoi(name.c_str() + 1)), 0);
+      } else {
+        headless::KeyName(name);
+      }
       i = end;
     } else if (keys[i] == '?') {
       headless::Call(NoteCursor);
@@ -90,6 +95,7 @@ const EditCase EditCases[] = {
     {"Ctrl-R shorter: cursor beyond the end", TextField, -32767, 32767, "abcdef", false, "ab", "{Ctrl-R}?x?{Enter}", {0, 0}, "abx", 0, "abx"},
     {"Ctrl-R then Backspace beyond the end", TextField, -32767, 32767, "abcdef", false, "ab", "{Ctrl-R}{Backspace}{Backspace}{Backspace}{Backspace}?{Backspace}?{Enter}", {3, 2}, "a", 0, "a"},
     {"Esc and Tab do nothing", TextField, -32767, 32767, "ab", false, "", "{End}{Esc}{Tab}c{Enter}", {}, "abc", 0, "abc"},
+    {"codes 1 to 27 and other extended keys do nothing; 28 to 255 are typed", TextField, -32767, 32767, "ab", false, "", "{End}{#1}{#27}{Up}{F1}{PgDn}{#28}{#255}?{Enter}", {5}, "ab\x1c\xff", 0, "ab\x1c\xff"},
     {"Right stops at the end", TextField, -32767, 32767, "ab", false, "", "{Home}{Right}{Right}{Right}?{Enter}", {3}, "ab", 0, "ab"},
     // 60 characters.
     {"60: insert drops the last", TextField, -32767, 32767, Sixty.c_str(), true, "", "{Home}#?{Enter}", {2}, "#" + Sixty.substr(0, 59), 0, "#" + Sixty.substr(0, 59)},

@@ -253,7 +253,7 @@ TEST_F(LogPane, NewTextAfterPagingBack) {
 }
 
 // Each case writes its text, then presses the bar at the rows given (a negative row presses
-// the text column at that row instead).
+// the text column at that row instead), BarColumn pixels left of the pane's right edge.
 TEST_F(LogPane, ScrollClicks) {
   struct Case {
     const char* Name;
@@ -261,8 +261,13 @@ TEST_F(LogPane, ScrollClicks) {
     std::vector<int> Rows;
     std::uint16_t TopIndex;
     std::uint16_t DrawIndex;
+    int BarColumn = 5;
   };
   const std::string twelve = Lines(1, 12);  // 60 characters; the last page starts at 50
+  // 36 characters in lines of 5: on the track of 24 rows, row 13 holds 4.5 and row 23 19.5.
+  std::string halves;
+  for (int i = 0; i < 7; ++i) halves += "abc\r\n";
+  halves += "x";
   const Case cases[] = {
       {"text column changes nothing", twelve, {-5}, 50, 60},
       {"up arrow: one line back", twelve, {5}, 45, 60},
@@ -275,6 +280,11 @@ TEST_F(LogPane, ScrollClicks) {
       {"track lowest row: an empty page at the end", twelve, {34}, 60, 60},
       {"down arrow on a page without line feeds", "no line end", {40}, 11, 11},
       {"up arrow on a page without line feeds", "no line end", {5}, 0, 11},
+      {"up arrow's lowest row", twelve, {9}, 45, 60},
+      {"down arrow's top row", twelve, {10, 35}, 5, 30},
+      {"the bar's left column", twelve, {5}, 45, 60, 10},
+      {"track half rounds down to even", halves, {13}, 0, 25},
+      {"track half rounds up to even", halves, {23}, 20, 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -284,10 +294,11 @@ TEST_F(LogPane, ScrollClicks) {
       if (row < 0) {
         EventX = static_cast<std::int16_t>(Pane->Width - 11);
         EventY = static_cast<std::int16_t>(-row);
-        ScrollClick(*Pane);
       } else {
-        PressBar(row);
+        EventX = static_cast<std::int16_t>(Pane->Width - c.BarColumn);
+        EventY = static_cast<std::int16_t>(row);
       }
+      ScrollClick(*Pane);
     }
     EXPECT_EQ(Pane->Pane.TopIndex, c.TopIndex);
     EXPECT_EQ(Pane->Pane.DrawIndex, c.DrawIndex);
@@ -317,6 +328,21 @@ TEST_F(LogPane, ThumbShowsThePage) {
   EXPECT_EQ(headless::Pixel(s + 8, top + 27), FaceColor);
   EXPECT_EQ(headless::Pixel(s + 8, top + 32), DarkColor);
   EXPECT_EQ(headless::Pixel(s + 8, top + 33), SunkenColor);
+
+  // Halves go to the even neighbour: 25 of 48 characters from index 15 shown, so the length
+  // is 24 * 25 / 48 = 12.5, drawn 12, at row 10 + 24 * 15 / 48 = 17.5, drawn 18.
+  MakePane(1000, 200, 44);
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "abc\r\n";
+  LogWrite(*Pane, text + "xyz");
+  PressBar(18);
+  ASSERT_EQ(Pane->Pane.TopIndex, 15);
+  ASSERT_EQ(Pane->Pane.DrawIndex, 40);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 17), SunkenColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 18), LightColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 24), FaceColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 30), DarkColor);
+  EXPECT_EQ(headless::Pixel(s + 8, top + 31), SunkenColor);
 }
 
 // The event loop sends presses on the bar to the pane and then runs its Action.

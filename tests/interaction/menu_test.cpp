@@ -16,12 +16,18 @@ using namespace toolkit;
 struct Choice {
   Control* Menu;
   int Selection;
+  Control* OpenAtAction;       // RootMenu while the action runs
+  std::uint8_t CornerAtAction;  // the pixel at (150, 150), where the tests open their root
 };
 std::vector<Choice> Chosen;
-void NoteChoice(Control& menu) { Chosen.push_back({&menu, menu.List.Selection}); }
+void NoteChoice(Control& menu) {
+  Chosen.push_back({&menu, menu.List.Selection, RootMenu, headless::Pixel(150, 150)});
+}
 
 // Menus at (x, y): item i owns rows y + 8i + 7 .. y + 8i + 14.
 int ItemY(int menuY, int i) { return menuY + 8 * i + 10; }
+
+Control* CaseRoot = nullptr;  // the root of the case now running, for scenario steps
 
 struct Menu : ::testing::Test {
   Control* Win = nullptr;
@@ -112,6 +118,8 @@ TEST_F(Menu, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
   ASSERT_EQ(Chosen.size(), 1u);
   EXPECT_EQ(Chosen[0].Menu, Sub);
   EXPECT_EQ(Chosen[0].Selection, 2);
+  EXPECT_EQ(Chosen[0].OpenAtAction, nullptr);  // the action ran after both menus closed
+  EXPECT_EQ(Chosen[0].CornerAtAction, FaceColor);
   EXPECT_EQ(Root->List.Selection, 2);
   EXPECT_EQ(RootMenu, nullptr);
   EXPECT_EQ(headless::Pixel(150, 150), FaceColor);  // both menus' screens are back
@@ -219,6 +227,62 @@ TEST_F(Menu, LastSelectionIsKeptAndChosenAgain) {
   ASSERT_EQ(Chosen.size(), 2u);
   EXPECT_EQ(Chosen[1].Menu, Root);
   EXPECT_EQ(Chosen[1].Selection, 3);
+}
+
+// Where the pointer highlights which item of the root at (150, 150), 76 wide: item i owns
+// rows 150 + 8i + 7 .. 150 + 8i + 14 strictly between columns 150 and 226; elsewhere the last
+// highlight stays.
+struct Spot {
+  int X, Y, Selection;
+};
+const Spot Spots[] = {
+    {150, 181, 0},  // the menu's left column is not inside
+    {151, 181, 3},  // the top row of item 3
+    {151, 180, 2},  // the row above it belongs to item 2
+    {225, 188, 3},  // the right column inside, the bottom row of item 3
+    {225, 189, 4},
+    {226, 173, 4},  // the right edge column is not inside
+    {151, 197, 4},  // below the last item
+    {151, 164, 4},  // the rule under the title
+    {151, 165, 1},
+    {151, 150, 1},  // the title row
+    {151, 143, 1},  // above the menu: -14 / 8 truncates to -1
+};
+std::vector<int> SelectionsSeen;
+void NoteSelection() { SelectionsSeen.push_back(CaseRoot->List.Selection); }
+
+int ColourIn(int x1, int y1, int x2, int y2, int colour) {
+  return interaction::CountColour(x1, y1, x2, y2, colour);
+}
+// With item 4 highlighted: its text in DefaultFillColor, item 3 again in DefaultTextColor,
+// the title in the menu's own colour, the ">" of item 2 in DefaultTextColor.
+void CheckHighlightColours() {
+  EXPECT_GT(ColourIn(153, 189, 200, 196, DefaultFillColor), 0);
+  EXPECT_EQ(ColourIn(153, 189, 200, 196, DefaultTextColor), 0);
+  EXPECT_GT(ColourIn(153, 181, 192, 188, DefaultTextColor), 0);
+  EXPECT_EQ(ColourIn(153, 181, 192, 188, DefaultFillColor), 0);
+  EXPECT_GT(ColourIn(153, 153, 208, 160, 4), 0);
+  EXPECT_GT(ColourIn(218, 173, 225, 180, DefaultTextColor), 0);
+}
+
+TEST_F(Menu, HighlightFollowsTheItemRows) {
+  CaseRoot = Root;
+  Root->TextColor = 4;
+  SelectionsSeen.clear();
+  headless::Click(150, 150, headless::Right);
+  for (const Spot& spot : Spots) {
+    headless::Move(spot.X, spot.Y);
+    headless::Call(NoteSelection);
+    if (spot.Selection == 4 && spot.X == 225) headless::Call(CheckHighlightColours);
+  }
+  headless::Buttons(headless::Middle);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  std::vector<int> expected;
+  for (const Spot& spot : Spots) expected.push_back(spot.Selection);
+  EXPECT_EQ(SelectionsSeen, expected);
+  EXPECT_TRUE(Chosen.empty());
 }
 
 TEST_F(Menu, TwentyItemsAllReachable) {
