@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   gfx::InitGraph(driver, mode, "");
   using namespace gfx;
   SetFillStyle(SolidFill, 15);
-  Bar(0, 0, 319, 159);
+  Bar(0, 0, 319, 239);
   SetColor(0);
   const char* lines[] = {
       "The quick brown fox jumps over the lazy dog.",
@@ -80,11 +80,21 @@ int main(int argc, char** argv) {
     OutTextXY(3, std::int16_t(y), line);
     y += 8;
   }
+  // Every printable Latin-1 code in both fonts, 32 to a row.
+  for (const std::uint16_t font : {SmallFont, DefaultFont}) {
+    SetTextStyle(font, HorizDir, font == SmallFont ? 4 : 1);
+    y += 4;
+    for (int first = 32; first < 256; first += 32) {
+      if (first == 128) continue;
+      std::string row;
+      for (int c = first; c < first + 32; ++c) row += c == 127 ? ' ' : char(c);
+      OutTextXY(3, std::int16_t(y), row);
+      y += font == SmallFont ? 8 : 10;
+    }
+  }
   SetTextStyle(DefaultFont, HorizDir, 1);
   y += 4;
-  for (const char* line : {lines[0], lines[6], lines[7]}) {
-    OutTextXY(3, std::int16_t(y), std::string(line).substr(0, 39));
-    y += 8;
-  }
+  OutTextXY(3, std::int16_t(y), std::string(lines[0]).substr(0, 39));
+  y += 8;
   return WritePng(argv[1], 0, 0, 319, y + 1, zoom) ? 0 : 1;
 }

@@ -359,6 +359,143 @@ TEST_F(Gfx, FillPolyFillsAndOutlines) {
   EXPECT_EQ(At(633, 1), 1);
 }
 
+// ---- Viewport and clipping, for every operation -------------------------------------------------
+
+using I = std::int16_t;
+
+// One drawing operation (with what it needs around it) at viewport coordinates (x, y).
+struct Step {
+  const char* Name;
+  void (*Draw)(int x, int y);
+  bool ReadsTheScreen = false;  // what it draws depends on what an earlier part drew
+};
+
+// A 10 x 4 image block of colours 1 to 15.
+struct Block {
+  std::uint8_t Bytes[4 + 40];
+  Block() {
+    const std::uint16_t header[2] = {9, 3};
+    std::memcpy(Bytes, header, 4);
+    for (int i = 0; i < 40; ++i) Bytes[4 + i] = std::uint8_t(1 + i % 15);
+  }
+};
+
+const Step Steps[] = {
+    {"PutPixel",
+     [](int x, int y) {
+       for (int i = 0; i < 10; ++i) PutPixel(I(x + i), I(y + i / 2), 9);
+     }},
+    {"Line", [](int x, int y) { Line(I(x), I(y), I(x + 13), I(y + 5)); }},
+    {"LineTo LineRel",
+     [](int x, int y) {
+       MoveTo(I(x), I(y));
+       LineTo(I(x + 4), I(y + 11));
+       LineRel(7, -3);
+     }},
+    {"Rectangle", [](int x, int y) { Rectangle(I(x), I(y), I(x + 12), I(y + 8)); }},
+    {"Bar",
+     [](int x, int y) {
+       SetFillStyle(XHatchFill, 5);
+       Bar(I(x), I(y), I(x + 12), I(y + 8));
+     }},
+    {"Bar3D",
+     [](int x, int y) {
+       SetFillStyle(SolidFill, 2);
+       Bar3D(I(x), I(y), I(x + 12), I(y + 8), 0, false);
+     }},
+    {"FillPoly",
+     [](int x, int y) {
+       const int shape[7][2] = {{0, 0}, {9, 0}, {7, 2}, {9, 4}, {4, 9}, {2, 7}, {0, 9}};
+       PointType points[7];
+       for (int i = 0; i < 7; ++i) points[i] = {I(x + shape[i][0]), I(y + shape[i][1])};
+       SetFillStyle(SolidFill, 1);
+       FillPoly(7, points);
+     }},
+    {"FloodFill",
+     [](int x, int y) {
+       Rectangle(I(x), I(y), I(x + 12), I(y + 8));
+       SetFillStyle(SolidFill, 6);
+       FloodFill(I(x + 6), I(y + 5), GetColor());
+     }},
+    {"GetImage PutImage",
+     [](int x, int y) {
+       Line(I(x), I(y), I(x + 9), I(y + 3));
+       std::uint8_t block[4 + 10 * 4];
+       GetImage(I(x), I(y), I(x + 9), I(y + 3), block);
+       PutImage(I(x + 1), I(y + 4), block, CopyPut);
+     },
+     true},
+    {"PutImage", [](int x, int y) { PutImage(I(x), I(y), Block().Bytes, CopyPut); }},
+    {"OutText",
+     [](int x, int y) {
+       MoveTo(I(x), I(y));
+       OutText("Ab");
+       OutText("\xE9");
+     }},
+    {"OutTextXY SmallFont",
+     [](int x, int y) {
+       SetTextStyle(SmallFont, HorizDir, 4);
+       OutTextXY(I(x), I(y), "Kg,");
+     }},
+    {"CenterText",
+     [](int x, int y) {
+       SetTextJustify(CenterText, TopText);
+       OutTextXY(I(x + 8), I(y), "Wi");
+     }},
+};
+
+std::vector<std::uint8_t> Screen() {
+  return std::vector<std::uint8_t>(platform::Video.Pixels, platform::Video.Pixels + 640 * 480);
+}
+
+TEST(GfxViewport, EveryOperationIsRelativeToTheViewport) {
+  // Drawn at (3, 2) in a viewport whose corner is at (dx, dy), each operation must give the
+  // same screen as at (dx + 3, dy + 2) on the whole screen: in the open, off the top-left
+  // corner and off the bottom-right corner, where nothing may land beyond the video memory.
+  const int origins[3][2] = {{7, 5}, {-6, -4}, {630, 472}};
+  for (const Step& step : Steps) {
+    for (const auto& origin : origins) {
+      SCOPED_TRACE(std::string(step.Name) + " at " + std::to_string(origin[0]));
+      StartDevice();
+      const platform::VideoMemory before = platform::Video;
+      step.Draw(origin[0] + 3, origin[1] + 2);
+      const auto whole = Screen();
+      EXPECT_NE(CountColour(0), 640 * 480);
+      StartDevice();
+      SetViewPort(I(origin[0]), I(origin[1]), 639, 479, true);
+      step.Draw(3, 2);
+      EXPECT_TRUE(whole == Screen());
+      EXPECT_EQ(0, std::memcmp(before.Palette, platform::Video.Palette, sizeof before.Palette));
+      EXPECT_EQ(before.Colours, platform::Video.Colours);
+    }
+  }
+}
+
+TEST(GfxViewport, TheClipFlagCutsEveryOperationAtTheViewport) {
+  // A viewport of 9 x 7 pixels that the drawing runs out of on all sides: with the clip flag
+  // the screen inside it is as without the flag, and outside it nothing is drawn.
+  const int x1 = 30, y1 = 25, x2 = 38, y2 = 31;
+  for (const Step& step : Steps) {
+    if (step.ReadsTheScreen) continue;
+    SCOPED_TRACE(step.Name);
+    StartDevice();
+    SetViewPort(x1, y1, x2, y2, false);
+    step.Draw(-4, -3);
+    const auto open = Screen();
+    StartDevice();
+    SetViewPort(x1, y1, x2, y2, true);
+    step.Draw(-4, -3);
+    int inside = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool in = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+        inside += in && At(x, y) != 0;
+        ASSERT_EQ(At(x, y), in ? open[std::size_t(y * 640 + x)] : 0) << x << "," << y;
+      }
+    EXPECT_GT(inside, 0);
+  }
+}
+
 // ---- Images -------------------------------------------------------------------------------------
 
 TEST_F(Gfx, ImageSizeIsASixteenBitCount) {
