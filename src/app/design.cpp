@@ -119,13 +119,15 @@ void DesignAction(Control& /*button*/) {
     return;
   }
   circuit::ComputeDesignRatios(modes);
+  // The equations depend on the modes alone, so they stand in the log also when the inputs
+  // give no component values.
+  WriteDesignEquations(modes);
   circuit::DesignValues design{};
   std::string reason;
   if (!circuit::ComputeDesignValues(ReadDesignInputs(), design, reason)) {
     LogLine(reason + ".");
     return;
   }
-  WriteDesignEquations(modes);
   WriteComponentValues(design);
   if (TeslaCaseChoice->List.Selection == 2) WriteTeslaCase(modes, design);
   WriteFrequencyAndGain(design);

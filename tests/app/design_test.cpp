@@ -55,6 +55,9 @@ const std::string DefaultReport = Lines({
     "Voltage gain: 15.075567228888181",
 });
 
+// The report up to the last design equation, line 7.
+const std::size_t EquationsLength = DefaultReport.find("Magnifier: Component values:");
+
 class AppDesign : public AppTest {};
 
 TEST_F(AppDesign, StartValuesGiveTheFullReport) {
@@ -106,12 +109,19 @@ TEST_F(AppDesign, InvalidTripleWritesOnlyTheMessage) {
   StartHost();
   TypeInto(DesignField(LY), "3");
   TypeInto(DesignField(MY), "4");
+  Click(UpdateItem(2));
   Click(DesignButton());
+  TypeInto(DesignField(LY), "2");
+  TypeInto(DesignField(MY), "3");
+  Click(UpdateItem(1));
+  Click(DesignButton());  // a later valid design is unaffected
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(LogAfterIntroduction(), Lines({"The combination k,l,m is invalid.",
                                            "They must be different integers,",
-                                           "in ascending order, with odd differences."}));
+                                           "in ascending order, with odd differences."}) +
+                                        DefaultReport);
+  EXPECT_EQ(app::FileTitleField->Fld.ValueText, "kvr");  // no update came of the invalid press
 }
 
 TEST_F(AppDesign, InputsThatWouldDivideByZeroAreRefused) {
@@ -136,7 +146,8 @@ TEST_F(AppDesign, InputsThatWouldDivideByZeroAreRefused) {
     Click(DesignButton());
     ChooseOption(Exit);
     ASSERT_EQ(RunProgram(), 0);
-    EXPECT_EQ(LogAfterIntroduction(), Lines({c.log}));
+    // The design equations come first: they depend on the modes only.
+    EXPECT_EQ(LogAfterIntroduction(), DefaultReport.substr(0, EquationsLength) + Lines({c.log}));
     EXPECT_EQ(app::L1Field->Fld.RealValue, 0.0001L);
     EXPECT_EQ(app::FileTitleField->Fld.ValueText, "kvr");
   }

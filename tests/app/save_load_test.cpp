@@ -337,6 +337,31 @@ TEST_F(AppLoad, OpensAClosedParameterWindow) {
   EXPECT_EQ(app::R1Field->Fld.RealValue, 2.5L);
 }
 
+const toolkit::Control* SeenBelowTop = nullptr;
+std::string SeenR1Text;
+void SeeRing() {
+  SeenTop = toolkit::TopWindow;
+  SeenBelowTop = nullptr;
+  for (const toolkit::Control* w = toolkit::TopWindow->Win.Above; w != toolkit::TopWindow;
+       w = w->Win.Above) {
+    if (w->Win.Above == toolkit::TopWindow) SeenBelowTop = w;
+  }
+  SeenR1Text = app::R1Field->Fld.ValueText;
+}
+
+TEST_F(AppLoad, RaisesACoveredParameterWindowDrawnWithTheLoadedValues) {
+  std::ofstream("kvr.kvr", std::ios::binary) << "2.5\r\n";
+  StartHost();
+  ChooseOption(WriteTable);  // the table window covers the parameter window
+  ChooseOption(LoadSavedValues, MessagesTitle);
+  headless::Call(SeeRing);
+  ChooseOption(Exit, MessagesTitle);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(SeenTop, app::MessagesWindow);  // raised by the log line after the reopening
+  EXPECT_EQ(SeenBelowTop, app::ParameterWindow);
+  EXPECT_EQ(SeenR1Text, "2.5");
+}
+
 TEST_F(AppLoad, KeepsTheProgramRunningWhenTheParameterWindowIsTheOnlyOneOpen) {
   std::ofstream("kvr.kvr", std::ios::binary) << "2.5\r\n";
   StartHost();

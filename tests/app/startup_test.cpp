@@ -130,6 +130,25 @@ TEST_F(AppStartup, OptionsOpenAndRaiseWindows) {
   EXPECT_EQ(SeenTop, app::ParameterWindow);
 }
 
+void SetR1WhileClosed() { app::R1Field->Fld.RealValue = 7.0L; }
+std::string SeenR1Text;
+void SeeTopAndR1() {
+  SeenTop = toolkit::TopWindow;
+  SeenR1Text = app::R1Field->Fld.ValueText;
+}
+
+TEST_F(AppStartup, ParametersReopensAClosedWindowFromItsFields) {
+  StartHost();
+  headless::Click(ParameterTitle.x, ParameterTitle.y, headless::Middle);
+  headless::Call(SetR1WhileClosed);
+  ChooseOption(Parameters, MessagesTitle);
+  headless::Call(SeeTopAndR1);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(SeenTop, app::ParameterWindow);
+  EXPECT_EQ(SeenR1Text, "7");
+}
+
 TEST_F(AppStartup, ClosingEveryWindowEndsTheProgram) {
   StartHost();
   headless::Click(ParameterTitle.x, ParameterTitle.y, headless::Middle);
