@@ -154,14 +154,25 @@ TEST_F(Menu, CancelledSubmenuLeavesTheParentOpen) {
 }
 
 TEST_F(Menu, CancelRunsNoAction) {
-  for (const std::uint16_t cancel : {std::uint16_t{headless::Middle},
-                                     std::uint16_t{headless::Left | headless::Right}}) {
-    SCOPED_TRACE(cancel);
+  struct Cancel {
+    std::uint16_t Buttons;
+    std::uint8_t Shift;  // a left press with Shift or Caps Lock is the third button
+  };
+  const Cancel cancels[] = {
+      {headless::Middle, 0},
+      {headless::Left | headless::Right, 0},
+      {headless::Left, platform::LeftShiftBit},
+      {headless::Left, platform::CapsLockBit},
+  };
+  for (const Cancel& cancel : cancels) {
+    SCOPED_TRACE(testing::Message() << cancel.Buttons << " shift " << int{cancel.Shift});
     Build(headless::Options());
     headless::Click(150, 150, headless::Right);
     headless::Move(160, ItemY(150, 3));
-    headless::Buttons(cancel);
+    headless::Shift(cancel.Shift);
+    headless::Buttons(cancel.Buttons);
     headless::Buttons(0);
+    headless::Shift(0);
     interaction::EndLoop();
     RunEventLoop(*Win);
     EXPECT_TRUE(Chosen.empty());
