@@ -201,6 +201,78 @@ TEST_F(Edit, BoxShowsAWindowOfTheText) {
   EXPECT_EQ(Fld->Fld.ValueText, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
 }
 
+// How a cell of the box looks: which of its 64 pixels are not the face colour, and their
+// colour (-1 when they are of several colours, 0 when there are none).
+struct CellLook {
+  std::uint64_t Mask;
+  int Colour;
+  bool operator==(const CellLook&) const = default;
+};
+std::vector<std::vector<CellLook>> LooksSeen;
+void NoteLooks() {
+  const Control& f = *EditedField;
+  const int x0 = interaction::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
+  const int y0 = interaction::ScreenY(f, 0);
+  std::vector<CellLook> cells;
+  for (int cell = 0; cell < f.Fld.DisplayWidth; ++cell) {
+    CellLook look{0, 0};
+    for (int bit = 0; bit < 64; ++bit) {
+      const int colour = headless::Pixel(x0 + 8 * cell + bit % 8, y0 + bit / 8);
+      if (colour == FaceColor) continue;
+      look.Mask |= std::uint64_t{1} << bit;
+      look.Colour = look.Colour == 0 || look.Colour == colour ? colour : -1;
+    }
+    cells.push_back(look);
+  }
+  LooksSeen.push_back(cells);
+}
+
+// The cursor shows the character under it, or "_" on a blank and past the end, in the colour
+// of the mode; what the text no longer covers is cleared to the end of the box.
+TEST_F(Edit, CursorGlyphAndClearedRest) {
+  MakeField(TextField, 8);
+  Fld->Fld.ValueText = "a_ b";
+  OpenWindow(*Win);
+  InsertMode = false;
+  LooksSeen.clear();
+  headless::Call(NoteLooks);                  // 0: on entry, cursor 5 past the end
+  AddKeys("{Home}{Right}");                   // cursor 2, on "_"
+  headless::Call(NoteLooks);                  // 1
+  AddKeys("{Right}");                         // cursor 3, on the blank
+  headless::Call(NoteLooks);                  // 2
+  AddKeys("{Right}");                         // cursor 4, on "b"
+  headless::Call(NoteLooks);                  // 3
+  AddKeys("{Right}{Ins}");                    // cursor 5, past the end, insert mode
+  headless::Call(NoteLooks);                  // 4
+  AddKeys("{Backspace}{Backspace}");          // "a_", cursor 3 past the end
+  headless::Call(NoteLooks);                  // 5
+  AddKeys("{Enter}");
+  UseClientArea(*Win);
+  EditField(*Fld);
+  ASSERT_EQ(LooksSeen.size(), 6u);
+  const CellLook blank{0, 0};
+  const CellLook under = LooksSeen[0][1];  // "_" in the field's text colour
+  const CellLook b = LooksSeen[1][3];
+  ASSERT_NE(under.Mask, 0u);
+  ASSERT_NE(b.Mask, 0u);
+  ASSERT_NE(under.Mask, b.Mask);
+  EXPECT_EQ(b.Colour, EditTextColor);
+  const CellLook text_under{under.Mask, EditTextColor};
+  const CellLook cursor_under{under.Mask, OverwriteColor};
+  EXPECT_EQ(LooksSeen[1][1], cursor_under);
+  EXPECT_EQ(LooksSeen[1][2], blank);
+  EXPECT_EQ(LooksSeen[2][1], text_under);
+  EXPECT_EQ(LooksSeen[2][2], cursor_under);
+  EXPECT_EQ(LooksSeen[3][2], blank);
+  EXPECT_EQ(LooksSeen[3][3], (CellLook{b.Mask, OverwriteColor}));
+  EXPECT_EQ(LooksSeen[4][3], b);
+  EXPECT_EQ(LooksSeen[4][4], (CellLook{under.Mask, InsertColor}));
+  EXPECT_EQ(LooksSeen[5][1], text_under);
+  EXPECT_EQ(LooksSeen[5][2], (CellLook{under.Mask, InsertColor}));
+  for (int cell = 3; cell < 8; ++cell) EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
+  EXPECT_EQ(Fld->Fld.ValueText, "a_");
+}
+
 void ScreenshotOverwrite() {
   EXPECT_TRUE(headless::WritePng(interaction::OutputPath("field_overwrite.png")));
 }

@@ -34,7 +34,7 @@ struct LogPane : ::testing::Test {
   Control* Win = nullptr;
   Control* Pane = nullptr;
 
-  void MakePane(std::uint16_t bufferSize, int width, int height) {
+  void MakePane(std::uint16_t bufferSize, int width, int height, bool open = true) {
     interaction::StartScreen();
     toolkit::LogBufferSize = bufferSize;
     Win = interaction::MakeWindow(20, 20, width + 30, height + 40, "Log");
@@ -45,7 +45,7 @@ struct LogPane : ::testing::Test {
     Pane->Pane.FillHeight = 0;
     Pane->Width = static_cast<std::int16_t>(width);
     Pane->Height = static_cast<std::int16_t>(height);
-    toolkit::OpenWindow(*Win);
+    if (open) toolkit::OpenWindow(*Win);
   }
 
   std::string Kept() const {
@@ -309,6 +309,66 @@ TEST_F(LogPane, ScrollClicks) {
   }
 }
 
+// Writing brings the pane's window to the top, opening it if it was closed; when it cannot
+// be brought there the text is lost.
+TEST_F(LogPane, WritingBringsTheWindowUp) {
+  struct Case {
+    const char* Name;
+    bool Open;         // the log window was open, under the other window
+    bool LittleMemory;
+    bool OnTop;
+  };
+  const Case cases[] = {
+      {"closed: opened", false, false, true},
+      {"under another window: raised", true, false, true},
+      {"closed, no memory to save the screen under it: the text is lost", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakePane(1000, 200, 44, c.Open);
+    Control* other = interaction::MakeWindow(60, 40, 200, 100, "Other");
+    toolkit::OpenWindow(*other);
+    if (c.LittleMemory) {
+      const std::int32_t used = 8 * 1024 * 1024 - platform::MaxAvail();
+      headless::SetHeapBudget(used + toolkit::MemoryReserve + 100);
+    }
+    const int beeps = headless::Beeps();
+    LogWrite(*Pane, "L01\r\n");
+    EXPECT_EQ(toolkit::TopWindow == Win, c.OnTop);
+    EXPECT_EQ(Kept(), c.OnTop ? "L01\r\n" : "");
+    EXPECT_EQ(TextPixels(1, 7) > 0, c.OnTop);
+    EXPECT_EQ(headless::Beeps(), beeps + (c.OnTop ? 0 : 1));
+    EXPECT_EQ(PageLimit, -1);
+  }
+}
+
+// A window opened again shows the page the user had paged back to, and new text then goes on
+// from the end of the text on a page of its own.
+TEST_F(LogPane, ReopenedShowsThePagedBackPage) {
+  MakePane(1000, 200, 44);
+  LogWrite(*Pane, Lines(1, 12));
+  PressBar(10);
+  ASSERT_EQ(Pane->Pane.TopIndex, 0);
+  ASSERT_EQ(Pane->Pane.DrawIndex, 25);
+  const auto page = [this] {
+    return interaction::Checksum(ScreenX(*Pane, 0), ScreenY(*Pane, 0), ScreenX(*Pane, Pane->Width),
+                                 ScreenY(*Pane, Pane->Height));
+  };
+  const std::uint64_t shown = page();
+  toolkit::CloseWindow(*Win);
+  toolkit::OpenWindow(*Win);
+  EXPECT_EQ(page(), shown);
+  EXPECT_EQ(Pane->Pane.TopIndex, 0);
+  EXPECT_EQ(Pane->Pane.DrawIndex, 25);
+  EXPECT_EQ(PageLimit, -1);
+  toolkit::CloseWindow(*Win);
+  LogWrite(*Pane, Lines(13, 13));  // opens the window, which draws the old page first
+  EXPECT_EQ(toolkit::TopWindow, Win);
+  EXPECT_EQ(Pane->Pane.TopIndex, 60);
+  EXPECT_EQ(Pane->Pane.DrawIndex, 65);
+  EXPECT_EQ(Pane->Pane.PenY, 8);
+}
+
 TEST_F(LogPane, ThumbShowsThePage) {
   MakePane(1000, 200, 44);
   const int s = ScreenX(*Pane, Pane->Pane.TextAreaWidth);
@@ -343,6 +403,12 @@ TEST_F(LogPane, ThumbShowsThePage) {
   EXPECT_EQ(headless::Pixel(s + 8, top + 24), FaceColor);
   EXPECT_EQ(headless::Pixel(s + 8, top + 30), DarkColor);
   EXPECT_EQ(headless::Pixel(s + 8, top + 31), SunkenColor);
+
+  // An empty page at the end of the text has no thumb: the whole track is cleared.
+  LogWrite(*Pane, "\r\n");
+  PressBar(34);
+  ASSERT_EQ(Pane->Pane.TopIndex, Pane->Pane.EndIndex);
+  EXPECT_EQ(interaction::CountColour(s + 5, top + 10, s + 11, top + 34, SunkenColor), 7 * 25);
 }
 
 // The event loop sends presses on the bar to the pane and then runs its Action.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "screen.h"
@@ -153,14 +154,25 @@ TEST_F(Menu, CancelledSubmenuLeavesTheParentOpen) {
 }
 
 TEST_F(Menu, CancelRunsNoAction) {
-  for (const std::uint16_t cancel : {std::uint16_t{headless::Middle},
-                                     std::uint16_t{headless::Left | headless::Right}}) {
-    SCOPED_TRACE(cancel);
+  struct Cancel {
+    std::uint16_t Buttons;
+    std::uint8_t Shift;  // a left press with Shift or Caps Lock is the third button
+  };
+  const Cancel cancels[] = {
+      {headless::Middle, 0},
+      {headless::Left | headless::Right, 0},
+      {headless::Left, platform::LeftShiftBit},
+      {headless::Left, platform::CapsLockBit},
+  };
+  for (const Cancel& cancel : cancels) {
+    SCOPED_TRACE(testing::Message() << cancel.Buttons << " shift " << int{cancel.Shift});
     Build(headless::Options());
     headless::Click(150, 150, headless::Right);
     headless::Move(160, ItemY(150, 3));
-    headless::Buttons(cancel);
+    headless::Shift(cancel.Shift);
+    headless::Buttons(cancel.Buttons);
     headless::Buttons(0);
+    headless::Shift(0);
     interaction::EndLoop();
     RunEventLoop(*Win);
     EXPECT_TRUE(Chosen.empty());
@@ -355,6 +367,90 @@ TEST_F(Menu, EmptyMenuCanOnlyBeCancelled) {
   RunEventLoop(*Win);
   EXPECT_TRUE(Chosen.empty());
   EXPECT_EQ(RootMenu, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The width is 8 characters of the longest text + 4, and 16 more for a ">" column; the height
+// 8 a line + 16; both no less than 12 by 20.
+TEST_F(Menu, SizesWithTheirMinimum) {
+  struct Case {
+    const char* Name;
+    const char* Title;
+    std::vector<std::string> Items;
+    bool Submenu;  // the first item opens Sub
+    int Width, Height;
+  };
+  const Case cases[] = {
+      {"no title and no items: the minimum", "", {}, false, 12, 20},
+      {"an item longer than the title", "T", {"Long item"}, false, 76, 24},
+      {"a submenu widens by 16", "", {"ab", "c"}, true, 36, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Build(headless::Options());
+    Control* menu = CreateControl(PopupMenu);
+    menu->Text = c.Title;
+    for (const std::string& item : c.Items) AddItem(item);
+    if (c.Submenu) menu->List.Submenus[1] = Sub;
+    interaction::Keep(menu);
+    Win->Popup = menu;
+    static int right = 0, bottom = 0;
+    right = 150 + c.Width;
+    bottom = 150 + c.Height;
+    headless::Click(150, 150, headless::Right);
+    headless::Call([] {
+      EXPECT_EQ(headless::Pixel(150, 150), LightColor);
+      EXPECT_EQ(headless::Pixel(right, bottom), DarkColor);
+      EXPECT_EQ(headless::Pixel(right + 1, bottom), FaceColor);
+      EXPECT_EQ(headless::Pixel(right, bottom + 1), FaceColor);
+    });
+    headless::Buttons(headless::Middle);
+    headless::Buttons(0);
+    interaction::EndLoop();
+    RunEventLoop(*Win);
+    EXPECT_TRUE(Chosen.empty());
+  }
+}
+
+// A right press on an item that has no submenu does nothing: the menu stays open for a choice.
+TEST_F(Menu, RightPressWithoutSubmenuKeepsTheMenu) {
+  headless::Click(150, 150, headless::Right);
+  headless::Move(160, ItemY(150, 1));
+  headless::Buttons(headless::Right);
+  headless::Buttons(0);
+  headless::Call([] {
+    EXPECT_NE(RootMenu, nullptr);
+    EXPECT_EQ(headless::Pixel(150, 150), LightColor);
+  });
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  interaction::EndLoop();
+  RunEventLoop(*Win);
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Selection, 1);
+}
+
+// The menu draws on the whole screen and gives the caller its viewport back.
+TEST_F(Menu, CallersViewportKept) {
+  headless::Move(150, 150);  // taken by the wait for the buttons: the menu opens there
+  headless::Move(160, ItemY(150, 4));
+  headless::Buttons(headless::Left);
+  headless::Buttons(0);
+  gfx::SetViewPort(10, 20, 300, 400, true);
+  ShowPopup(*Root);
+  EXPECT_TRUE(headless::Finished());
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Selection, 4);
+  gfx::ViewPortType view;
+  gfx::GetViewSettings(view);
+  EXPECT_EQ(view.x1, 10);
+  EXPECT_EQ(view.y1, 20);
+  EXPECT_EQ(view.x2, 300);
+  EXPECT_EQ(view.y2, 400);
+  EXPECT_TRUE(view.Clip);
 }
 
 }  // namespace
