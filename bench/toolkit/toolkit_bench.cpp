@@ -11,6 +11,7 @@
 #include "platform/pc.h"
 #include "pointer/pointer.h"
 #include "toolkit/control.h"
+#include "toolkit/draw.h"
 #include "toolkit/events.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
@@ -120,6 +121,30 @@ void BM_Raise(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Raise);
+
+// A whole window drawn from its records, as an open or a resize draws it: four buttons, a
+// number field, a one-of choice and a stretched canvas.
+void BM_DrawWindow(benchmark::State& state) {
+  StartScreen();
+  Control* w = MakeWindow(Left, Top, Width, Height);
+  Control* f = CreateControl(Field);
+  f->Text = "Value";
+  f->Y = 30;
+  f->Fld.ValueType = RealField;
+  f->Fld.RealValue = 4.4e-11L;
+  Control* c = CreateControl(Choice);
+  c->Text = "Use";
+  c->Y = 50;
+  AddItem("w0");
+  AddItem("L3");
+  c->List.OneOf = 1;
+  c->List.Selection = 2;
+  Control* canvas = CreateControl(Canvas);
+  canvas->Y = 70;
+  OpenWindow(*w);
+  for (auto _ : state) DrawControl(*w);
+}
+BENCHMARK(BM_DrawWindow);
 
 // Drags by the title bar through the event loop, 40 pixels each: the outline follows the
 // pointer and the window moves once, at the release. Reported per move.

@@ -68,6 +68,59 @@ TEST_F(ToolkitDraw, WindowEdgesHandlesAndTitleBar) {
   EXPECT_EQ(v.Clip, 1);
 }
 
+// Whether the pixels of colour 0 in the screen rectangle (x1, y1)..(x2, y2) are exactly those
+// of the text written at (x, y) in the default font. The text is first written, as a pattern,
+// on a strip of the desktop below every window.
+bool TextExactlyAt(const std::string& text, int x, int y, int x1, int y1, int x2, int y2) {
+  UseFullScreen();
+  gfx::SetFillStyle(gfx::SolidFill, 5);
+  gfx::Bar(0, 470, 639, 479);
+  gfx::SetColor(0);
+  gfx::OutTextXY(0, 471, text);
+  bool exact = true;
+  for (int py = y1; py <= y2; ++py) {
+    for (int px = x1; px <= x2; ++px) {
+      const int gx = px - x, gy = py - y;
+      const bool inText = gx >= 0 && gx < 8 * static_cast<int>(text.size()) && gy >= 0 && gy < 8;
+      const bool glyph = inText && Px(gx, 471 + gy) == 0;
+      exact = exact && (Px(px, py) == 0) == glyph;
+    }
+  }
+  return exact;
+}
+
+TEST_F(ToolkitDraw, TextsSitAtTheirPlaces) {
+  const int x = d.Alpha->X, y = d.Alpha->Y;
+  struct Case {
+    const char* what;
+    std::string text;
+    int x, y;            // where the text begins
+    int x1, y1, x2, y2;  // a rectangle that holds nothing else of colour 0
+  };
+  const Control& b = *d.Press;
+  const Control& f = *d.Value;
+  const Control& m = *d.Mode;
+  const Case cases[] = {
+      // centred on Width div 2 in the sunken title bar's face
+      {"title", "Alpha", x + 160 - 20, y + 8, x + 6, y + 6, x + 314, y + 16},
+      {"button", "Press", ScreenX(b, 3), ScreenY(b, 3), ScreenX(b, 1), ScreenY(b, 1), ScreenX(b, b.Width - 1), ScreenY(b, b.Height - 1)},
+      {"label", "Note", ScreenX(*d.Note, 3), ScreenY(*d.Note, 3), ScreenX(*d.Note, 0),
+       ScreenY(*d.Note, 0), ScreenX(*d.Note, d.Note->Width), ScreenY(*d.Note, d.Note->Height)},
+      {"field label", "Value", ScreenX(f, 3), ScreenY(f, 3), ScreenX(f, 0), ScreenY(f, 0),
+       ScreenX(f, 43), ScreenY(f, 12)},
+      // the value on the row above the rule, 3 pixels into the box
+      {"field value", "0.25", ScreenX(f, 44 + 3), ScreenY(f, 0), ScreenX(f, 45), ScreenY(f, 0),
+       ScreenX(f, f.Width - 1), ScreenY(f, 9)},
+      {"choice label", "Mode", ScreenX(m, 3), ScreenY(m, 3), ScreenX(m, 0), ScreenY(m, 0),
+       ScreenX(m, 35), ScreenY(m, 12)},
+      {"choice item", "One", ScreenX(m, 36 + 3), ScreenY(m, 3), ScreenX(m, 37), ScreenY(m, 1),
+       ScreenX(m, 36 + 27), ScreenY(m, 11)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(TextExactlyAt(c.text, c.x, c.y, c.x1, c.y1, c.x2, c.y2)) << c.what;
+  }
+}
+
 TEST_F(ToolkitDraw, FixedWindowHasNoHandlesAndItsTitleIsCut) {
   Control* cut = MakeWindow("ABCDEFGHIJKLMNOP", 420, 300, 99, 99);
   cut->Win.Resizable = 0;

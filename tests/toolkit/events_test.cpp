@@ -67,6 +67,8 @@ void SeeFrame(Control& c) {
   Seen.Y = EventY;
   gfx::SetViewPort(1, 2, 3, 4, false);  // a callback's mess, undone by the frame
   gfx::SetWriteMode(gfx::XORPut);
+  gfx::SetTextStyle(gfx::SmallFont, gfx::HorizDir, 4);
+  gfx::SetTextJustify(gfx::CenterText, gfx::BottomText);
   RecordAction(c);
 }
 
@@ -79,6 +81,25 @@ TEST_F(ToolkitEvents, CallbackFrameAndEventPosition) {
     const gfx::ViewPortType client = {45, 62, 355, 255, true};
     EXPECT_EQ(std::vector<int>({v.x1, v.y1, v.x2, v.y2, v.Clip}),
               std::vector<int>({client.x1, client.y1, client.x2, client.y2, client.Clip}));
+    // The default font at size 1, left and top justified, drawn in copy mode.
+    EXPECT_EQ(gfx::TextWidth("ABC"), 24);
+    UseFullScreen();
+    gfx::SetFillStyle(gfx::SolidFill, 5);
+    gfx::Bar(480, 380, 540, 420);
+    gfx::SetColor(14);
+    gfx::OutTextXY(500, 400, "W");
+    gfx::Rectangle(520, 390, 530, 395);
+    gfx::Rectangle(520, 390, 530, 395);
+    int inside = 0, outside = 0;
+    for (int y = 380; y <= 420; ++y) {
+      for (int x = 480; x < 520; ++x) {
+        const bool cell = x >= 500 && x < 508 && y >= 400 && y < 408;
+        (cell ? inside : outside) += Px(x, y) == 14;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(Px(520, 390), 14);  // drawn twice and still there: not XOR
   });
   EndLoop();
   RunEventLoop(*D.Alpha);
@@ -513,6 +534,58 @@ TEST_F(ToolkitEvents, RefusedRaiseByAPressIsDropped) {
   RunEventLoop(*D.Beta);
   EXPECT_EQ(CountCalls(D.Press, false), 0);
   EXPECT_EQ(headless::Beeps(), beeps + 1);
+}
+
+// What the hook and the callbacks see of each event.
+std::vector<int> Hooked;
+int HitSeen[2] = {0, 0};  // EventButtons and whether HitControl was the label, in its Action
+
+void HookEvent() { Hooked.push_back(EventCode); }
+void SeeLabelPress(Control& c) {
+  HitSeen[0] = EventButtons;
+  HitSeen[1] = HitControl == &c;
+  RecordAction(c);
+}
+
+TEST_F(ToolkitEvents, HookSeesEveryEventAndAPollGivesOneEvent) {
+  Hooked.clear();
+  EventHook = HookEvent;
+  D.Note->Action = SeeLabelPress;
+  headless::Idle(3);          // past the loop's first wait for released buttons
+  headless::Move(630, 470);  // over no window: the hook only
+  headless::Key('d', 32);
+  // The pointer arrives on the label with the left button already down: one event, the press.
+  headless::Call([] {
+    platform::HostPointer(ScreenX(*D.Note, 5), ScreenY(*D.Note, 5));
+    platform::HostButtons(headless::Left);
+  });
+  headless::Buttons(0);
+  EndLoop();
+  ExitRequested = true;  // left over from before: the loop clears it when it starts
+  RunEventLoop(*D.Alpha);
+  EventHook = NoHook;
+  EXPECT_EQ(Hooked, (std::vector<int>{256, 'd', 1001, 1010, 2068}));
+  for (const Called& c : Calls) {
+    EXPECT_TRUE(c.Target == D.Note || (c.Target == D.Paint && !c.Other)) << c.Code;
+  }
+  EXPECT_EQ(CountCalls(D.Note, false, 1001), 1);
+  EXPECT_EQ(CountCalls(D.Note, true), 2);
+  EXPECT_EQ(HitSeen[0], headless::Left);
+  EXPECT_EQ(HitSeen[1], 1);
+}
+
+TEST_F(ToolkitEvents, LoopWhoseWindowCannotOpenReturnsAtOnce) {
+  OpenWindow(*D.Alpha);
+  LeaveFree(100);
+  headless::Click(60, 75);
+  const int beeps = headless::Beeps();
+  const std::size_t calls = Calls.size();
+  RunEventLoop(*D.Beta);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_FALSE(D.Beta->Win.IsOpen);
+  EXPECT_EQ(headless::Beeps(), beeps + 1);
+  EXPECT_FALSE(headless::Finished());  // no input was read
+  EXPECT_EQ(Calls.size(), calls);
 }
 
 TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {

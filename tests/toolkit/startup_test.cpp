@@ -4,6 +4,8 @@
 
 #include "fixture.h"
 
+#include "toolkit/edit.h"
+
 namespace tktest {
 namespace {
 
@@ -20,6 +22,8 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
       {platform::TwoColour, {0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 8}},
   };
   for (const PaletteCase& c : cases) {
+    InsertMode = true;  // left over from an earlier run: start-up clears it
+    EventHook = nullptr;
     Begin(c.Display);
     const std::vector<int> got = {FaceColor,      SunkenColor,   LightColor,   DarkColor,
                                   DefaultFillColor, DefaultTextColor, OverwriteColor,
@@ -27,6 +31,7 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
     EXPECT_EQ(got, c.Entries) << "adapter " << int(c.Display);
     EXPECT_EQ(TopWindow, nullptr);
     EXPECT_EQ(EventHook, NoHook);
+    EXPECT_FALSE(InsertMode);
   }
 }
 

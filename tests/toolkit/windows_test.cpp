@@ -263,6 +263,40 @@ TEST(ToolkitRing, RefusedRaiseChangesNothing) {
   EXPECT_EQ(Ring(), (std::vector<Control*>{d.Beta, d.Alpha}));
 }
 
+// Raising Alpha from under Beta lifts both; Alpha has no copy yet, so the raise needs the
+// reserve, Alpha's copy, and room above that for the larger of the two.
+TEST(ToolkitRing, RaiseNeedsMoreThanTheLargestCopyBeyondTheReserve) {
+  struct Case {
+    int spare;
+    bool raised;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}}) {
+    Begin();
+    Demo d = BuildDemo();
+    OpenWindow(*d.Alpha);
+    OpenWindow(*d.Beta);
+    ASSERT_GT(d.Alpha->Win.SaveSize, d.Beta->Win.SaveSize);
+    headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + MemoryReserve +
+                            2 * d.Alpha->Win.SaveSize + c.spare);
+    OpenWindow(*d.Alpha);
+    EXPECT_EQ(MemoryOk, c.raised) << c.spare;
+    EXPECT_EQ(TopWindow, c.raised ? d.Alpha : d.Beta) << c.spare;
+  }
+}
+
+TEST(ToolkitRing, RefusedOpenKeepsTheClampedRectangle) {
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  Control* w = MakeWindow("Off", -50, -30, 700, 150);
+  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + 100);
+  OpenWindow(*w);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_FALSE(w->Win.IsOpen);
+  EXPECT_EQ((std::vector<int>{w->X, w->Y, w->Width, w->Height}),
+            (std::vector<int>{0, 0, 639, 150}));
+}
+
 TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
   Begin(platform::Vga16, 8 * 1024 * 1024, true);
   UseFullScreen();
