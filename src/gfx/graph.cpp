@@ -416,7 +416,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& /*pa
     return;
   }
   const std::uint8_t maxColor = mode == VGAHi ? 15 : mode == VGAHiFour ? 3 : 1;
-  platform::SetGraphicsMode();
+  platform::SetGraphicsMode(maxColor + 1);
   ResetState(maxColor);
   SetResult(grOk);
 }

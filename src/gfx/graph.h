@@ -27,7 +27,9 @@ constexpr std::int16_t grInvalidFontNum = -14;
 // a mode of no more colours than the adapter shows is taken as asked. The drivers are built
 // in, so the path is not used.
 void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path);
-std::int16_t GraphResult();  // result of the last InitGraph; reading it resets it to grOk
+// The result of the last InitGraph, or the error of a later operation that was refused;
+// reading it resets it to grOk.
+std::int16_t GraphResult();
 std::string GraphErrorMsg(std::int16_t code);
 void RestoreCrtMode();
 

@@ -30,8 +30,9 @@ struct VideoMemory {
 extern VideoMemory Video;
 
 Adapter DetectAdapter();
-// Sets a graphics mode of the adapter: clears the pixels, loads the standard palette.
-void SetGraphicsMode();
+// Sets a graphics mode of the adapter with this many colours (16, 4 or 2; 0 for as many as
+// the adapter shows): clears the pixels and loads the mode's standard palette.
+void SetGraphicsMode(int colours = 0);
 // Back to the text console (the window, if any, shows an empty screen).
 void SetTextMode();
 

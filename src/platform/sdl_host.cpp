@@ -446,6 +446,9 @@ void OpenWindow() {
     S.Renderer = nullptr;
     return;
   }
+  // Nearest-neighbour, whatever SDL_RENDER_SCALE_QUALITY in the environment asks for: the
+  // screen is drawn at an integer scale, and filtering would only blur its pixels.
+  SDL_SetTextureScaleMode(S.Texture, SDL_ScaleModeNearest);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(S.Window), &mode) == 0 && mode.refresh_rate > 0) {
     S.RefreshMs = static_cast<Uint64>(1000 / mode.refresh_rate);

@@ -34,8 +34,8 @@ int ColoursOf(Adapter adapter) {
 
 Adapter DetectAdapter() { return InstalledHost ? InstalledHost->Display : NoAdapter; }
 
-void SetGraphicsMode() {
-  Video.Colours = ColoursOf(DetectAdapter());
+void SetGraphicsMode(int colours) {
+  Video.Colours = colours > 0 ? colours : ColoursOf(DetectAdapter());
   std::memset(Video.Pixels, 0, sizeof Video.Pixels);
   std::memcpy(Video.Palette, StandardPalette, sizeof StandardPalette);
   if (Video.Colours == 4) std::memcpy(Video.Palette, FourColourPalette, sizeof FourColourPalette);

@@ -110,6 +110,32 @@ TEST(GfxStart, ModesTheAdapterCannotShowAreRefused) {
   EXPECT_EQ(GetMaxColor(), 1);
 }
 
+TEST(GfxStart, AModeOfFewerColoursShowsItsOwnPalette) {
+  struct Case {
+    std::int16_t Mode, MaxColor;
+    platform::Rgb One;  // what colour 1 shows
+  };
+  const Case cases[] = {
+      {VGAHi, 15, {0, 0, 170}},
+      {VGAHiFour, 3, {85, 255, 255}},
+      {VGAHiTwo, 1, {255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    platform::Host host{};
+    host.Display = platform::Vga16;
+    platform::InstallHost(host);
+    std::int16_t driver = VGA, mode = c.Mode;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+    EXPECT_EQ(GetMaxColor(), c.MaxColor);
+    EXPECT_EQ(platform::Video.Colours, c.MaxColor + 1);
+    EXPECT_EQ(platform::Video.Palette[1].R, c.One.R);
+    EXPECT_EQ(platform::Video.Palette[1].G, c.One.G);
+    EXPECT_EQ(platform::Video.Palette[1].B, c.One.B);
+  }
+}
+
 TEST(GfxStart, RestoreCrtModeLeavesGraphics) {
   StartDevice();
   RestoreCrtMode();
@@ -493,6 +519,105 @@ TEST(GfxViewport, TheClipFlagCutsEveryOperationAtTheViewport) {
         ASSERT_EQ(At(x, y), in ? open[std::size_t(y * 640 + x)] : 0) << x << "," << y;
       }
     EXPECT_GT(inside, 0);
+  }
+}
+
+// ---- Settings refused, write modes ------------------------------------------------------------
+
+TEST_F(Gfx, RefusedSettingsReportAnErrorAndKeepTheState) {
+  struct Case {
+    const char* What;
+    void (*Call)();
+    std::int16_t Result;
+  };
+  const Case cases[] = {
+      {"viewport x1 > x2", [] { SetViewPort(20, 10, 19, 30, true); }, grError},
+      {"viewport y1 > y2", [] { SetViewPort(10, 31, 20, 30, false); }, grError},
+      {"dotted line", [] { SetLineStyle(1, 0, NormWidth); }, grError},
+      {"thick line", [] { SetLineStyle(SolidLn, 0, 3); }, grError},
+      {"write mode 2", [] { SetWriteMode(OrPut); }, grError},
+      {"fill style 13", [] { SetFillStyle(13, 4); }, grError},
+      {"fill style -1", [] { SetFillStyle(-1, 4); }, grError},
+      {"font 1", [] { SetTextStyle(1, HorizDir, 1); }, grInvalidFontNum},
+      {"justify 3", [] { SetTextJustify(3, TopText); }, grError},
+      {"vertical 3", [] { SetTextJustify(LeftText, 3); }, grError},
+      {"put mode 5", [] { PutImage(0, 0, Block().Bytes, 5); }, grError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StartDevice();
+    SetViewPort(10, 10, 100, 100, true);
+    MoveTo(5, 6);
+    SetColor(4);
+    SetFillStyle(SolidFill, 2);
+    c.Call();
+    EXPECT_EQ(GraphResult(), c.Result);
+    EXPECT_EQ(GraphResult(), grOk);
+    ViewPortType view{};
+    GetViewSettings(view);
+    EXPECT_EQ(view.x1, 10);
+    EXPECT_EQ(view.x2, 100);
+    EXPECT_TRUE(view.Clip);
+    EXPECT_EQ(GetX(), 5);
+    // Lines stay solid, copied, one pixel wide; fills and text are as before.
+    Line(0, 0, 4, 0);
+    Line(0, 0, 4, 0);
+    EXPECT_EQ(Grid(9, 9, 15, 11), (std::vector<std::string>{"0000000", "0444440", "0000000"}));
+    Bar(0, 2, 1, 2);
+    EXPECT_EQ(At(10, 12), 2);
+    EXPECT_EQ(At(11, 12), 2);
+    EXPECT_EQ(TextWidth("ab"), 16);
+    EXPECT_EQ(CountColour(0), 640 * 480 - 7);
+  }
+  for (const std::int16_t code : {grOk, grNoInitGraph, grNotDetected, grInvalidDriver, grInvalidMode,
+                                  grError, grInvalidFontNum, std::int16_t(-7)})
+    EXPECT_FALSE(GraphErrorMsg(code).empty()) << code;
+}
+
+TEST_F(Gfx, XorPutChangesLinesAndRectanglesOnly) {
+  // Drawn twice in XORPut over a pattern: the lines and rectangles undo themselves; pixels,
+  // fills and text draw as in CopyPut.
+  struct Case {
+    const char* What;
+    void (*Draw)();
+    bool Undone;
+  };
+  const Case cases[] = {
+      {"Line", [] { Line(2, 3, 17, 9); }, true},
+      {"LineTo LineRel",
+       [] {
+         MoveTo(1, 1);
+         LineTo(12, 14);
+         LineRel(5, -9);
+       },
+       true},
+      {"Rectangle", [] { Rectangle(3, 2, 15, 12); }, true},
+      {"PutPixel", [] { PutPixel(5, 5, 9); }, false},
+      {"Bar", [] { Bar(3, 2, 15, 12); }, false},
+      {"OutTextXY", [] { OutTextXY(1, 1, "Hi"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StartDevice();
+    SetFillStyle(XHatchFill, 5);
+    Bar(0, 0, 30, 30);
+    const auto before = Grid(0, 0, 30, 30);
+    SetColor(11);
+    SetFillStyle(SolidFill, 6);
+    c.Draw();
+    const auto copied = Grid(0, 0, 30, 30);
+    StartDevice();
+    SetFillStyle(XHatchFill, 5);
+    Bar(0, 0, 30, 30);
+    SetColor(11);
+    SetFillStyle(SolidFill, 6);
+    SetWriteMode(XORPut);
+    c.Draw();
+    if (c.Undone) {
+      EXPECT_NE(Grid(0, 0, 30, 30), copied);
+    }
+    c.Draw();
+    EXPECT_EQ(Grid(0, 0, 30, 30), c.Undone ? before : copied);
   }
 }
 

@@ -184,6 +184,19 @@ TEST_F(SdlHost, TextWithoutAKeyLooksUpItsScanCode) {
   EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
 }
 
+TEST_F(SdlHost, WindowIsTheLargestMultipleThatFitsAndHidesTheCursor) {
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const int scale = sdlhost::WindowScaleFor(usable.w, usable.h);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640 * scale);
+  EXPECT_EQ(h, 480 * scale);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
 TEST_F(SdlHost, AltEnterTogglesFullscreenAndCloseBoxQuits) {
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);

@@ -22,14 +22,17 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display number itself and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to descriptor 3. The screen holds the
+# window at scale 2, so that the scaling is seen.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=x11
+# The host scales by whole pixels whatever the environment asks of SDL.
+export SDL_RENDER_SCALE_QUALITY=linear
 # In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
@@ -44,7 +47,7 @@ await() {
 
 await '^window '
 read -r _ wx wy scale < <(grep '^window ' "$work/out")
-[ "$scale" -ge 1 ] || fail "scale $scale"
+[ "$scale" -eq 2 ] || fail "scale $scale, not 2"
 
 # The colour of a screen pixel of the program in the root window's screenshot.
 import -window root "$work/shot.png" || fail "import"
@@ -55,6 +58,17 @@ pixel() {
 [ "$(pixel 120 60)" = "#FFFF55" ] || fail "pixel (120, 60) is $(pixel 120 60), not yellow"
 [ "$(pixel 605 405)" = "#AA0000" ] || fail "pixel (605, 405) is $(pixel 605 405), not red"
 [ "$(pixel 5 5)" = "#000000" ] || fail "pixel (5, 5) is $(pixel 5 5), not black"
+# Nearest-neighbour: every window pixel of a screen pixel at the yellow block's corners has
+# the screen pixel's own colour, nothing blended with its neighbours.
+block() {
+  convert "$work/shot.png" -crop "${scale}x${scale}+$((wx + $1 * scale))+$((wy + $2 * scale))" \
+    -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' '
+}
+for corner in "100 50 #FFFF55" "99 50 #000000" "100 49 #000000" "139 79 #FFFF55" "140 79 #000000" \
+              "139 80 #000000"; do
+  read -r x y colour <<<"$corner"
+  [ "$(block "$x" "$y")" = "$colour " ] || fail "pixel ($x, $y) shows $(block "$x" "$y"), not $colour"
+done
 
 # Input as a user gives it.
 xdotool mousemove $((wx + 200 * scale)) $((wy + 100 * scale))

@@ -1,6 +1,8 @@
 // The PC services as the program sees them, fed through the headless host.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -120,6 +122,57 @@ TEST_F(Platform, GraphicsModeLoadsThePaletteOfTheAdapter) {
   EXPECT_EQ(platform::Video.Colours, 2);
   platform::SetTextMode();
   EXPECT_EQ(platform::Video.Colours, 0);
+}
+
+// A host that records what the pump asks of it and delivers a key when told to.
+struct PumpLog {
+  std::vector<int> Waits;
+  int Presents = 0;
+  bool KeyNext = false;
+};
+PumpLog Log;
+
+void RecordPoll(int waitMs) {
+  Log.Waits.push_back(waitMs);
+  if (Log.KeyNext) platform::HostKey('k', 37);
+  Log.KeyNext = false;
+}
+void RecordPresent() {
+  ++Log.Presents;
+  platform::Video.Dirty = false;
+}
+
+TEST(Pump, PresentsWhenDirtyAndWaitsOnlyWhenNothingCame) {
+  Log = PumpLog{};
+  platform::Host host{};
+  host.Display = platform::Vga16;
+  host.PollEvents = RecordPoll;
+  host.Present = RecordPresent;
+  platform::InstallHost(host);
+  platform::Pump();
+  EXPECT_EQ(Log.Presents, 0);  // nothing drawn, nothing shown
+  platform::Video.Dirty = true;
+  platform::Pump();
+  EXPECT_EQ(Log.Presents, 1);
+  Log.KeyNext = true;
+  platform::Pump();  // takes the key: the next pump must not wait
+  platform::Pump();
+  platform::Pump();
+  ASSERT_EQ(Log.Waits.size(), 5u);
+  EXPECT_GT(Log.Waits[0], 0);
+  EXPECT_GT(Log.Waits[2], 0);
+  EXPECT_EQ(Log.Waits[3], 0);
+  EXPECT_GT(Log.Waits[4], 0);
+  // A blocking read pumps until the key is there; a delay shows the frame first.
+  Log.Waits.clear();
+  EXPECT_EQ(platform::BiosReadKey().Char, 'k');
+  EXPECT_TRUE(Log.Waits.empty());  // already in the buffer
+  Log.KeyNext = true;
+  EXPECT_EQ(platform::BiosReadKey().Char, 'k');
+  EXPECT_EQ(Log.Waits.size(), 1u);
+  platform::Video.Dirty = true;
+  platform::Delay(0);
+  EXPECT_EQ(Log.Presents, 2);
 }
 
 struct KeyCase {
