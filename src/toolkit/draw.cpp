@@ -83,7 +83,8 @@ void DrawField(Control& f) {
 std::uint16_t ChosenSet(const Control& c) {
   if (!c.List.OneOf) return static_cast<std::uint16_t>(c.List.Selection);
   const int s = c.List.Selection;
-  return s >= 1 && s <= 16 ? static_cast<std::uint16_t>(1u << (s - 1)) : 0;
+  if (s < 1 || s > 16) return 0;
+  return static_cast<std::uint16_t>(1u << (s - 1));
 }
 
 void DrawChoice(Control& c) {
