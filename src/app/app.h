@@ -84,6 +84,8 @@ void SaveAction(Control& button);
 bool WriteTransformFile(const long double* coefficients, int degree, const std::string& name,
                         const std::string& description, long double g);
 void LoadSavedValues();
+// Closes the parameter window and opens it again on top, drawn from its Fields' values.
+void ShowParameterWindowAgain();
 
 // ---- Design report, parameter update, design table ------------------------------------------
 void DesignAction(Control& button);

@@ -9,7 +9,6 @@
 #include "circuit/design.h"
 #include "circuit/filetext.h"
 #include "toolkit/numtext.h"
-#include "toolkit/windows.h"
 
 namespace app {
 
@@ -135,7 +134,6 @@ void DesignAction(Control& /*button*/) {
 }
 
 void UpdateParameters(const circuit::DesignValues& design) {
-  toolkit::CloseWindow(*ParameterWindow);
   L1Field->Fld.RealValue = design.L1;
   L2Field->Fld.RealValue = design.L2;
   L3Field->Fld.RealValue = design.L3;
@@ -150,7 +148,7 @@ void UpdateParameters(const circuit::DesignValues& design) {
   }
   FileTitleField->Fld.ValueText = toolkit::CutText(
       "m" + KField->Fld.ValueText + LField->Fld.ValueText + MField->Fld.ValueText);
-  toolkit::OpenWindow(*ParameterWindow);
+  ShowParameterWindowAgain();
 }
 
 void WriteTableAction(Control& /*button*/) {

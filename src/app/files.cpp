@@ -151,14 +151,17 @@ void LoadSavedValues() {
     return;
   }
   for (int i = 0; i < SavedValueCount; ++i) (*SavedFields[i])->Fld.RealValue = values[i];
+  ShowParameterWindowAgain();
+  LogLine("Values read from file " + name);
+}
 
+void ShowParameterWindowAgain() {
   // Closing the parameter window when it is the only open one sets ExitRequested; the program
   // goes on, so the flag is kept as it was.
   const bool exitRequested = toolkit::ExitRequested;
   toolkit::CloseWindow(*ParameterWindow);
   toolkit::OpenWindow(*ParameterWindow);
   toolkit::ExitRequested = exitRequested;
-  LogLine("Values read from file " + name);
 }
 
 }  // namespace app
