@@ -367,8 +367,8 @@ int TextWidthNow(const std::string& text) {
   return width;
 }
 
-// Writes a text with the current justification at (x, y), viewport-relative.
-void DrawText(int x, int y, const std::string& text) {
+// Writes a text with the current justification at (x, y), viewport-relative; returns its width.
+int DrawText(int x, int y, const std::string& text) {
   const Rect clip = ClipRect();
   const int width = TextWidthNow(text), height = TextHeightNow();
   int left = ScreenX(x), top = ScreenY(y);
@@ -384,6 +384,7 @@ void DrawText(int x, int y, const std::string& text) {
       DrawBitmapChar(clip, left, top, c);
     left += CharWidth(c);
   }
+  return width;
 }
 
 }  // namespace
@@ -392,9 +393,10 @@ void DrawText(int x, int y, const std::string& text) {
 
 void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& /*path*/) {
   // The drivers are built in, so the directory is not searched.
+  // Closed until a mode is set, so that a refused start draws nothing.
+  Device.Open = false;
   const platform::Adapter adapter = platform::DetectAdapter();
   if (adapter == platform::NoAdapter) {
-    Device.Open = false;
     driver = grNotDetected;
     SetResult(grNotDetected);
     return;
@@ -406,12 +408,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& /*pa
     driver = VGA;
     mode = best;
   } else if (driver != VGA) {
-    Device.Open = false;
     SetResult(grInvalidDriver);
     return;
   } else if (mode < VGAHi || mode > VGAHiTwo || mode < best) {
     // A mode with more colours than the adapter shows is refused.
-    Device.Open = false;
     SetResult(grInvalidMode);
     return;
   }
@@ -626,17 +626,13 @@ void GetImage(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
                                    static_cast<std::uint16_t>(height - 1)};
   std::memcpy(bytes, header, sizeof header);
   bytes += ImageHeaderBytes;
-  // Pixels off the screen read as colour 0.
+  // Pixels off the screen read as colour 0. Columns from..to-1 of every row are on it.
+  const int sx = ScreenX(left);
+  const int from = std::max(0, -sx), to = std::min(width, ScreenWidth - sx);
   for (int row = 0; row < height; ++row) {
     const int sy = ScreenY(upper + row);
     std::uint8_t* out = bytes + row * width;
-    if (sy < 0 || sy >= ScreenHeight) {
-      std::memset(out, 0, static_cast<std::size_t>(width));
-      continue;
-    }
-    const int sx = ScreenX(left);
-    const int from = std::max(0, -sx), to = std::min(width, ScreenWidth - sx);
-    if (from >= to) {
+    if (sy < 0 || sy >= ScreenHeight || from >= to) {
       std::memset(out, 0, static_cast<std::size_t>(width));
       continue;
     }
@@ -689,8 +685,8 @@ void SetTextJustify(std::uint16_t horizontal, std::uint16_t vertical) {
 }
 
 void OutText(const std::string& text) {
-  DrawText(Device.CurrentX, Device.CurrentY, text);
-  if (Device.Horizontal == LeftText) Device.CurrentX = ToInt16(Device.CurrentX + TextWidthNow(text));
+  const int width = DrawText(Device.CurrentX, Device.CurrentY, text);
+  if (Device.Horizontal == LeftText) Device.CurrentX = ToInt16(Device.CurrentX + width);
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, const std::string& text) { DrawText(x, y, text); }

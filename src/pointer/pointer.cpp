@@ -1,6 +1,7 @@
 // The pointer: mouse driver or keyboard, the software arrow, and the key-waiting test.
 #include "pointer/pointer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gfx/graph.h"
@@ -33,8 +34,6 @@ constexpr std::uint8_t ScanLeft = 75, ScanRight = 77, ScanUp = 72, ScanDown = 80
 constexpr std::uint8_t ScanHome = 71, ScanPgDn = 81, ScanPgUp = 73;
 constexpr std::uint8_t ScanEnter = 28, ScanSpace = 57, ScanEsc = 1;
 
-std::int16_t Min(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
-std::int16_t Max(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
 std::int16_t Plus(std::int16_t a, int b) {
   int sum = a + b;
   return static_cast<std::int16_t>(sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum);
@@ -138,8 +137,8 @@ void ShowPointer() {
   if (PointerShown) return;
   ScreenDrawing screen;
   // The block is cut at the right and bottom edges, so it never reaches off the screen.
-  gfx::GetImage(CursorX, CursorY, Min(Plus(CursorX, 9), gfx::GetMaxX()),
-                Min(Plus(CursorY, 9), gfx::GetMaxY()), PointerBackground);
+  gfx::GetImage(CursorX, CursorY, std::min(Plus(CursorX, 9), gfx::GetMaxX()),
+                std::min(Plus(CursorY, 9), gfx::GetMaxY()), PointerBackground);
   gfx::SetColor(15);
   gfx::SetFillStyle(gfx::SolidFill, 0);
   gfx::SetViewPort(CursorX, CursorY, gfx::GetMaxX(), gfx::GetMaxY(), true);
@@ -157,8 +156,8 @@ void HidePointer() {
 void MovePointer(std::int16_t x, std::int16_t y) {
   bool shown = PointerShown;
   if (shown) HidePointer();
-  x = Max(Min(x, gfx::GetMaxX()), 0);
-  y = Max(Min(y, gfx::GetMaxY()), 0);
+  x = std::clamp(x, std::int16_t{0}, gfx::GetMaxX());
+  y = std::clamp(y, std::int16_t{0}, gfx::GetMaxY());
   CursorX = PointerX = x;
   CursorY = PointerY = y;
   if (!NoMouse) platform::MouseSetPosition(x, y);

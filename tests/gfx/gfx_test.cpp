@@ -33,10 +33,18 @@ int CountColour(std::uint8_t colour) {
   return n;
 }
 
-void StartDevice(platform::Adapter adapter = platform::Vga16) {
+std::vector<std::uint8_t> Screen() {
+  return std::vector<std::uint8_t>(platform::Video.Pixels, platform::Video.Pixels + 640 * 480);
+}
+
+void InstallAdapter(platform::Adapter adapter) {
   platform::Host host{};
   host.Display = adapter;
   platform::InstallHost(host);
+}
+
+void StartDevice(platform::Adapter adapter = platform::Vga16) {
+  InstallAdapter(adapter);
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   ASSERT_EQ(GraphResult(), grOk);
@@ -61,9 +69,7 @@ TEST(GfxStart, DetectPicksTheModeOfTheAdapter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.Adapter));
-    platform::Host host{};
-    host.Display = c.Adapter;
-    platform::InstallHost(host);
+    InstallAdapter(c.Adapter);
     std::int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "C:\\TP\\BGI");
     EXPECT_EQ(GraphResult(), c.Result);
@@ -79,9 +85,7 @@ TEST(GfxStart, DetectPicksTheModeOfTheAdapter) {
 }
 
 TEST(GfxStart, NoDisplayFailsWithAMessage) {
-  platform::Host host{};
-  host.Display = platform::NoAdapter;
-  platform::InstallHost(host);
+  InstallAdapter(platform::NoAdapter);
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   const std::int16_t result = GraphResult();
@@ -94,9 +98,7 @@ TEST(GfxStart, NoDisplayFailsWithAMessage) {
 }
 
 TEST(GfxStart, ModesTheAdapterCannotShowAreRefused) {
-  platform::Host host{};
-  host.Display = platform::TwoColour;
-  platform::InstallHost(host);
+  InstallAdapter(platform::TwoColour);
   std::int16_t driver = VGA, mode = VGAHi;
   InitGraph(driver, mode, "");
   EXPECT_EQ(GraphResult(), grInvalidMode);
@@ -122,9 +124,7 @@ TEST(GfxStart, AModeOfFewerColoursShowsItsOwnPalette) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Mode);
-    platform::Host host{};
-    host.Display = platform::Vga16;
-    platform::InstallHost(host);
+    InstallAdapter(platform::Vga16);
     std::int16_t driver = VGA, mode = c.Mode;
     InitGraph(driver, mode, "");
     ASSERT_EQ(GraphResult(), grOk);
@@ -219,7 +219,7 @@ TEST_F(Gfx, ClippingOnlyWhenTheViewportAsksForIt) {
 TEST_F(Gfx, XorRectangleTwiceLeavesTheScreenAsItWas) {
   SetFillStyle(XHatchFill, 5);
   Bar(0, 0, 40, 40);
-  std::vector<std::uint8_t> before(platform::Video.Pixels, platform::Video.Pixels + 640 * 480);
+  const std::vector<std::uint8_t> before = Screen();
   SetWriteMode(XORPut);
   SetColor(15);
   Rectangle(3, 4, 30, 20);
@@ -470,10 +470,6 @@ const Step Steps[] = {
      }},
 };
 
-std::vector<std::uint8_t> Screen() {
-  return std::vector<std::uint8_t>(platform::Video.Pixels, platform::Video.Pixels + 640 * 480);
-}
-
 TEST(GfxViewport, EveryOperationIsRelativeToTheViewport) {
   // Drawn at (3, 2) in a viewport whose corner is at (dx, dy), each operation must give the
   // same screen as at (dx + 3, dy + 2) on the whole screen: in the open, off the top-left
@@ -596,21 +592,22 @@ TEST_F(Gfx, XorPutChangesLinesAndRectanglesOnly) {
       {"Bar", [] { Bar(3, 2, 15, 12); }, false},
       {"OutTextXY", [] { OutTextXY(1, 1, "Hi"); }, false},
   };
+  // A fresh screen with the pattern under the drawing; returns the pattern.
+  const auto overPattern = [] {
+    StartDevice();
+    SetFillStyle(XHatchFill, 5);
+    Bar(0, 0, 30, 30);
+    const auto pattern = Grid(0, 0, 30, 30);
+    SetColor(11);
+    SetFillStyle(SolidFill, 6);
+    return pattern;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    StartDevice();
-    SetFillStyle(XHatchFill, 5);
-    Bar(0, 0, 30, 30);
-    const auto before = Grid(0, 0, 30, 30);
-    SetColor(11);
-    SetFillStyle(SolidFill, 6);
+    const auto before = overPattern();
     c.Draw();
     const auto copied = Grid(0, 0, 30, 30);
-    StartDevice();
-    SetFillStyle(XHatchFill, 5);
-    Bar(0, 0, 30, 30);
-    SetColor(11);
-    SetFillStyle(SolidFill, 6);
+    overPattern();
     SetWriteMode(XORPut);
     c.Draw();
     if (c.Undone) {

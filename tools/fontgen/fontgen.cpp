@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -137,7 +138,7 @@ double RowOf(double y) {
     double From, To;
   };
   const Key keys[] = {{-16, 0}, {-12, 1}, {-5, 2}, {9, 6}, {16, 8}};
-  const int n = 5;
+  const int n = int(std::size(keys));
   if (y <= keys[0].From) return keys[0].To + (y - keys[0].From) / 4;
   for (int i = 0; i + 1 < n; ++i)
     if (y <= keys[i + 1].From)
@@ -195,7 +196,7 @@ PixelGlyph Drawn(const std::string& text, int inkWidth) {
   return p;
 }
 
-void Add(PixelGlyph& g, const std::vector<PixelStroke>& strokes, int dx = 0, int dy = 0) {
+void Add(PixelGlyph& g, const std::vector<PixelStroke>& strokes, int dx, int dy) {
   for (PixelStroke s : strokes) {
     for (PixelPoint& q : s) q.X += dx, q.Y += dy;
     g.Strokes.push_back(s);
