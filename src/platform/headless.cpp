@@ -3,10 +3,8 @@
 
 #include <png.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "platform/keys.h"
@@ -109,30 +107,21 @@ void PollEvents(int waitMs) {
 }
 
 void Present() { platform::Video.Dirty = false; }
-void WarpPointer(int, int) {}
 void StartTone(int) { ++State.Tones; }
-void StopTone() {}
-void Sleep(int) {}
 platform::DateTime Clock() { return State.Settings.Clock; }
-void ModeChanged() {}
 
 }  // namespace
 
 void Start(const Options& options) {
   State = HeadlessState{};
   State.Settings = options;
-  platform::Host host{};
-  host.Display = options.Display;
-  host.HasMouse = options.HasMouse;
-  host.PollEvents = PollEvents;
-  host.Present = Present;
-  host.WarpPointer = WarpPointer;
-  host.StartTone = StartTone;
-  host.StopTone = StopTone;
-  host.Sleep = Sleep;
-  host.Clock = Clock;
-  host.ModeChanged = ModeChanged;
-  platform::InstallHost(host);
+  // No pointer to warp, no speaker to stop, no time to wait and no window to open.
+  platform::InstallHost({.Display = options.Display,
+                         .HasMouse = options.HasMouse,
+                         .PollEvents = PollEvents,
+                         .Present = Present,
+                         .StartTone = StartTone,
+                         .Clock = Clock});
   platform::ResetHeap(options.HeapBudget);
 }
 

@@ -19,7 +19,7 @@ namespace headless {
 struct Options {
   platform::Adapter Display = platform::Vga16;
   bool HasMouse = true;
-  std::int32_t HeapBudget = 8 * 1024 * 1024;
+  std::int32_t HeapBudget = platform::StandardHeapBudget;
   platform::DateTime Clock = {1998, 3, 6, 9, 5, 0};
 };
 

@@ -9,22 +9,23 @@
 
 namespace platform {
 
+// A callback left null is done without (Now then reads the system clock).
 struct Host {
-  Adapter Display;  // what DetectAdapter reports
-  bool HasMouse;    // whether MouseReset finds a driver
+  Adapter Display = NoAdapter;  // what DetectAdapter reports
+  bool HasMouse = false;        // whether MouseReset finds a driver
   // Delivers pending events through the Host* functions below; waits up to waitMs for one
   // when none is pending (0: do not wait).
-  void (*PollEvents)(int waitMs);
+  void (*PollEvents)(int waitMs) = nullptr;
   // Shows Video (pixels and palette); called by Pump when Video.Dirty is set.
-  void (*Present)();
+  void (*Present)() = nullptr;
   // The program moved the pointer: the host's own pointer follows.
-  void (*WarpPointer)(int x, int y);
-  void (*StartTone)(int hz);
-  void (*StopTone)();
-  void (*Sleep)(int ms);
-  DateTime (*Clock)();
+  void (*WarpPointer)(int x, int y) = nullptr;
+  void (*StartTone)(int hz) = nullptr;
+  void (*StopTone)() = nullptr;
+  void (*Sleep)(int ms) = nullptr;
+  DateTime (*Clock)() = nullptr;
   // Called when graphics mode starts or ends, e.g. to open or blank the window.
-  void (*ModeChanged)();
+  void (*ModeChanged)() = nullptr;
 };
 
 // Installs the host; must come before any service is used.

@@ -144,7 +144,7 @@ bool ScanOfName(const std::string& name, std::uint8_t* scan) {
     }
   }
   if (name.size() != 1) return false;
-  KeyStroke stroke = KeyStrokeForChar(static_cast<std::uint8_t>(Lower(name)[0]));
+  KeyStroke stroke = KeyStrokeForChar(static_cast<std::uint8_t>(lower[0]));
   *scan = stroke.Scan;
   return stroke.Scan != 0;
 }

@@ -1,5 +1,6 @@
 // The emulated PC services: keyboard buffer, mouse driver, speaker, heap budget, clock,
 // environment, console and the pump that feeds them from the installed host.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,8 @@
 
 namespace platform {
 
-const Host* InstalledHost = nullptr;
+// The installed host; before InstallHost one without display, mouse or callbacks.
+Host TheHost;
 
 namespace {
 
@@ -46,10 +48,9 @@ struct PumpState {
   bool LastDelivered;        // the previous Pump took some input
 };
 
-Host TheHost;
 KeyboardState Keyboard;
 MouseDriver Mouse;
-HeapState Heap = {8 * 1024 * 1024, 0};
+HeapState Heap = {StandardHeapBudget, 0};
 PumpState Pumping;
 QuitHandler OnQuit = nullptr;
 
@@ -62,15 +63,13 @@ void ResetMouse() {
   Mouse.MickeysY = 16;
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
-
-std::int16_t DriverX() { return static_cast<std::int16_t>(Clamp(Mouse.X, Mouse.MinX, Mouse.MaxX)); }
-std::int16_t DriverY() { return static_cast<std::int16_t>(Clamp(Mouse.Y, Mouse.MinY, Mouse.MaxY)); }
+std::int16_t DriverX() { return static_cast<std::int16_t>(std::clamp<int>(Mouse.X, Mouse.MinX, Mouse.MaxX)); }
+std::int16_t DriverY() { return static_cast<std::int16_t>(std::clamp<int>(Mouse.Y, Mouse.MinY, Mouse.MaxY)); }
 
 bool BufferEmpty() { return Keyboard.Head == Keyboard.Tail; }
 
 void PresentIfDirty() {
-  if (Video.Dirty && InstalledHost && InstalledHost->Present) InstalledHost->Present();
+  if (Video.Dirty && TheHost.Present) TheHost.Present();
 }
 
 }  // namespace
@@ -79,7 +78,6 @@ void PresentIfDirty() {
 
 void InstallHost(const Host& host) {
   TheHost = host;
-  InstalledHost = &TheHost;
   Keyboard = KeyboardState{};
   Mouse = MouseDriver{};
   Mouse.X = VideoMemory::Width / 2;
@@ -106,8 +104,8 @@ void HostShiftFlags(std::uint8_t flags) {
 
 void HostPointer(int x, int y) {
   ++Pumping.Deliveries;
-  Mouse.X = Clamp(x, 0, VideoMemory::Width - 1);
-  Mouse.Y = Clamp(y, 0, VideoMemory::Height - 1);
+  Mouse.X = std::clamp(x, 0, VideoMemory::Width - 1);
+  Mouse.Y = std::clamp(y, 0, VideoMemory::Height - 1);
 }
 
 void HostButtons(std::uint16_t buttons) {
@@ -130,10 +128,9 @@ void HostQuit() {
 // ---- The pump -------------------------------------------------------------------------------
 
 void Pump() {
-  if (!InstalledHost) return;
   PresentIfDirty();
   unsigned before = Pumping.Deliveries;
-  if (InstalledHost->PollEvents) InstalledHost->PollEvents(Pumping.LastDelivered ? 0 : IdleWaitMs);
+  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : IdleWaitMs);
   Pumping.LastDelivered = Pumping.Deliveries != before;
   PresentIfDirty();
 }
@@ -182,11 +179,11 @@ bool KeyPressed() {
 // ---- Mouse driver ---------------------------------------------------------------------------
 
 std::int16_t MouseReset() {
-  if (!InstalledHost || !InstalledHost->HasMouse) return 0;
+  if (!TheHost.HasMouse) return 0;
   ResetMouse();
   Mouse.X = (Mouse.MinX + Mouse.MaxX) / 2;
   Mouse.Y = (Mouse.MinY + Mouse.MaxY) / 2;
-  if (InstalledHost->WarpPointer) InstalledHost->WarpPointer(Mouse.X, Mouse.Y);
+  if (TheHost.WarpPointer) TheHost.WarpPointer(Mouse.X, Mouse.Y);
   return -1;  // AX = FFFFh: a driver is installed
 }
 
@@ -196,9 +193,9 @@ MouseState MouseRead() {
 }
 
 void MouseSetPosition(std::int16_t x, std::int16_t y) {
-  Mouse.X = Clamp(x, Mouse.MinX, Mouse.MaxX);
-  Mouse.Y = Clamp(y, Mouse.MinY, Mouse.MaxY);
-  if (InstalledHost && InstalledHost->WarpPointer) InstalledHost->WarpPointer(Mouse.X, Mouse.Y);
+  Mouse.X = std::clamp<int>(x, Mouse.MinX, Mouse.MaxX);
+  Mouse.Y = std::clamp<int>(y, Mouse.MinY, Mouse.MaxY);
+  if (TheHost.WarpPointer) TheHost.WarpPointer(Mouse.X, Mouse.Y);
 }
 
 void MouseSetRangeX(std::int16_t min, std::int16_t max) {
@@ -220,16 +217,16 @@ void MouseSetMickeys(std::int16_t h, std::int16_t v) {
 // ---- Speaker and timing ---------------------------------------------------------------------
 
 void Sound(int hz) {
-  if (InstalledHost && InstalledHost->StartTone) InstalledHost->StartTone(hz);
+  if (TheHost.StartTone) TheHost.StartTone(hz);
 }
 
 void NoSound() {
-  if (InstalledHost && InstalledHost->StopTone) InstalledHost->StopTone();
+  if (TheHost.StopTone) TheHost.StopTone();
 }
 
 void Delay(int ms) {
   PresentIfDirty();
-  if (ms > 0 && InstalledHost && InstalledHost->Sleep) InstalledHost->Sleep(ms);
+  if (ms > 0 && TheHost.Sleep) TheHost.Sleep(ms);
 }
 
 // ---- Heap budget ----------------------------------------------------------------------------
@@ -267,7 +264,7 @@ DateTime SystemClock() {
 }
 
 DateTime Now() {
-  if (InstalledHost && InstalledHost->Clock) return InstalledHost->Clock();
+  if (TheHost.Clock) return TheHost.Clock();
   return SystemClock();
 }
 

@@ -86,6 +86,7 @@ void Delay(int ms);
 // ---- Heap budget ----------------------------------------------------------------------------
 // Blocks charged against a byte budget, like the real-mode heap the program was made for.
 // MaxAvail is the largest block that can still be allocated.
+constexpr std::int32_t StandardHeapBudget = 8 * 1024 * 1024;  // the budget at start
 std::int32_t MaxAvail();
 void* HeapAlloc(std::int32_t bytes);  // nullptr when the budget is exceeded
 void HeapFree(void* block, std::int32_t bytes);

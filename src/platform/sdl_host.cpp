@@ -163,13 +163,19 @@ void Render() {
   S.NeedsPresent = false;
 }
 
-// At most once per display refresh; a frame that has to wait stays dirty for the next poll.
+// Frames are shown at most once per display refresh.
+Uint64 MsUntilNextFrame() {
+  Uint64 since = SDL_GetTicks64() - S.LastPresent;
+  return since >= S.RefreshMs ? 0 : S.RefreshMs - since;
+}
+
+// A frame that has to wait stays dirty for the next poll.
 void Present() {
   if (!S.Window) {
     platform::Video.Dirty = false;
     return;
   }
-  if (SDL_GetTicks64() - S.LastPresent < S.RefreshMs) return;
+  if (MsUntilNextFrame() > 0) return;
   UploadChangedRows();
   platform::Video.Dirty = false;
   Render();
@@ -261,7 +267,7 @@ void PointerAt(int outputX, int outputY) {
     outputY = outputY * oh / wh;
   }
   int x = 0, y = 0;
-  OutputToScreen(CurrentRect(), outputX, outputY, &x, &y);
+  OutputToScreen(DrawRectFor(ow, oh), outputX, outputY, &x, &y);
   if (x == S.PointerX && y == S.PointerY) return;
   S.PointerX = x;
   S.PointerY = y;
@@ -384,9 +390,7 @@ void PollEvents(int waitMs) {
   bool waiting = waitMs > 0;
   CloseAudioWhenSilent();
   if (platform::Video.Dirty || S.NeedsPresent) {
-    Uint64 since = SDL_GetTicks64() - S.LastPresent;
-    int untilSlot = since >= S.RefreshMs ? 0 : static_cast<int>(S.RefreshMs - since);
-    waitMs = std::min(waitMs, untilSlot);
+    waitMs = std::min(waitMs, static_cast<int>(MsUntilNextFrame()));
   }
   if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
   SDL_PumpEvents();
@@ -399,10 +403,7 @@ void PollEvents(int waitMs) {
     if (button) break;
   }
   ResolvePending();
-  if (S.NeedsPresent && S.Window && SDL_GetTicks64() - S.LastPresent >= S.RefreshMs) {
-    UploadChangedRows();
-    Render();
-  }
+  if (S.NeedsPresent) Present();
 }
 
 void WarpPointer(int x, int y) {
@@ -410,9 +411,9 @@ void WarpPointer(int x, int y) {
   if (!S.Window || (x == S.PointerX && y == S.PointerY)) return;
   if (!(SDL_GetWindowFlags(S.Window) & SDL_WINDOW_MOUSE_FOCUS)) return;
   int ox = 0, oy = 0, ww = 0, wh = 0, ow = 0, oh = 0;
-  ScreenToOutput(CurrentRect(), x, y, &ox, &oy);
   SDL_GetWindowSize(S.Window, &ww, &wh);
   SDL_GetRendererOutputSize(S.Renderer, &ow, &oh);
+  ScreenToOutput(DrawRectFor(ow, oh), x, y, &ox, &oy);
   if (ow > 0 && oh > 0) {
     ox = ox * ww / ow;
     oy = oy * wh / oh;
@@ -424,8 +425,6 @@ void WarpPointer(int x, int y) {
 
 // Input typed meanwhile stays queued and is taken by the next poll.
 void Sleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
-
-platform::DateTime Clock() { return platform::SystemClock(); }
 
 void OpenWindow() {
   int w = VideoMemory::Width * S.StartScale, h = VideoMemory::Height * S.StartScale;
@@ -519,31 +518,27 @@ void Start() {
   S.RefreshMs = 16;
   S.PointerX = VideoMemory::Width / 2;
   S.PointerY = VideoMemory::Height / 2;
-  platform::Host host{};
-  host.Display = platform::NoAdapter;
-  host.HasMouse = false;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+  S.VideoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (S.VideoUp) {
     static bool stopAtExit = (std::atexit(Stop), true);
     (void)stopAtExit;
-    S.VideoUp = true;
-    host.Display = platform::Vga16;
-    host.HasMouse = true;
     SDL_Rect usable{};
     S.StartScale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
     OpenAudio();
   } else {
     std::fprintf(stderr, "korvane: no display: %s\n", SDL_GetError());
   }
-  host.PollEvents = PollEvents;
-  host.Present = Present;
-  host.WarpPointer = WarpPointer;
-  host.StartTone = StartTone;
-  host.StopTone = StopTone;
-  host.Sleep = Sleep;
-  host.Clock = Clock;
-  host.ModeChanged = ModeChanged;
-  platform::InstallHost(host);
-  platform::ResetHeap(8 * 1024 * 1024);
+  platform::InstallHost({.Display = S.VideoUp ? platform::Vga16 : platform::NoAdapter,
+                         .HasMouse = S.VideoUp,
+                         .PollEvents = PollEvents,
+                         .Present = Present,
+                         .WarpPointer = WarpPointer,
+                         .StartTone = StartTone,
+                         .StopTone = StopTone,
+                         .Sleep = Sleep,
+                         .Clock = platform::SystemClock,
+                         .ModeChanged = ModeChanged});
+  platform::ResetHeap(platform::StandardHeapBudget);
 }
 
 }  // namespace sdlhost

@@ -7,7 +7,7 @@
 namespace platform {
 
 VideoMemory Video;
-extern const Host* InstalledHost;
+extern Host TheHost;  // pc.cpp
 
 namespace {
 // The standard 16-colour palette of the VGA text and graphics modes.
@@ -32,7 +32,7 @@ int ColoursOf(Adapter adapter) {
 }
 }  // namespace
 
-Adapter DetectAdapter() { return InstalledHost ? InstalledHost->Display : NoAdapter; }
+Adapter DetectAdapter() { return TheHost.Display; }
 
 void SetGraphicsMode(int colours) {
   Video.Colours = colours > 0 ? colours : ColoursOf(DetectAdapter());
@@ -41,14 +41,14 @@ void SetGraphicsMode(int colours) {
   if (Video.Colours == 4) std::memcpy(Video.Palette, FourColourPalette, sizeof FourColourPalette);
   if (Video.Colours == 2) std::memcpy(Video.Palette, TwoColourPalette, sizeof TwoColourPalette);
   Video.Dirty = true;
-  if (InstalledHost && InstalledHost->ModeChanged) InstalledHost->ModeChanged();
+  if (TheHost.ModeChanged) TheHost.ModeChanged();
 }
 
 void SetTextMode() {
   Video.Colours = 0;
   std::memset(Video.Pixels, 0, sizeof Video.Pixels);
   Video.Dirty = true;
-  if (InstalledHost && InstalledHost->ModeChanged) InstalledHost->ModeChanged();
+  if (TheHost.ModeChanged) TheHost.ModeChanged();
 }
 
 }  // namespace platform

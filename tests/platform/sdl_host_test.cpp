@@ -43,17 +43,12 @@ TEST_F(SdlHost, DrawRectIsTheLargestIntegerScaleCentred) {
   const RectCase cases[] = {
       {640, 480, {0, 0, 1}},     {1280, 960, {0, 0, 2}},     {1920, 1080, {320, 60, 2}},
       {1279, 959, {319, 239, 1}}, {600, 400, {0, 0, 1}},     {2560, 1440, {320, 0, 3}},
-      {3840, 2160, {0, 0, 4}} /* 2560 x 1920 centred below */, {1300, 481, {330, 0, 1}},
+      {3840, 2160, {640, 120, 4}}, {1300, 481, {330, 0, 1}},
   };
   for (const RectCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
     sdlhost::DrawRect r = sdlhost::DrawRectFor(c.W, c.H);
     EXPECT_EQ(r.Scale, c.Want.Scale);
-    if (c.W == 3840) {
-      EXPECT_EQ(r.X, 640);
-      EXPECT_EQ(r.Y, 120);
-      continue;
-    }
     EXPECT_EQ(r.X, c.Want.X);
     EXPECT_EQ(r.Y, c.Want.Y);
   }
