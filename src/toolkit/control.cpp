@@ -43,55 +43,34 @@ void AppendToBuildWindow(Control& c) {
   last->Next = &c;
 }
 
+// A record starts all zero: only the defaults that are not zero are set here.
 void SetKindDefaults(Control& c) {
   switch (c.Kind) {
     case Window:
-      c.Win.IsOpen = 0;
       c.Win.Closable = 1;
       c.Win.Resizable = 1;
-      c.Win.SavedUnder = nullptr;
       c.Win.MinWidth = 99;
       c.Win.MinHeight = 99;
       c.Height = 99;
       BuildWindow = &c;
-      c.Win.PointerHome = nullptr;
-      break;
-    case Choice:
-    case PopupMenu:
-      c.List.ItemCount = 0;
-      c.List.Selection = 0;
-      for (int i = 1; i <= MaxItems; ++i) {
-        c.List.Items[i] = nullptr;
-        c.List.Submenus[i] = nullptr;
-      }
-      c.List.OneOf = 0;
       break;
     case Field:
       c.Fld.DisplayWidth = DefaultFieldWidth;
-      c.Fld.ValueText.clear();
-      c.Fld.IntValue = 0;
-      c.Fld.RealValue = 0.0L;
       c.Fld.MinValue = -32767;
       c.Fld.MaxValue = 32767;
-      c.Fld.ValueType = TextField;
       break;
     case LogPane:
-      c.Pane.FillWidth = 1;
-      c.Pane.FillHeight = 1;
       c.Pane.BufferSize = LogBufferSize;
       c.Pane.Buffer = Checked(new (std::nothrow) std::uint8_t[std::size_t{LogBufferSize} + 1]());
-      c.Pane.StartIndex = 0;
-      c.Pane.TopIndex = 0;
-      c.Pane.EndIndex = 0;
-      break;
-    case Button:
-    case Label:
-      c.Plain.Byte = 0;
-      c.Plain.Word = 0;
-      break;
+      [[fallthrough]];
     case Canvas:
       c.Pane.FillWidth = 1;
       c.Pane.FillHeight = 1;
+      break;
+    case Button:
+    case Label:
+    case Choice:
+    case PopupMenu:
       break;
   }
 }
@@ -100,21 +79,16 @@ void SetKindDefaults(Control& c) {
 
 Control* CreateControl(ControlKind kind) {
   Control& c = *Checked(new (std::nothrow) Control{});
-  c.Next = nullptr;
   if (kind != Window && kind != PopupMenu) AppendToBuildWindow(c);
   LastCreated = &c;
   c.Action = NoAction;
   c.OtherAction = NoAction;
-  c.Popup = nullptr;
   c.Kind = kind;
   c.TextColor = DefaultTextColor;
   c.FillColor = DefaultFillColor;
   c.Tag = DefaultTag;
-  c.X = 0;
-  c.Y = 0;
   c.Height = 12;
   c.Width = 99;
-  c.Text.clear();
   SetKindDefaults(c);
   c.Owner = BuildWindow;
   return &c;

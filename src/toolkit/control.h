@@ -69,8 +69,14 @@ struct ListPart {
   std::int16_t Selection;
   const std::string* Items[MaxItems + 1];
   Control* Submenus[MaxItems + 1];  // PopupMenu only
-  std::uint8_t OneOf;               // Choice only; cleared with the submenu references
+  std::uint8_t OneOf;               // Choice only: 1 one-of, 0 any-of (the default)
 };
+
+// An any-of Choice keeps its chosen items in Selection as a set of 16 bits: items 17 to 20
+// have no bit.
+constexpr std::uint16_t ItemBit(int item) {
+  return static_cast<std::uint16_t>(item >= 1 && item <= 16 ? 1u << (item - 1) : 0u);
+}
 
 // The part shared by Canvas and LogPane (the pane fields are the LogPane's only).
 struct PanePart {

@@ -17,8 +17,6 @@ bool DrawingWindow = false;
 
 namespace {
 
-int TextPixels(const std::string& text) { return 8 * static_cast<int>(text.size()); }
-
 // The first count characters of a text; none for a count below 1.
 std::string Leading(const std::string& text, int count) {
   if (count <= 0) return std::string();
@@ -79,12 +77,8 @@ void DrawField(Control& f) {
   f.Width = ToInt16(f.Width + b);
 }
 
-// The chosen set has 16 bits: items 17 to 20 never show as chosen.
 std::uint16_t ChosenSet(const Control& c) {
-  if (!c.List.OneOf) return static_cast<std::uint16_t>(c.List.Selection);
-  const int s = c.List.Selection;
-  if (s < 1 || s > 16) return 0;
-  return static_cast<std::uint16_t>(1u << (s - 1));
+  return c.List.OneOf ? ItemBit(c.List.Selection) : static_cast<std::uint16_t>(c.List.Selection);
 }
 
 void DrawChoice(Control& c) {
@@ -92,17 +86,19 @@ void DrawChoice(Control& c) {
   for (int i = 1; i <= c.List.ItemCount && i <= MaxItems; ++i) {
     const std::string& text = c.List.Items[i] != nullptr ? *c.List.Items[i] : std::string();
     const int w = TextPixels(text) + 5;
-    const bool on = i <= 16 && (chosen >> (i - 1) & 1u) != 0;
+    const bool on = (chosen & ItemBit(i)) != 0;
     DrawBevel(ToInt16(c.X + c.Width), c.Y, ToInt16(w - 1), c.Height, on, true);
     WriteText(c.TextColor, c.X + c.Width + 3, c.Y + 3, text);
     c.Width = ToInt16(c.Width + w);
   }
 }
 
-// Canvases and log panes may stretch to the right and bottom edges of the top window's client
-// area.
+// Canvases and log panes are laid out in the top window, or in their own before any is open.
+Control& PaneWindow(const Control& c) { return TopWindow != nullptr ? *TopWindow : *c.Owner; }
+
+// Canvases and log panes may stretch to the right and bottom edges of that window's client area.
 void StretchPane(Control& c) {
-  const Control* top = TopWindow != nullptr ? TopWindow : c.Owner;
+  const Control* top = &PaneWindow(c);
   if (c.Pane.FillWidth) c.Width = ToInt16(top->Width - 10 - c.X);
   if (c.Pane.FillHeight) c.Height = ToInt16(top->Height - 27 - c.Y);
 }
@@ -112,7 +108,7 @@ void DrawCanvas(Control& c) {
   gfx::SetFillStyle(gfx::SolidFill, c.FillColor);
   StretchPane(c);
   gfx::Bar3D(c.X, c.Y, ToInt16(c.X + c.Width), ToInt16(c.Y + c.Height), 0, false);
-  Control* top = TopWindow != nullptr ? TopWindow : c.Owner;
+  Control* top = &PaneWindow(c);
   top->Win.ClientView = {ToInt16(top->X + c.X + 6), ToInt16(top->Y + c.Y + 23),
                          ToInt16(top->X + c.X + c.Width + 4),
                          ToInt16(top->Y + c.Y + c.Height + 21), 1};

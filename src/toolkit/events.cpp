@@ -81,19 +81,19 @@ Control* ControlUnderPointer(Control& w) {
 // A press on a Choice: the item under the pointer is found from the text lengths; a press on
 // the label changes nothing.
 void PressChoice(Control& c) {
-  int x = 8 * static_cast<int>(c.Text.size()) + 4;
+  int x = TextPixels(c.Text) + 4;
   if (EventX <= x || c.List.ItemCount <= 0) return;
   int item = 0;
   do {
     ++item;
     const std::string* text = c.List.Items[item];
-    x += 8 * static_cast<int>(text != nullptr ? text->size() : 0) + 5;
+    x += (text != nullptr ? TextPixels(*text) : 0) + 5;
   } while (x < EventX && item < c.List.ItemCount && item < MaxItems);
   if (c.List.OneOf) {
     c.List.Selection = ToInt16(item);
   } else {
-    const auto bit = static_cast<std::uint16_t>(item <= 16 ? 1u << (item - 1) : 0u);
-    c.List.Selection = static_cast<std::int16_t>(static_cast<std::uint16_t>(c.List.Selection) ^ bit);
+    c.List.Selection =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(c.List.Selection) ^ ItemBit(item));
   }
   DrawControl(c, false);
 }
@@ -211,8 +211,7 @@ void MoveWindowTo(Control& w, const Frame& f) {
   const std::int16_t y0 = w.Y;
   StripSet* spare = nullptr;
   if (NeedSaveUnder && w.Win.SavedUnder == nullptr) spare = NewStripSet(w.Width, w.Height);
-  StripSet* image = NewStripSet(w.Width, w.Height);
-  GrabStrips(w.X, w.Y, ToInt16(w.X + w.Width), ToInt16(w.Y + w.Height), *image);
+  StripSet* image = GrabWindowArea(w);
   RestoreUnder(w, !NeedSaveUnder);
   w.X = f.x;
   w.Y = f.y;
@@ -326,7 +325,7 @@ void RunCallback(ControlProc callback, Control& control) {
   if (callback == NoAction) return;
   gfx::ViewPortType view;
   gfx::GetViewSettings(view);
-  if (TopWindow != nullptr) UseTopClientView();
+  UseTopClientView();
   pointer::HidePointer();
   callback(control);
   gfx::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.Clip);

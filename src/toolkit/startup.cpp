@@ -30,32 +30,33 @@ bool PreserveDesktop = false;
 
 namespace {
 
-void UseFourColourPalette() {
-  FaceColor = 1;
-  SunkenColor = 2;
-  LightColor = 3;
-  DarkColor = 0;
-  DefaultFillColor = 3;
-  DefaultTextColor = 0;
-  OverwriteColor = 3;
-  EditTextColor = 0;
-  InsertColor = 2;
-  DesktopColor = 1;
-  DesktopPattern = gfx::XHatchFill;
-}
+// The values of the palette entries on screens of fewer than four colours and of two.
+struct PaletteRow {
+  std::int16_t* Entry;
+  std::int16_t FewColours;
+  std::int16_t TwoColours;
+};
 
-void UseTwoColourPalette() {
-  FaceColor = 0;
-  SunkenColor = 1;
-  LightColor = 1;
-  DarkColor = 0;
-  DefaultFillColor = 1;
-  DefaultTextColor = 0;
-  OverwriteColor = 1;
-  EditTextColor = 0;
-  InsertColor = 1;
-  DesktopColor = 1;
-  DesktopPattern = gfx::XHatchFill;
+const PaletteRow PaletteRows[] = {
+    {&FaceColor, 1, 0},
+    {&SunkenColor, 2, 1},
+    {&LightColor, 3, 1},
+    {&DarkColor, 0, 0},
+    {&DefaultFillColor, 3, 1},
+    {&DefaultTextColor, 0, 0},
+    {&OverwriteColor, 3, 1},
+    {&EditTextColor, 0, 0},
+    {&InsertColor, 2, 1},
+    {&DesktopColor, 1, 1},
+    {&DesktopPattern, gfx::XHatchFill, gfx::XHatchFill},
+};
+
+// A screen of more than four colours keeps the start values.
+void UsePaletteFor(std::int16_t maxColor) {
+  if (maxColor >= 4) return;
+  for (const PaletteRow& row : PaletteRows) {
+    *row.Entry = maxColor == 1 ? row.TwoColours : row.FewColours;
+  }
 }
 
 // Without graphics nothing can be shown, so the program ends here, after the device's message.
@@ -74,8 +75,7 @@ void StartGraphics(std::int16_t driver, std::int16_t mode) {
   if (result != gfx::grOk) EndWithoutGraphics(result);
 
   pointer::StartPointer();
-  if (gfx::GetMaxColor() < 4) UseFourColourPalette();
-  if (gfx::GetMaxColor() == 1) UseTwoColourPalette();
+  UsePaletteFor(gfx::GetMaxColor());
   if (!PreserveDesktop) {
     gfx::SetFillStyle(DesktopPattern, DesktopColor);
     gfx::Bar(0, 0, gfx::GetMaxX(), gfx::GetMaxY());

@@ -205,12 +205,17 @@ void MemoryBeep() {
 
 // ---- Saved backgrounds ------------------------------------------------------------------------
 
+StripSet* GrabWindowArea(const Control& w) {
+  StripSet* set = NewStripSet(w.Width, w.Height);
+  GrabStrips(w.X, w.Y, Right(w), Bottom(w), *set);
+  return set;
+}
+
 void SaveUnder(Control& w) {
   if (!NeedSaveUnder) return;
   ViewKeeper keep;
   UseFullScreen();
-  w.Win.SavedUnder = NewStripSet(w.Width, w.Height);
-  GrabStrips(w.X, w.Y, Right(w), Bottom(w), *w.Win.SavedUnder);
+  w.Win.SavedUnder = GrabWindowArea(w);
 }
 
 void RestoreUnder(Control& w, bool release) {
@@ -233,8 +238,7 @@ void SwapWithScreen(Control& w, bool grab, bool reuse) {
   if (grab) {
     ViewKeeper keep;
     UseFullScreen();
-    scratch = NewStripSet(w.Width, w.Height);
-    GrabStrips(w.X, w.Y, Right(w), Bottom(w), *scratch);
+    scratch = GrabWindowArea(w);
   }
   RestoreUnder(w, !grab);
   if (reuse) {
@@ -262,6 +266,7 @@ void OpenWindow(Control& w) {
     }
     return;
   }
+  // Linked from above the top window only, so that OverlapsBelow can walk down from it.
   w.Win.Above = TopWindow->Win.Above;
   w.Win.Below = TopWindow;
   ClampToScreen(w.X, w.Y, w.Width, w.Height, w.Win.MinWidth, w.Win.MinHeight);
@@ -273,9 +278,7 @@ void OpenWindow(Control& w) {
     if (ringWasEmpty) TopWindow = nullptr;
     return;
   }
-  TopWindow->Win.Above->Win.Below = &w;
-  TopWindow->Win.Above = &w;
-  TopWindow = &w;
+  LinkOnTop(w);
   SaveUnder(w);
   w.Win.IsOpen = 1;
   DrawControl(w, false);

@@ -36,6 +36,7 @@ void FreeStripSet(StripSet* set);
 void GrabStrips(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, StripSet& set);
 void PutStrips(std::int16_t x, std::int16_t y, const StripSet& set, std::int16_t mode);
 void CopyStrips(const StripSet& source, StripSet& target);
+StripSet* GrabWindowArea(const Control& w);  // a new set of the screen in w's rectangle
 
 void ClampToScreen(std::int16_t& x, std::int16_t& y, std::int16_t& w, std::int16_t& h,
                    std::int16_t minWidth, std::int16_t minHeight);

@@ -320,12 +320,6 @@ TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
   PreserveDesktop = false;
 }
 
-}  // namespace
-}  // namespace tktest
-
-namespace tktest {
-namespace {
-
 TEST(ToolkitRing, AnImageBlockBeyondTheBudgetEndsTheProgram) {
   EXPECT_EXIT(
       {
