@@ -40,8 +40,6 @@ bool Refuse(std::string& reason, const char* why) {
   return false;
 }
 
-long double GainOf(long double C1, long double C3) { return std::sqrt(C1 / C3); }
-
 bool AllFinite(const DesignValues& d, long double w0Squared) {
   const long double values[] = {d.L1, d.L2, d.L3, d.C1, d.C2, d.C3, d.k12, d.w0, w0Squared};
   for (long double v : values) {
@@ -92,7 +90,7 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, std::stri
   d.k12 = std::sqrt(q4);
   // Overflow or underflow of the components (a zero L2 or w0) shows as a value that is not
   // finite, and is refused as well.
-  if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(GainOf(d.C1, d.C3))) {
+  if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(VoltageGain(d.C1, d.C3))) {
     return Refuse(reason, "the design has no finite value for these inputs");
   }
   CircuitValues.C1 = d.C1;
@@ -106,7 +104,9 @@ long double ResonantFrequency(const DesignValues& design) { return design.w0 / 2
 
 long double TransferTime(const DesignValues& design) { return Pi / design.w0; }
 
-long double VoltageGain(const DesignValues& design) { return GainOf(design.C1, design.C3); }
+long double VoltageGain(const DesignValues& design) { return VoltageGain(design.C1, design.C3); }
+
+long double VoltageGain(long double C1, long double C3) { return std::sqrt(C1 / C3); }
 
 TeslaCaseValues ComputeTeslaCase(const DesignValues& d) {
   const long double q6 = RatioValue(DesignRatios.teslaLc);
