@@ -12,13 +12,8 @@ DesignRatioTable DesignRatios{};
 long double RatioValue(const DesignRatio& ratio) { return ratio.numerator / ratio.denominator; }
 
 bool IsValidModeTriple(const ModeTriple& modes) {
-  const long double k = modes.k, l = modes.l, m = modes.m;
-  if (!(k < l)) return false;
-  if (!(l < m)) return false;
-  // The differences are exact integers of at most 16 bits.
-  if ((static_cast<long>(l - k) & 1) == 0) return false;
-  if ((static_cast<long>(m - l) & 1) == 0) return false;
-  return true;
+  const int k = modes.k, l = modes.l, m = modes.m;
+  return k < l && l < m && (l - k) % 2 == 1 && (m - l) % 2 == 1;
 }
 
 void ComputeDesignRatios(const ModeTriple& modes) {

@@ -355,10 +355,6 @@ TEST_F(Menu, EmptyMenuCanOnlyBeCancelled) {
   EXPECT_EQ(RootMenu, nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // The width is 8 characters of the longest text + 4, and 16 more for a ">" column; the height
 // 8 a line + 16; both no less than 12 by 20.
 TEST_F(Menu, SizesWithTheirMinimum) {
