@@ -12,13 +12,8 @@ DesignRatioTable DesignRatios{};
 long double RatioValue(const DesignRatio& ratio) { return ratio.numerator / ratio.denominator; }
 
 bool IsValidModeTriple(const ModeTriple& modes) {
-  const long double k = modes.k, l = modes.l, m = modes.m;
-  if (!(k < l)) return false;
-  if (!(l < m)) return false;
-  // The differences are exact integers of at most 16 bits.
-  if ((static_cast<long>(l - k) & 1) == 0) return false;
-  if ((static_cast<long>(m - l) & 1) == 0) return false;
-  return true;
+  const int k = modes.k, l = modes.l, m = modes.m;
+  return k < l && l < m && (l - k) % 2 == 1 && (m - l) % 2 == 1;
 }
 
 void ComputeDesignRatios(const ModeTriple& modes) {
@@ -39,8 +34,6 @@ bool Refuse(std::string& reason, const char* why) {
   reason = std::string("Design not computed: ") + why;
   return false;
 }
-
-long double GainOf(long double C1, long double C3) { return std::sqrt(C1 / C3); }
 
 bool AllFinite(const DesignValues& d, long double w0Squared) {
   const long double values[] = {d.L1, d.L2, d.L3, d.C1, d.C2, d.C3, d.k12, d.w0, w0Squared};
@@ -92,7 +85,7 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, std::stri
   d.k12 = std::sqrt(q4);
   // Overflow or underflow of the components (a zero L2 or w0) shows as a value that is not
   // finite, and is refused as well.
-  if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(GainOf(d.C1, d.C3))) {
+  if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(VoltageGain(d.C1, d.C3))) {
     return Refuse(reason, "the design has no finite value for these inputs");
   }
   CircuitValues.C1 = d.C1;
@@ -106,7 +99,9 @@ long double ResonantFrequency(const DesignValues& design) { return design.w0 / 2
 
 long double TransferTime(const DesignValues& design) { return Pi / design.w0; }
 
-long double VoltageGain(const DesignValues& design) { return GainOf(design.C1, design.C3); }
+long double VoltageGain(const DesignValues& design) { return VoltageGain(design.C1, design.C3); }
+
+long double VoltageGain(long double C1, long double C3) { return std::sqrt(C1 / C3); }
 
 TeslaCaseValues ComputeTeslaCase(const DesignValues& d) {
   const long double q6 = RatioValue(DesignRatios.teslaLc);

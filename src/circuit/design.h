@@ -65,6 +65,7 @@ bool ComputeDesignValues(const DesignInputs& inputs, DesignValues& design, std::
 long double ResonantFrequency(const DesignValues& design);  // f0 in hertz
 long double TransferTime(const DesignValues& design);       // seconds
 long double VoltageGain(const DesignValues& design);
+long double VoltageGain(long double C1, long double C3);  // the root of C1 / C3
 TeslaCaseValues ComputeTeslaCase(const DesignValues& design);  // uses DesignRatios
 
 }  // namespace circuit

@@ -43,42 +43,30 @@ std::vector<std::string> TransformFileLines(const long double* coefficients, int
 }
 
 std::string DesignTableLine(const ModeTriple& modes, const DesignValues& d) {
-  std::string s;
-  s.reserve(128);
-  s += "Mode= ";
-  s += IntegerText(modes.k, 2);
-  s += ",";
-  s += IntegerText(modes.l, 2);
-  s += ",";
-  s += IntegerText(modes.m, 2);
-  s += ": L1=";
-  s += FixedText(d.L1 * 1000, 7, 5);
-  s += " mH";
-  s += " L2=";
-  s += FixedText(d.L2 * 1000, 7, 3);
-  s += " mH";
-  s += " L3=";
-  s += FixedText(d.L3 * 1000, 7, 3);
-  s += " mH";
-  s += " C1=";
-  s += FixedText(d.C1 / 1e-12L, 6, 1);
-  s += " pF";
-  s += " C2=";
-  s += FixedText(d.C2 / 1e-12L, 6, 1);
-  s += " pF";
-  s += " C3=";
-  s += FixedText(d.C3 / 1e-12L, 6, 1);
-  s += " pF";
-  s += " k12=";
-  s += FixedText(d.k12, 5, 3);
-  s += " time: ";
-  s += FixedText(TransferTime(d) / 1e-06L, 7, 2);
-  s += " us";
+  // Each component in the unit of the table, at a fixed width and number of decimals.
+  const struct {
+    const char* label;
+    long double value;
+    std::int16_t width, decimals;
+    const char* unit;
+  } columns[] = {
+      {": L1=", d.L1 * 1000, 7, 5, " mH"},        {" L2=", d.L2 * 1000, 7, 3, " mH"},
+      {" L3=", d.L3 * 1000, 7, 3, " mH"},         {" C1=", d.C1 / 1e-12L, 6, 1, " pF"},
+      {" C2=", d.C2 / 1e-12L, 6, 1, " pF"},       {" C3=", d.C3 / 1e-12L, 6, 1, " pF"},
+      {" k12=", d.k12, 5, 3, ""},                 {" time: ", TransferTime(d) / 1e-06L, 7, 2, " us"},
+  };
+  std::string s = "Mode= " + IntegerText(modes.k, 2) + "," + IntegerText(modes.l, 2) + "," +
+                  IntegerText(modes.m, 2);
+  for (const auto& c : columns) {
+    s += c.label;
+    s += FixedText(c.value, c.width, c.decimals);
+    s += c.unit;
+  }
   return s;
 }
 
 std::string VoltageGainLine(long double C1, long double C3) {
-  return "Voltage gain: " + FixedText(std::sqrt(C1 / C3), 7, 2);
+  return "Voltage gain: " + FixedText(VoltageGain(C1, C3), 7, 2);
 }
 
 }  // namespace circuit

@@ -8,13 +8,14 @@ namespace circuit {
 
 TransformBlock TransformTable{};
 
-const std::int16_t RowDegree[TransformRowCount] = {6, 4, 4, 2, 5, 3, 1};
-
 const TransformFileEntry TransformFiles[TransformRowCount] = {
-    {RowD, ".d", 6, "denominator D(s)"},     {RowIl1, ".n4", 4, "numerator of Il1(s)"},
-    {RowIl2, ".n5", 4, "numerator of Il2(s)"}, {RowIl3, ".n6", 2, "numerator of Il3(s)"},
-    {RowVc1, ".n1", 5, "numerator of Vc1(s)"}, {RowVc2, ".n2", 3, "numerator of Vc2(s)"},
-    {RowVc3, ".n3", 1, "numerator of Vc3(s)"},
+    {RowD, ".d", RowDegree[RowD], "denominator D(s)"},
+    {RowIl1, ".n4", RowDegree[RowIl1], "numerator of Il1(s)"},
+    {RowIl2, ".n5", RowDegree[RowIl2], "numerator of Il2(s)"},
+    {RowIl3, ".n6", RowDegree[RowIl3], "numerator of Il3(s)"},
+    {RowVc1, ".n1", RowDegree[RowVc1], "numerator of Vc1(s)"},
+    {RowVc2, ".n2", RowDegree[RowVc2], "numerator of Vc2(s)"},
+    {RowVc3, ".n3", RowDegree[RowVc3], "numerator of Vc3(s)"},
 };
 
 namespace {

@@ -13,7 +13,7 @@ enum TransformRow : std::uint8_t { RowD, RowIl1, RowIl2, RowIl3, RowVc1, RowVc2,
 constexpr int TransformRowCount = 7;
 
 // Degree of each row, indexed by TransformRow; entries above it are never written or read.
-extern const std::int16_t RowDegree[TransformRowCount];
+inline constexpr std::int16_t RowDegree[TransformRowCount] = {6, 4, 4, 2, 5, 3, 1};
 
 // Entry i of a row is the coefficient of s to the power i.
 struct TransformBlock {

@@ -2,7 +2,6 @@
 // Enter, and the commit that parses and range-tests number Fields until they are acceptable.
 #include "toolkit/edit.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "gfx/graph.h"
@@ -47,15 +46,10 @@ struct LineState {
 
 int Length(const std::string& s) { return static_cast<int>(s.size()); }
 
-// Characters from 1-based position `from` on, at most `count`, as a text of its own; nothing
-// when `from` lies past the end.
-std::string Tail(const std::string& s, int from, int count) {
-  if (from > Length(s) || count <= 0) return std::string();
-  return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
-}
-
-std::string Head(const std::string& s, int count) {
-  return s.substr(0, static_cast<std::size_t>(std::min(count, Length(s))));
+// Characters from 1-based position `from` on; nothing when `from` lies past the end.
+std::string Tail(const std::string& s, int from) {
+  if (from > Length(s)) return std::string();
+  return s.substr(static_cast<std::size_t>(from - 1));
 }
 
 void DrawLine(const LineState& e, std::int16_t x, std::int16_t y, std::int16_t width) {
@@ -83,13 +77,10 @@ void TypeCharacter(LineState& e, char c) {
     e.Cursor = 2;
     return;
   }
-  const std::string before = Head(e.Text, e.Cursor - 1);
-  if (InsertMode) {
-    e.Text = before + c + Tail(e.Text, e.Cursor, MaxLength - e.Cursor);
-  } else {
-    e.Text = before + c + Tail(e.Text, e.Cursor + 1, MaxLength);
-  }
-  e.Text = CutText(e.Text);
+  // Insert keeps the character at the cursor, overwrite replaces it; what passes the 60th
+  // position is cut.
+  const std::string before = e.Text.substr(0, static_cast<std::size_t>(e.Cursor - 1));
+  e.Text = CutText(before + c + Tail(e.Text, InsertMode ? e.Cursor : e.Cursor + 1));
   if (e.Cursor < MaxLength) ++e.Cursor;
 }
 

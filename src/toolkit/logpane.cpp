@@ -149,7 +149,7 @@ void LogWrite(Control& pane, const std::string& text) {
     gfx::SetColor(pane.TextColor);
     PageTurns = 0;
     // Text kept but not drawn because the user paged back is skipped on screen.
-    if (PageLimit == -1 && p.DrawIndex != p.EndIndex) p.DrawIndex = p.EndIndex;
+    if (PageLimit == -1) p.DrawIndex = p.EndIndex;
     StoreText(pane, text);
     if (p.DrawIndex == p.EndIndex) {
       TurnPage(pane);

@@ -91,14 +91,11 @@ std::string ScientificText(long double x) {
   // A negative zero is zero and takes the blank sign.
   const bool negative = x < 0;
   DecimalDigits d = ExactDigits(std::fabs(x));
-  char digits[ShownDigits];
-  for (int i = 0; i < ShownDigits; ++i) digits[i] = d.Digit[i];
-  int exponent = d.Exponent;
-  if (d.Digit[ShownDigits] >= '5' && IncrementDigits(digits, ShownDigits)) {
-    digits[0] = '1';
-    ++exponent;
+  if (d.Digit[ShownDigits] >= '5' && IncrementDigits(d.Digit, ShownDigits)) {
+    d.Digit[0] = '1';
+    ++d.Exponent;
   }
-  return ScientificLayout(negative, digits, ShownDigits, exponent);
+  return ScientificLayout(negative, d.Digit, ShownDigits, d.Exponent);
 }
 
 std::string FixedText(long double x, std::int16_t width, std::int16_t decimals) {
@@ -132,17 +129,17 @@ std::string NumberText(long double x) {
   if (!std::isfinite(x)) return NonFiniteText(x);
   const long double magnitude = std::fabs(x);
   if (magnitude >= 1000000.0L || magnitude <= 1E-6L) {
-    std::string s = ScientificText(x);
-    if (s[0] == ' ') s.erase(0, 1);
-    std::size_t p = s.find('E');
-    std::size_t i = p + 2;
-    while (i < s.size() && s[i] == '0') ++i;
-    const std::size_t mantissaEnd = p;
-    if (i == s.size()) p = i;  // exponent 0: neither the letter nor the sign remains
-    std::size_t j = mantissaEnd;  // one past the last mantissa character kept
-    while (s[j - 1] == '0') --j;
-    if (s[j - 1] == '.') --j;
-    return s.substr(0, j) + s.substr(p, 2) + s.substr(i);
+    // The scientific form without its blank sign, the mantissa's trailing zeros (and then a
+    // bare point) and the exponent's leading zeros; an exponent of 0 is left out.
+    const std::string s = ScientificText(x);
+    const std::size_t e = s.find('E');
+    std::size_t last = s.find_last_not_of('0', e - 1);
+    if (s[last] == '.') --last;
+    const std::size_t first = s[0] == ' ' ? 1 : 0;
+    std::string text = s.substr(first, last + 1 - first);
+    const std::size_t digits = s.find_first_not_of('0', e + 2);
+    if (digits != std::string::npos) text += s.substr(e, 2) + s.substr(digits);
+    return text;
   }
   std::string s = FixedText(x, 30, 15);
   s.erase(0, s.find_first_not_of(' '));

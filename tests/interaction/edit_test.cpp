@@ -19,12 +19,18 @@ using namespace toolkit;
 Control* EditedField = nullptr;
 std::vector<int> CursorsSeen;
 
+// Screen position of the edited Field's box, which starts 7 pixels after the label; its
+// cells are 8 pixels wide.
+int BoxX() {
+  const Control& f = *EditedField;
+  return interaction::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
+}
+int BoxY() { return interaction::ScreenY(*EditedField, 0); }
+
 // The cell of the edit box drawn in a cursor colour, 0-based, or -1 when no cursor is drawn.
 int CursorCell() {
-  const Control& f = *EditedField;
-  const int x0 = interaction::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
-  const int y0 = interaction::ScreenY(f, 0);
-  for (int cell = 0; cell < f.Fld.DisplayWidth; ++cell) {
+  const int x0 = BoxX(), y0 = BoxY();
+  for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     for (const int colour : {InsertColor, OverwriteColor}) {
       if (interaction::CountColour(x0 + 8 * cell, y0, x0 + 8 * cell + 7, y0 + 7, colour) > 0) {
         return cell;
@@ -172,10 +178,8 @@ TEST_F(Edit, KeysOfTheEditor) {
 // The cells of the box: their glyphs, compared between two states of the same text.
 std::vector<std::uint64_t> CellsSeen;
 void NoteCells() {
-  const Control& f = *EditedField;
-  const int x0 = interaction::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
-  const int y0 = interaction::ScreenY(f, 0);
-  for (int cell = 0; cell < f.Fld.DisplayWidth; ++cell) {
+  const int x0 = BoxX(), y0 = BoxY();
+  for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     CellsSeen.push_back(interaction::Checksum(x0 + 8 * cell, y0, x0 + 8 * cell + 7, y0 + 7));
   }
 }
@@ -210,11 +214,9 @@ struct CellLook {
 };
 std::vector<std::vector<CellLook>> LooksSeen;
 void NoteLooks() {
-  const Control& f = *EditedField;
-  const int x0 = interaction::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
-  const int y0 = interaction::ScreenY(f, 0);
+  const int x0 = BoxX(), y0 = BoxY();
   std::vector<CellLook> cells;
-  for (int cell = 0; cell < f.Fld.DisplayWidth; ++cell) {
+  for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     CellLook look{0, 0};
     for (int bit = 0; bit < 64; ++bit) {
       const int colour = headless::Pixel(x0 + 8 * cell + bit % 8, y0 + bit / 8);

@@ -63,6 +63,17 @@ struct LogPane : ::testing::Test {
     ScrollClick(*Pane);
   }
 
+  // The thumb's bevel from row `first` to row `last` of the pane, between the bar's sunken
+  // track above and below it.
+  void ExpectThumb(int first, int last) const {
+    const int x = ScreenX(*Pane, Pane->Pane.TextAreaWidth + 8);
+    EXPECT_EQ(headless::Pixel(x, ScreenY(*Pane, first - 1)), SunkenColor);
+    EXPECT_EQ(headless::Pixel(x, ScreenY(*Pane, first)), LightColor);
+    EXPECT_EQ(headless::Pixel(x, ScreenY(*Pane, (first + last) / 2)), FaceColor);
+    EXPECT_EQ(headless::Pixel(x, ScreenY(*Pane, last)), DarkColor);
+    EXPECT_EQ(headless::Pixel(x, ScreenY(*Pane, last + 1)), SunkenColor);
+  }
+
   // Text pixels in the text column between two rows of the pane (inside the outline).
   int TextPixels(int y1, int y2) const {
     return interaction::CountColour(ScreenX(*Pane, 1), ScreenY(*Pane, y1),
@@ -383,11 +394,7 @@ TEST_F(LogPane, ThumbShowsThePage) {
   PressBar(22);
   ASSERT_EQ(Pane->Pane.TopIndex, 30);
   ASSERT_EQ(Pane->Pane.DrawIndex, 55);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 21), SunkenColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 22), LightColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 27), FaceColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 32), DarkColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 33), SunkenColor);
+  ExpectThumb(22, 32);
 
   // Halves go to the even neighbour: 25 of 48 characters from index 15 shown, so the length
   // is 24 * 25 / 48 = 12.5, drawn 12, at row 10 + 24 * 15 / 48 = 17.5, drawn 18.
@@ -398,11 +405,7 @@ TEST_F(LogPane, ThumbShowsThePage) {
   PressBar(18);
   ASSERT_EQ(Pane->Pane.TopIndex, 15);
   ASSERT_EQ(Pane->Pane.DrawIndex, 40);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 17), SunkenColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 18), LightColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 24), FaceColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 30), DarkColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 31), SunkenColor);
+  ExpectThumb(18, 30);
 
   // An empty page at the end of the text has no thumb: the whole track is cleared.
   LogWrite(*Pane, "\r\n");

@@ -25,8 +25,21 @@ void NoteChoice(Control& menu) {
   Chosen.push_back({&menu, menu.List.Selection, RootMenu, headless::Pixel(150, 150)});
 }
 
+// The scenario chose once: this item of this menu.
+void ExpectChosen(const Control* menu, int selection) {
+  ASSERT_EQ(Chosen.size(), 1u);
+  EXPECT_EQ(Chosen[0].Menu, menu);
+  EXPECT_EQ(Chosen[0].Selection, selection);
+}
+
 // Menus at (x, y): item i owns rows y + 8i + 7 .. y + 8i + 14.
 int ItemY(int menuY, int i) { return menuY + 8 * i + 10; }
+
+// A press and release of the buttons where the pointer is.
+void Press(std::uint16_t buttons) {
+  headless::Buttons(buttons);
+  headless::Buttons(0);
+}
 
 Control* CaseRoot = nullptr;  // the root of the case now running, for scenario steps
 
@@ -57,6 +70,12 @@ struct Menu : ::testing::Test {
     Win = interaction::MakeWindow(100, 100, 539, 379, "Menus");
     Win->Popup = Root;
   }
+
+  // Ends the scenario given so far and runs it in the window's event loop.
+  void RunScenario() {
+    interaction::EndLoop();
+    RunEventLoop(*Win);
+  }
 };
 
 // The root is 8 * 7 + 4 + 16 = 76 wide (the ">" column) and 8 * 4 + 16 = 48 high.
@@ -81,15 +100,11 @@ TEST_F(Menu, NearTheEdgesMovedOnScreenAndChosenOutside) {
   headless::Move(570, ItemY(431, 3));  // highlight "Third"
   headless::Call(CheckEdgeMenuShown);
   headless::Move(200, 200);            // far outside: the highlight stays
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
+  Press(headless::Left);
   headless::Move(300, 300);
   headless::Call(CheckEdgeMenuGone);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
-  ASSERT_EQ(Chosen.size(), 1u);
-  EXPECT_EQ(Chosen[0].Menu, Root);
-  EXPECT_EQ(Chosen[0].Selection, 3);
+  RunScenario();
+  ExpectChosen(Root, 3);
   EXPECT_EQ(RootMenu, nullptr);
 }
 
@@ -107,18 +122,13 @@ void ScreenshotSubmenu() {
 TEST_F(Menu, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 2));
-  headless::Buttons(headless::Right);  // opens "Sub" at the pointer
-  headless::Buttons(0);
+  Press(headless::Right);  // opens "Sub" at the pointer
   headless::Move(170, ItemY(ItemY(150, 2), 2));  // "Beta"
   headless::Call(CheckBothOpen);
   headless::Call(ScreenshotSubmenu);
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
-  ASSERT_EQ(Chosen.size(), 1u);
-  EXPECT_EQ(Chosen[0].Menu, Sub);
-  EXPECT_EQ(Chosen[0].Selection, 2);
+  Press(headless::Left);
+  RunScenario();
+  ASSERT_NO_FATAL_FAILURE(ExpectChosen(Sub, 2));
   EXPECT_EQ(Chosen[0].OpenAtAction, nullptr);  // the action ran after both menus closed
   EXPECT_EQ(Chosen[0].CornerAtAction, FaceColor);
   EXPECT_EQ(Root->List.Selection, 2);
@@ -140,17 +150,12 @@ TEST_F(Menu, CancelledSubmenuLeavesTheParentOpen) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 2));
   headless::Click(160, ItemY(150, 2), headless::Right);
-  headless::Buttons(headless::Left | headless::Right);  // both buttons: cancel
-  headless::Buttons(0);
+  Press(headless::Left | headless::Right);  // both buttons: cancel
   headless::Call(CheckOnlyRootOpen);
   headless::Move(160, ItemY(150, 4));
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
-  ASSERT_EQ(Chosen.size(), 1u);
-  EXPECT_EQ(Chosen[0].Menu, Root);
-  EXPECT_EQ(Chosen[0].Selection, 4);
+  Press(headless::Left);
+  RunScenario();
+  ExpectChosen(Root, 4);
 }
 
 TEST_F(Menu, CancelRunsNoAction) {
@@ -170,11 +175,9 @@ TEST_F(Menu, CancelRunsNoAction) {
     headless::Click(150, 150, headless::Right);
     headless::Move(160, ItemY(150, 3));
     headless::Shift(cancel.Shift);
-    headless::Buttons(cancel.Buttons);
-    headless::Buttons(0);
+    Press(cancel.Buttons);
     headless::Shift(0);
-    interaction::EndLoop();
-    RunEventLoop(*Win);
+    RunScenario();
     EXPECT_TRUE(Chosen.empty());
     EXPECT_EQ(RootMenu, nullptr);
     EXPECT_EQ(Root->List.Selection, 3);  // the highlight is kept even so
@@ -215,27 +218,20 @@ TEST_F(Menu, RefusedForMemory) {
   headless::Call(CheckSubmenuRefused);
   headless::Call(RestoreMemory);
   headless::Move(160, ItemY(150, 1));
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
-  ASSERT_EQ(Chosen.size(), 1u);
-  EXPECT_EQ(Chosen[0].Menu, Root);
-  EXPECT_EQ(Chosen[0].Selection, 1);
+  Press(headless::Left);
+  RunScenario();
+  ExpectChosen(Root, 1);
 }
 
 TEST_F(Menu, LastSelectionIsKeptAndChosenAgain) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 3));
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
+  Press(headless::Left);
   // Opened again with the pointer on its corner, not on an item: a left press at once
   // chooses the item chosen last time.
   headless::Click(150, 150, headless::Right);
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
+  Press(headless::Left);
+  RunScenario();
   ASSERT_EQ(Chosen.size(), 2u);
   EXPECT_EQ(Chosen[1].Menu, Root);
   EXPECT_EQ(Chosen[1].Selection, 3);
@@ -287,10 +283,8 @@ TEST_F(Menu, HighlightFollowsTheItemRows) {
     headless::Call(NoteSelection);
     if (spot.Selection == 4 && spot.X == 225) headless::Call(CheckHighlightColours);
   }
-  headless::Buttons(headless::Middle);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
+  Press(headless::Middle);
+  RunScenario();
   std::vector<int> expected;
   for (const Spot& spot : Spots) expected.push_back(spot.Selection);
   EXPECT_EQ(SelectionsSeen, expected);
@@ -305,10 +299,8 @@ TEST_F(Menu, TwentyItemsAllReachable) {
   Win->Popup = long_menu;
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 20));
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
+  Press(headless::Left);
+  RunScenario();
   ASSERT_EQ(Chosen.size(), 1u);
   EXPECT_EQ(Chosen[0].Selection, 20);
 }
@@ -337,11 +329,8 @@ TEST_F(Menu, KeyboardPointerCancelsOnlyTheSubmenu) {
   headless::Call(CheckOnlyRootOpen);
   PressKey("Down");   // "Third"
   PressKey("Enter");
-  interaction::EndLoop();
-  RunEventLoop(*Win);
-  ASSERT_EQ(Chosen.size(), 1u);
-  EXPECT_EQ(Chosen[0].Menu, Root);
-  EXPECT_EQ(Chosen[0].Selection, 3);
+  RunScenario();
+  ExpectChosen(Root, 3);
 }
 
 Control* EmptyMenu = nullptr;
@@ -358,20 +347,13 @@ TEST_F(Menu, EmptyMenuCanOnlyBeCancelled) {
   Win->Popup = EmptyMenu;
   headless::Click(150, 150, headless::Right);
   headless::Move(155, 170);
-  headless::Buttons(headless::Left);  // nothing to choose
-  headless::Buttons(0);
+  Press(headless::Left);  // nothing to choose
   headless::Call(CheckEmptyMenuOpen);
-  headless::Buttons(headless::Middle);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
+  Press(headless::Middle);
+  RunScenario();
   EXPECT_TRUE(Chosen.empty());
   EXPECT_EQ(RootMenu, nullptr);
 }
-
-}  // namespace
-
-namespace {
 
 // The width is 8 characters of the longest text + 4, and 16 more for a ">" column; the height
 // 8 a line + 16; both no less than 12 by 20.
@@ -407,10 +389,8 @@ TEST_F(Menu, SizesWithTheirMinimum) {
       EXPECT_EQ(headless::Pixel(right + 1, bottom), FaceColor);
       EXPECT_EQ(headless::Pixel(right, bottom + 1), FaceColor);
     });
-    headless::Buttons(headless::Middle);
-    headless::Buttons(0);
-    interaction::EndLoop();
-    RunEventLoop(*Win);
+    Press(headless::Middle);
+    RunScenario();
     EXPECT_TRUE(Chosen.empty());
   }
 }
@@ -419,16 +399,13 @@ TEST_F(Menu, SizesWithTheirMinimum) {
 TEST_F(Menu, RightPressWithoutSubmenuKeepsTheMenu) {
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 1));
-  headless::Buttons(headless::Right);
-  headless::Buttons(0);
+  Press(headless::Right);
   headless::Call([] {
     EXPECT_NE(RootMenu, nullptr);
     EXPECT_EQ(headless::Pixel(150, 150), LightColor);
   });
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
-  interaction::EndLoop();
-  RunEventLoop(*Win);
+  Press(headless::Left);
+  RunScenario();
   ASSERT_EQ(Chosen.size(), 1u);
   EXPECT_EQ(Chosen[0].Selection, 1);
 }
@@ -437,8 +414,7 @@ TEST_F(Menu, RightPressWithoutSubmenuKeepsTheMenu) {
 TEST_F(Menu, CallersViewportKept) {
   headless::Move(150, 150);  // taken by the wait for the buttons: the menu opens there
   headless::Move(160, ItemY(150, 4));
-  headless::Buttons(headless::Left);
-  headless::Buttons(0);
+  Press(headless::Left);
   gfx::SetViewPort(10, 20, 300, 400, true);
   ShowPopup(*Root);
   EXPECT_TRUE(headless::Finished());
