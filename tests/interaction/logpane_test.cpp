@@ -340,7 +340,7 @@ TEST_F(LogPane, WritingBringsTheWindowUp) {
     Control* other = interaction::MakeWindow(60, 40, 200, 100, "Other");
     toolkit::OpenWindow(*other);
     if (c.LittleMemory) {
-      const std::int32_t used = 8 * 1024 * 1024 - platform::MaxAvail();
+      const std::int32_t used = platform::StandardHeapBudget - platform::MaxAvail();
       headless::SetHeapBudget(used + toolkit::MemoryReserve + 100);
     }
     const int beeps = headless::Beeps();

@@ -187,10 +187,10 @@ TEST_F(Menu, CancelRunsNoAction) {
 int BeepsBefore = 0;
 void LeaveLittleMemory() {
   BeepsBefore = headless::Beeps();
-  const std::int32_t used = 8 * 1024 * 1024 - platform::MaxAvail();
+  const std::int32_t used = platform::StandardHeapBudget - platform::MaxAvail();
   headless::SetHeapBudget(used + MemoryReserve + 100);
 }
-void RestoreMemory() { headless::SetHeapBudget(8 * 1024 * 1024); }
+void RestoreMemory() { headless::SetHeapBudget(platform::StandardHeapBudget); }
 void CheckRefused() {
   EXPECT_EQ(headless::Beeps(), BeepsBefore + 1);
   EXPECT_FALSE(MemoryOk);

@@ -27,7 +27,7 @@ class ToolkitEvents : public ::testing::Test {
 
 // Leaves this many bytes free above what is in use now.
 void LeaveFree(std::int32_t bytes) {
-  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + bytes);
+  headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + bytes);
 }
 
 void Press(int x, int y, headless::Button b = headless::Left) {
@@ -589,7 +589,7 @@ TEST_F(ToolkitEvents, LoopWhoseWindowCannotOpenReturnsAtOnce) {
 }
 
 TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {
-  Begin(platform::Vga16, 8 * 1024 * 1024, false, false);
+  Begin(platform::Vga16, platform::StandardHeapBudget, false, false);
   D = BuildDemo();
   pointer::MovePointer(60, 75);
   headless::Idle(3);           // past the loop's first wait for released buttons

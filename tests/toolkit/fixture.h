@@ -65,7 +65,7 @@ inline void ResetPalette() {
 
 // A fresh screen, pointer and toolkit state. Records of earlier tests are abandoned.
 inline void Begin(platform::Adapter display = platform::Vga16,
-                  std::int32_t heap = 8 * 1024 * 1024, bool preserveDesktop = false,
+                  std::int32_t heap = platform::StandardHeapBudget, bool preserveDesktop = false,
                   bool mouse = true) {
   headless::Options options;
   options.Display = display;

@@ -53,7 +53,7 @@ TEST(ToolkitStartup, DesktopIsCrossHatchedUnlessPreserved) {
   EXPECT_GT(black, desktop);
   EXPECT_EQ(other, 0);
 
-  Begin(platform::Vga16, 8 * 1024 * 1024, true);
+  Begin(platform::Vga16, platform::StandardHeapBudget, true);
   EXPECT_EQ(DifferingPixels(Snap(), Pixels(640 * 480, 0)), 0);
   PreserveDesktop = false;
 }

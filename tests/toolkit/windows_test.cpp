@@ -217,7 +217,7 @@ TEST(ToolkitRing, ShortMemoryRefusesAnOverlappingOpenOnly) {
   const std::int32_t need =
       StripSetSize(d.Beta->X, d.Beta->Y, ToInt16(d.Beta->X + d.Beta->Width),
                    ToInt16(d.Beta->Y + d.Beta->Height));
-  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + need + MemoryReserve - 1);
+  headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + need + MemoryReserve - 1);
   const Pixels before = Snap();
   const int beeps = headless::Beeps();
   OpenWindow(*d.Beta);
@@ -237,7 +237,7 @@ TEST(ToolkitRing, ShortMemoryRefusesAnOverlappingOpenOnly) {
   // One byte more and the overlapping open goes through.
   CloseWindow(*d.Beta);
   OpenWindow(*d.Alpha);
-  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + need + MemoryReserve);
+  headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + need + MemoryReserve);
   OpenWindow(*d.Beta);
   EXPECT_TRUE(MemoryOk);
   EXPECT_TRUE(d.Beta->Win.IsOpen);
@@ -248,7 +248,7 @@ TEST(ToolkitRing, RefusedRaiseChangesNothing) {
   Demo d = BuildDemo();
   OpenWindow(*d.Alpha);
   OpenWindow(*d.Beta);
-  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + 1000);
+  headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + 1000);
   const Pixels before = Snap();
   StripSet* saved = d.Beta->Win.SavedUnder;
   OpenWindow(*d.Alpha);
@@ -276,7 +276,7 @@ TEST(ToolkitRing, RaiseNeedsMoreThanTheLargestCopyBeyondTheReserve) {
     OpenWindow(*d.Alpha);
     OpenWindow(*d.Beta);
     ASSERT_GT(d.Alpha->Win.SaveSize, d.Beta->Win.SaveSize);
-    headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + MemoryReserve +
+    headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + MemoryReserve +
                             2 * d.Alpha->Win.SaveSize + c.spare);
     OpenWindow(*d.Alpha);
     EXPECT_EQ(MemoryOk, c.raised) << c.spare;
@@ -289,7 +289,7 @@ TEST(ToolkitRing, RefusedOpenKeepsTheClampedRectangle) {
   Demo d = BuildDemo();
   OpenWindow(*d.Alpha);
   Control* w = MakeWindow("Off", -50, -30, 700, 150);
-  headless::SetHeapBudget(8 * 1024 * 1024 - platform::MaxAvail() + 100);
+  headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + 100);
   OpenWindow(*w);
   EXPECT_FALSE(MemoryOk);
   EXPECT_FALSE(w->Win.IsOpen);
@@ -298,7 +298,7 @@ TEST(ToolkitRing, RefusedOpenKeepsTheClampedRectangle) {
 }
 
 TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
-  Begin(platform::Vga16, 8 * 1024 * 1024, true);
+  Begin(platform::Vga16, platform::StandardHeapBudget, true);
   UseFullScreen();
   gfx::SetFillStyle(gfx::SolidFill, 9);
   gfx::Bar(0, 0, 639, 479);  // what the program found on the screen
@@ -314,7 +314,7 @@ TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
   OpenWindow(*d.Alpha);
   EXPECT_FALSE(MemoryOk);
   EXPECT_EQ(TopWindow, nullptr);
-  headless::SetHeapBudget(8 * 1024 * 1024);
+  headless::SetHeapBudget(platform::StandardHeapBudget);
   OpenWindow(*d.Gamma);
   EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma}));
   PreserveDesktop = false;
