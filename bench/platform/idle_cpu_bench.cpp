@@ -1,9 +1,17 @@
-// The CPU an idle program takes on the SDL host: the event loop's polls (key test, pointer
-// poll) with the arrow shown and nothing happening, over a few seconds of wall time.
+// What an idle program costs on the SDL host: the event loop's polls (key test, pointer poll)
+// with the arrow shown and nothing happening, over 20 s of wall time. Besides the CPU it counts
+// the wake-ups (context switches) of every thread of the process but the bench's own timer.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "gfx/graph.h"
 #include "platform/pc.h"
@@ -19,7 +27,25 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_SdlHostIdleCpu(benchmark::State& state) {
+// Voluntary and involuntary context switches of every thread but one.
+long Switches(pid_t except) {
+  long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(except)) continue;
+    std::ifstream status(task.path() / "status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+        status >> value;
+        total += value;
+      }
+    }
+  }
+  return total;
+}
+
+void BM_SdlHostIdle(benchmark::State& state) {
   sdlhost::Start();
   std::int16_t driver = gfx::Detect, mode = 0;
   gfx::InitGraph(driver, mode, "");
@@ -32,26 +58,44 @@ void BM_SdlHostIdleCpu(benchmark::State& state) {
   gfx::Bar(0, 0, gfx::GetMaxX(), gfx::GetMaxY());
   pointer::ShowPointer();
   for (int i = 0; i < 100; ++i) pointer::PollPointer();  // the first frame is out
+  SDL_Delay(500);
+  while (pointer::KeyWaiting()) platform::ReadKey();
 
   const auto seconds = std::chrono::seconds(state.range(0));
-  long polls = 0;
+  long polls = 0, switches = 0;
   double cpu = 0, wall = 0;
   for (auto _ : state) {
+    // The loop sleeps in the host until an event comes: the timer's event ends it.
+    std::atomic<pid_t> timerId = 0;
+    std::atomic<bool> done = false;
+    std::thread timer([&] {
+      timerId = gettid();
+      std::this_thread::sleep_for(seconds);
+      done = true;
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    });
+    while (timerId == 0) std::this_thread::yield();
+    long switchesStart = Switches(timerId);
     double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < seconds) {
+    while (!done) {
       if (pointer::KeyWaiting()) platform::ReadKey();
       pointer::PollPointer();
       ++polls;
     }
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu += ProcessCpuSeconds() - cpuStart;
+    switches += Switches(timerId) - switchesStart;
+    timer.join();
   }
   state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
   state.counters["polls_per_second"] = static_cast<double>(polls) / wall;
+  state.counters["wakeups_per_second"] = static_cast<double>(switches) / wall;
   gfx::RestoreCrtMode();
 }
-BENCHMARK(BM_SdlHostIdleCpu)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SdlHostIdle)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -4,17 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/pc.h"
 
 namespace platform {
+
+// The wait of a poll that ends only with the next event.
+constexpr int WaitUntilEvent = std::numeric_limits<int>::max();
 
 // A callback left null is done without (Now then reads the system clock).
 struct Host {
   Adapter Display = NoAdapter;  // what DetectAdapter reports
   bool HasMouse = false;        // whether MouseReset finds a driver
   // Delivers pending events through the Host* functions below; waits up to waitMs for one
-  // when none is pending (0: do not wait).
+  // when none is pending (0: do not wait; WaitUntilEvent: no time limit).
   void (*PollEvents)(int waitMs) = nullptr;
   // Shows Video (pixels and palette); called by Pump when Video.Dirty is set.
   void (*Present)() = nullptr;

@@ -19,9 +19,6 @@ namespace {
 
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (the real BIOS beeps).
 constexpr int KeyBufferSlots = 16;
-// How long an idle poll waits for the next host event. The wait ends as soon as an event
-// comes, so this only bounds how often an idle program wakes up.
-constexpr int IdleWaitMs = 50;
 
 struct KeyboardState {
   KeyStroke Buffer[KeyBufferSlots];
@@ -130,7 +127,8 @@ void HostQuit() {
 void Pump() {
   PresentIfDirty();
   unsigned before = Pumping.Deliveries;
-  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : IdleWaitMs);
+  // Every loop of the program polls for input, so an idle one sleeps until the next event.
+  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : WaitUntilEvent);
   Pumping.LastDelivered = Pumping.Deliveries != before;
   PresentIfDirty();
 }

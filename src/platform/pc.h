@@ -105,8 +105,8 @@ void WriteLine(const std::string& text);       // one line to standard output
 
 // ---- The pump -------------------------------------------------------------------------------
 // Takes pending host events into the keyboard and mouse state and presents the video memory
-// when it is dirty. When nothing changed since the previous call it waits briefly for the next
-// host event, so that polling loops stay cheap. Every input read above calls it (the blocking
+// when it is dirty. When nothing changed since the previous call it waits for the next host
+// event, so that an idle polling loop sleeps. Every input read above calls it (the blocking
 // key reads only while the buffer is empty), except CurrentShiftFlags.
 void Pump();
 

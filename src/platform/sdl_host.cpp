@@ -2,6 +2,7 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,10 @@ using platform::VideoMemory;
 
 constexpr int AudioRate = 44100;
 constexpr int ToneAmplitude = 4000;
+// Without video no event can come, so a wait for one is only a pause of this length.
+constexpr int PauseWithoutVideoMs = 50;
+// Changed rows are handed to the window system in at most this many bands.
+constexpr int MaxBands = 8;
 
 constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScanTable() {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> t{};
@@ -78,31 +83,40 @@ struct PendingKey {
   platform::KeyModifier Modifier;
 };
 
+// Rows First..Last of the screen, of which columns Left..Right changed.
+struct Band {
+  int First, Last, Left, Right;
+};
+
 struct SdlState {
   SDL_Window* Window;
-  SDL_Renderer* Renderer;
-  SDL_Texture* Texture;
   bool VideoUp;      // SDL's video started; without it there is no input to wait for
   int StartScale;
   Uint64 RefreshMs;
   Uint64 LastPresent;
   bool NeedsPresent;  // the window lost its contents (exposed, resized)
   bool Fullscreen;
+  bool Borderless;    // fullscreen as a borderless window at the display's bounds
+  SDL_Rect Windowed;  // where the borderless window came from
   bool SkipText;      // the key just delivered was a Ctrl or Alt combination; drop its text
   PendingKey Pending;
   std::uint8_t ShiftFlags;
   int PointerX, PointerY;  // where the platform last heard the pointer is
   std::uint16_t Buttons;
-  // What the texture holds, to upload only the rows that changed.
+  // What the window surface holds, to draw only the rows that changed.
   std::uint8_t Shown[VideoMemory::Width * VideoMemory::Height];
   platform::Rgb ShownPalette[16];
-  bool TextureValid;
-  // The speaker; touched by the audio thread under the device lock.
-  // The sound device is open only while a tone sounds and a moment after, so that an idle
-  // program does not keep the audio thread busy.
-  bool AudioUp;
+  bool ShownValid;
+  // The surface last drawn into; another one (resized, made anew) holds nothing of ours.
+  SDL_Surface* Surface;
+  int SurfaceW, SurfaceH;
+  // The speaker; touched by the audio thread under the device lock. Sound starts only for a
+  // tone and is given back as soon as the tone has played out, so that a silent program keeps
+  // no sound thread awake.
+  bool AudioFailed;   // the sound system does not start: the program stays silent
   SDL_AudioDeviceID Audio;
-  Uint64 SilentSince;
+  Uint32 ToneEndEvent;  // the audio thread's word that a stopped tone has played out
+  bool PlayedOut;
   int ToneHz;
   bool ToneOn;
   Uint64 ToneStart;
@@ -113,52 +127,125 @@ struct SdlState {
 
 SdlState S;
 
-DrawRect CurrentRect() {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(S.Renderer, &w, &h);
-  return DrawRectFor(w, h);
+// The surface's pixel of the screen's 16 colours: 1 to 4 bytes, as the display has them.
+struct Pixel24 {
+  std::uint8_t Bytes[3];
+};
+
+template <typename Pixel>
+Pixel PixelOf(Uint32 value) {
+  Pixel p;
+  std::memcpy(&p, &value, sizeof p);  // little-endian: the low bytes are the pixel's
+  return p;
 }
 
-void UploadChangedRows() {
-  const std::uint8_t* pixels = platform::Video.Pixels;
-  bool paletteChanged = std::memcmp(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette) != 0;
-  int first = 0, last = VideoMemory::Height - 1;
-  if (S.TextureValid && !paletteChanged) {
-    constexpr std::size_t Row = VideoMemory::Width;
-    while (first <= last && std::memcmp(pixels + first * Row, S.Shown + first * Row, Row) == 0) ++first;
-    while (last >= first && std::memcmp(pixels + last * Row, S.Shown + last * Row, Row) == 0) --last;
-    if (first > last) return;
+// Writes the band's columns of its rows into the surface, each screen pixel as a block of
+// scale x scale.
+template <typename Pixel>
+void ScaleBand(SDL_Surface* surface, const DrawRect& r, const Band& b, const Uint32* values) {
+  Pixel colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = PixelOf<Pixel>(values[i]);
+  const auto bytes = static_cast<std::size_t>((b.Right - b.Left + 1) * r.Scale) * sizeof(Pixel);
+  for (int y = b.First; y <= b.Last; ++y) {
+    std::uint8_t* row = static_cast<std::uint8_t*>(surface->pixels) + (r.Y + y * r.Scale) * surface->pitch +
+                        static_cast<std::size_t>(r.X + b.Left * r.Scale) * sizeof(Pixel);
+    Pixel* out = reinterpret_cast<Pixel*>(row);
+    const std::uint8_t* in = platform::Video.Pixels + y * VideoMemory::Width;
+    for (int x = b.Left; x <= b.Right; ++x) out = std::fill_n(out, r.Scale, colours[in[x] & 15]);
+    for (int i = 1; i < r.Scale; ++i) std::memcpy(row + i * surface->pitch, row, bytes);
   }
-  Uint32 colours[16];
+}
+
+void DrawBand(SDL_Surface* surface, const DrawRect& r, const Band& b) {
+  Uint32 values[16];
   for (int i = 0; i < 16; ++i) {
     const platform::Rgb& c = platform::Video.Palette[i];
-    colours[i] = 0xFF000000u | Uint32(c.R) << 16 | Uint32(c.G) << 8 | c.B;
+    values[i] = SDL_MapRGB(surface->format, c.R, c.G, c.B);
   }
-  SDL_Rect rows = {0, first, VideoMemory::Width, last - first + 1};
-  void* target = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(S.Texture, &rows, &target, &pitch) != 0) return;
-  for (int y = first; y <= last; ++y) {
-    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target) + (y - first) * pitch);
-    const std::uint8_t* in = pixels + y * VideoMemory::Width;
-    for (int x = 0; x < VideoMemory::Width; ++x) out[x] = colours[in[x] & 15];
+  switch (surface->format->BytesPerPixel) {
+    case 1: ScaleBand<std::uint8_t>(surface, r, b, values); break;
+    case 2: ScaleBand<std::uint16_t>(surface, r, b, values); break;
+    case 3: ScaleBand<Pixel24>(surface, r, b, values); break;
+    default: ScaleBand<std::uint32_t>(surface, r, b, values); break;
   }
-  SDL_UnlockTexture(S.Texture);
-  std::memcpy(S.Shown + first * VideoMemory::Width, pixels + first * VideoMemory::Width,
-              static_cast<std::size_t>((last - first + 1) * VideoMemory::Width));
-  std::memcpy(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette);
-  S.TextureValid = true;
 }
 
-void Render() {
-  SDL_SetRenderDrawColor(S.Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(S.Renderer);
-  if (platform::Video.Colours > 0) {
-    DrawRect r = CurrentRect();
-    SDL_Rect dest = {r.X, r.Y, VideoMemory::Width * r.Scale, VideoMemory::Height * r.Scale};
-    SDL_RenderCopy(S.Renderer, S.Texture, nullptr, &dest);
+// The rows that differ from what the surface shows, as bands of neighbouring rows with the
+// columns that changed in them (the last band takes in the rest when there are too many);
+// the whole screen when the surface shows nothing valid.
+int ChangedBands(Band* bands) {
+  constexpr int W = VideoMemory::Width;
+  if (!S.ShownValid || std::memcmp(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette) != 0) {
+    bands[0] = {0, VideoMemory::Height - 1, 0, W - 1};
+    return 1;
   }
-  SDL_RenderPresent(S.Renderer);
+  int count = 0;
+  for (int y = 0; y < VideoMemory::Height; ++y) {
+    const std::uint8_t* now = platform::Video.Pixels + y * W;
+    const std::uint8_t* shown = S.Shown + y * W;
+    if (std::memcmp(now, shown, W) == 0) continue;
+    int left = 0, right = W - 1;
+    while (now[left] == shown[left]) ++left;
+    while (now[right] == shown[right]) --right;
+    Band* last = count > 0 ? &bands[count - 1] : nullptr;
+    if (!last || (last->Last != y - 1 && count < MaxBands)) {
+      bands[count++] = {y, y, left, right};
+      continue;
+    }
+    last->Last = y;
+    last->Left = std::min(last->Left, left);
+    last->Right = std::max(last->Right, right);
+  }
+  return count;
+}
+
+// The part of the band that lies in the surface (at scale 1 a small window shows only the
+// top-left of the screen); false when none does.
+bool ClipBand(const SDL_Surface* surface, const DrawRect& r, Band* b) {
+  b->Right = std::min(b->Right, (surface->w - r.X) / r.Scale - 1);
+  b->Last = std::min(b->Last, (surface->h - r.Y) / r.Scale - 1);
+  return b->Left <= b->Right && b->First <= b->Last;
+}
+
+// Draws what changed into the window surface and hands the window system only those rows;
+// the whole window, black borders included, when the surface is new or the window lost its
+// contents.
+void ShowFrame() {
+  SDL_Surface* surface = SDL_GetWindowSurface(S.Window);
+  if (!surface) return;
+  bool fresh = surface != S.Surface || surface->w != S.SurfaceW || surface->h != S.SurfaceH;
+  if (fresh) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    S.Surface = surface;
+    S.SurfaceW = surface->w;
+    S.SurfaceH = surface->h;
+    S.ShownValid = false;
+  }
+  SDL_Rect rects[MaxBands];
+  int count = 0;
+  if (platform::Video.Colours > 0) {
+    DrawRect r = DrawRectFor(surface->w, surface->h);
+    Band bands[MaxBands];
+    int changed = ChangedBands(bands);
+    for (int i = 0; i < changed; ++i) {
+      const Band& b = bands[i];
+      std::memcpy(S.Shown + b.First * VideoMemory::Width, platform::Video.Pixels + b.First * VideoMemory::Width,
+                  static_cast<std::size_t>((b.Last - b.First + 1) * VideoMemory::Width));
+      Band visible = b;
+      if (!ClipBand(surface, r, &visible)) continue;
+      DrawBand(surface, r, visible);
+      rects[count++] = {r.X + visible.Left * r.Scale, r.Y + visible.First * r.Scale,
+                        (visible.Right - visible.Left + 1) * r.Scale, (visible.Last - visible.First + 1) * r.Scale};
+    }
+    std::memcpy(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette);
+    S.ShownValid = true;
+  } else if (S.ShownValid) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    S.ShownValid = false;
+    fresh = true;
+  }
+  if (fresh || S.NeedsPresent) SDL_UpdateWindowSurface(S.Window);
+  else if (count > 0) SDL_UpdateWindowSurfaceRects(S.Window, rects, count);
   S.LastPresent = SDL_GetTicks64();
   S.NeedsPresent = false;
 }
@@ -176,9 +263,15 @@ void Present() {
     return;
   }
   if (MsUntilNextFrame() > 0) return;
-  UploadChangedRows();
   platform::Video.Dirty = false;
-  Render();
+  ShowFrame();
+}
+
+// The window's size in pixels, which pointer positions in points are scaled to.
+void OutputSize(int* w, int* h) {
+  SDL_Surface* surface = SDL_GetWindowSurface(S.Window);
+  *w = surface ? surface->w : 0;
+  *h = surface ? surface->h : 0;
 }
 
 void TakeShiftFlags() {
@@ -206,9 +299,88 @@ void ResolvePending() {
   DeliverStroke(S.Pending.Scan, S.Pending.Modifier);
 }
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The one window a 32-bit property of the X window holds.
+bool XWindowProperty(Display* display, Window window, Atom property, Window* value) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                  &after, &data) == Success &&
+               data && type == XA_WINDOW && format == 32 && count == 1;
+  if (found) *value = reinterpret_cast<const Window*>(data)[0];  // 32-bit items come as longs
+  if (data) XFree(data);
+  return found;
+}
+
+bool XAtomListed(Display* display, Window window, Atom list, Atom atom) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool listed = false;
+  if (XGetWindowProperty(display, window, list, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success && data && type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    listed = std::find(atoms, atoms + count, atom) != atoms + count;
+  }
+  if (data) XFree(data);
+  return listed;
+}
+
+// Whether a window manager runs on the X display that takes a fullscreen request: one that
+// names its own window on the root window and lists the fullscreen state. SDL's desktop
+// fullscreen on X only asks the window manager; without one the window keeps its place and
+// size while SDL believes it covers the display. Other video drivers take it themselves.
+bool WindowManagerTakesFullscreen() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(S.Window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  Window root = DefaultRootWindow(display), manager = 0, self = 0;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  // A window manager that has gone leaves the name of a window that no longer exists.
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  bool takes = XWindowProperty(display, root, check, &manager) && XWindowProperty(display, manager, check, &self) &&
+               self == manager &&
+               XAtomListed(display, root, XInternAtom(display, "_NET_SUPPORTED", False),
+                           XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return takes;
+}
+
+// Without a window manager to make it fullscreen the window is made borderless and placed at
+// the display's bounds itself, and put back where it was after.
+void EnterBorderless() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(S.Window), &bounds) != 0) {
+    S.Fullscreen = false;
+    return;
+  }
+  SDL_GetWindowPosition(S.Window, &S.Windowed.x, &S.Windowed.y);
+  SDL_GetWindowSize(S.Window, &S.Windowed.w, &S.Windowed.h);
+  SDL_SetWindowBordered(S.Window, SDL_FALSE);
+  SDL_SetWindowPosition(S.Window, bounds.x, bounds.y);
+  SDL_SetWindowSize(S.Window, bounds.w, bounds.h);
+  SDL_RaiseWindow(S.Window);
+  S.Borderless = true;
+}
+
+void LeaveBorderless() {
+  SDL_SetWindowBordered(S.Window, SDL_TRUE);
+  SDL_SetWindowSize(S.Window, S.Windowed.w, S.Windowed.h);
+  SDL_SetWindowPosition(S.Window, S.Windowed.x, S.Windowed.y);
+  S.Borderless = false;
+}
+
 void ToggleFullscreen() {
   S.Fullscreen = !S.Fullscreen;
-  SDL_SetWindowFullscreen(S.Window, S.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (S.Fullscreen && !WindowManagerTakesFullscreen()) EnterBorderless();
+  else if (!S.Fullscreen && S.Borderless) LeaveBorderless();
+  else SDL_SetWindowFullscreen(S.Window, S.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   S.NeedsPresent = true;
 }
 
@@ -258,10 +430,10 @@ void TextInput(const char* text) {
 }
 
 void PointerAt(int outputX, int outputY) {
-  // Window coordinates are in points; the renderer's output may have more pixels.
+  // Window coordinates are in points; the window may have more pixels.
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(S.Window, &ww, &wh);
-  SDL_GetRendererOutputSize(S.Renderer, &ow, &oh);
+  OutputSize(&ow, &oh);
   if (ww > 0 && wh > 0) {
     outputX = outputX * ow / ww;
     outputY = outputY * oh / wh;
@@ -283,6 +455,7 @@ void ButtonChanged(const SDL_MouseButtonEvent& e) {
 }
 
 void Handle(const SDL_Event& e) {
+  if (e.type == S.ToneEndEvent) return;  // only wakes the wait; may come between a key and its text
   if (e.type != SDL_TEXTINPUT) ResolvePending();
   switch (e.type) {
     case SDL_QUIT: platform::HostQuit(); break;
@@ -305,26 +478,41 @@ void Handle(const SDL_Event& e) {
   }
 }
 
+// A whole buffer of silence after a stopped tone means its end has gone to the sound card: the
+// device may close, and the host's wait is woken to close it.
 void AudioCallback(void*, Uint8* stream, int bytes) {
   auto* out = reinterpret_cast<Sint16*>(stream);
   int count = bytes / 2;
+  bool silent = true;
   for (int i = 0; i < count; ++i) {
     bool sounding = S.ToneHz > 0 && (S.ToneOn || S.ToneOwed > 0);
     if (!sounding) {
       out[i] = 0;
       continue;
     }
+    silent = false;
     S.Phase += static_cast<double>(S.ToneHz) / AudioRate;
     if (S.Phase >= 1.0) S.Phase -= 1.0;
     out[i] = static_cast<Sint16>(S.Phase < 0.5 ? ToneAmplitude : -ToneAmplitude);
     if (S.ToneOn) ++S.TonePlayed;
     else --S.ToneOwed;
   }
+  if (!silent || S.ToneOn || S.PlayedOut) return;
+  S.PlayedOut = true;
+  if (S.ToneEndEvent == static_cast<Uint32>(-1)) return;  // no event type left: the next poll closes it
+  SDL_Event end{};
+  end.type = S.ToneEndEvent;
+  SDL_PushEvent(&end);
 }
 
+// The sound system starts with the first tone; one that cannot start is not tried again.
 bool OpenAudioDevice() {
   if (S.Audio) return true;
-  if (!S.AudioUp) return false;
+  if (S.AudioFailed) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    S.AudioFailed = true;
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = AudioRate;
   want.format = AUDIO_S16SYS;
@@ -332,8 +520,12 @@ bool OpenAudioDevice() {
   want.samples = 256;
   want.callback = AudioCallback;
   S.Audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (S.Audio) SDL_PauseAudioDevice(S.Audio, 0);
-  return S.Audio != 0;
+  if (!S.Audio) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(S.Audio, 0);
+  return true;
 }
 
 void StartTone(int hz) {
@@ -344,22 +536,21 @@ void StartTone(int hz) {
   S.ToneStart = SDL_GetTicks64();
   S.TonePlayed = 0;
   S.ToneOwed = 0;
+  S.PlayedOut = false;
   SDL_UnlockAudioDevice(S.Audio);
 }
 
+// The sound system is given back whole: some drivers keep a thread that looks for new sound
+// cards for as long as it runs.
 void CloseAudioWhenSilent() {
   if (!S.Audio) return;
   SDL_LockAudioDevice(S.Audio);
-  bool silent = !S.ToneOn && S.ToneOwed <= 0;
+  bool playedOut = S.PlayedOut;
   SDL_UnlockAudioDevice(S.Audio);
-  Uint64 now = SDL_GetTicks64();
-  if (!silent) {
-    S.SilentSince = now;
-    return;
-  }
-  if (now - S.SilentSince < 1000) return;
+  if (!playedOut) return;
   SDL_CloseAudioDevice(S.Audio);
   S.Audio = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // A short tone may end before the sound card asked for any of it: what it still owes of its
@@ -382,17 +573,20 @@ bool IsButtonEvent(const SDL_Event& e) {
 // A change of the buttons is taken only by a waiting poll, and ends its batch: a program reads
 // the keyboard and the mouse with several polls in a row, and must see every state of a quick
 // click. The events after it stay queued for the next poll.
+// An idle wait sleeps in SDL until any event comes, one pushed by another thread included (the
+// end of a tone), with no timeout unless a frame waits for the next display refresh.
 void PollEvents(int waitMs) {
+  CloseAudioWhenSilent();
   if (!S.VideoUp) {
-    if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+    if (waitMs > 0) SDL_Delay(static_cast<Uint32>(std::min(waitMs, PauseWithoutVideoMs)));
     return;
   }
   bool waiting = waitMs > 0;
-  CloseAudioWhenSilent();
   if (platform::Video.Dirty || S.NeedsPresent) {
     waitMs = std::min(waitMs, static_cast<int>(MsUntilNextFrame()));
   }
-  if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
+  if (waitMs == platform::WaitUntilEvent) SDL_WaitEvent(nullptr);
+  else if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -403,6 +597,7 @@ void PollEvents(int waitMs) {
     if (button) break;
   }
   ResolvePending();
+  CloseAudioWhenSilent();
   if (S.NeedsPresent) Present();
 }
 
@@ -412,7 +607,7 @@ void WarpPointer(int x, int y) {
   if (!(SDL_GetWindowFlags(S.Window) & SDL_WINDOW_MOUSE_FOCUS)) return;
   int ox = 0, oy = 0, ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(S.Window, &ww, &wh);
-  SDL_GetRendererOutputSize(S.Renderer, &ow, &oh);
+  OutputSize(&ow, &oh);
   ScreenToOutput(DrawRectFor(ow, oh), x, y, &ox, &oy);
   if (ow > 0 && oh > 0) {
     ox = ox * ww / ow;
@@ -427,34 +622,29 @@ void WarpPointer(int x, int y) {
 void Sleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
 void OpenWindow() {
+  // On X the window surface is an image in memory shared with the server. Left to itself SDL
+  // would build the surface on a renderer, which costs a GL context, and on a machine without
+  // a GPU driver Mesa's software rasteriser redrawing the whole window at every frame.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  }
   int w = VideoMemory::Width * S.StartScale, h = VideoMemory::Height * S.StartScale;
   S.Window = SDL_CreateWindow("Korvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!S.Window) return;
-  S.Renderer = SDL_CreateRenderer(S.Window, -1, 0);
-  if (!S.Renderer) S.Renderer = SDL_CreateRenderer(S.Window, -1, SDL_RENDERER_SOFTWARE);
-  S.Texture = S.Renderer ? SDL_CreateTexture(S.Renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, VideoMemory::Width,
-                                             VideoMemory::Height)
-                         : nullptr;
-  if (!S.Texture) {
+  if (!SDL_GetWindowSurface(S.Window)) {
     std::fprintf(stderr, "korvane: cannot draw into the window: %s\n", SDL_GetError());
-    if (S.Renderer) SDL_DestroyRenderer(S.Renderer);
     SDL_DestroyWindow(S.Window);
     S.Window = nullptr;
-    S.Renderer = nullptr;
     return;
   }
-  // Nearest-neighbour, whatever SDL_RENDER_SCALE_QUALITY in the environment asks for: the
-  // screen is drawn at an integer scale, and filtering would only blur its pixels.
-  SDL_SetTextureScaleMode(S.Texture, SDL_ScaleModeNearest);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(S.Window), &mode) == 0 && mode.refresh_rate > 0) {
     S.RefreshMs = static_cast<Uint64>(1000 / mode.refresh_rate);
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  S.TextureValid = false;
+  S.Surface = nullptr;
   S.NeedsPresent = true;
 }
 
@@ -470,18 +660,13 @@ void ModeChanged() {
 // Gives back what an earlier Start took, so that the host can be started afresh.
 void Stop() {
   if (S.Audio) SDL_CloseAudioDevice(S.Audio);
-  if (S.Texture) SDL_DestroyTexture(S.Texture);
-  if (S.Renderer) SDL_DestroyRenderer(S.Renderer);
   if (S.Window) SDL_DestroyWindow(S.Window);
   if (S.VideoUp) SDL_Quit();
   S.Audio = 0;
-  S.Texture = nullptr;
-  S.Renderer = nullptr;
   S.Window = nullptr;
+  S.Surface = nullptr;
   S.VideoUp = false;
 }
-
-void OpenAudio() { S.AudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
 }  // namespace
 
@@ -524,7 +709,7 @@ void Start() {
     (void)stopAtExit;
     SDL_Rect usable{};
     S.StartScale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
-    OpenAudio();
+    S.ToneEndEvent = SDL_RegisterEvents(1);
   } else {
     std::fprintf(stderr, "korvane: no display: %s\n", SDL_GetError());
   }

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -15,6 +17,26 @@ namespace {
 
 int Quits = 0;
 void CountQuit() { ++Quits; }
+
+// An idle pump sleeps until the next event; the dummy driver sends none of its own, so a test
+// that only wants what is queued taken pushes an event of no meaning first.
+void Wake() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
+
+// Pumps until every queued event is taken.
+void PumpQueued() {
+  Wake();
+  while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) platform::Pump();
+}
+
+// Whether a key is waiting after the events queued so far.
+bool KeyQueued() {
+  Wake();
+  return platform::BiosKeyAvailable(nullptr);
+}
 
 // SDL is started once, on its dummy drivers: a window without a screen, sound without a card.
 class SdlHost : public ::testing::Test {
@@ -29,8 +51,8 @@ class SdlHost : public ::testing::Test {
     platform::SetQuitHandler(CountQuit);
     ASSERT_EQ(platform::DetectAdapter(), platform::Vga16);
     platform::SetGraphicsMode();
-    platform::Pump();
-    while (platform::BiosKeyAvailable(nullptr)) platform::BiosReadKey();
+    PumpQueued();
+    while (KeyQueued()) platform::BiosReadKey();
   }
 };
 
@@ -197,8 +219,8 @@ TEST_F(SdlHost, AltEnterTogglesFullscreenAndCloseBoxQuits) {
   ASSERT_NE(window, nullptr);
   for (bool fullscreen : {true, false}) {
     PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
-    platform::Pump();
-    EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
+    PumpQueued();
+    EXPECT_FALSE(KeyQueued());
     EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP,
               fullscreen);
   }
@@ -229,9 +251,10 @@ TEST_F(SdlHost, ShiftFlagsComeFromTheModifierState) {
 // Window positions map to screen pixels through the draw rectangle of the current output.
 void PushPointer(Uint32 type, int x, int y, Uint8 button = 0) {
   SDL_Window* window = SDL_GetWindowFromID(1);
-  int ww = 0, wh = 0, ow = 0, oh = 0;
+  int ww = 0, wh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(SDL_GetRenderer(window), &ow, &oh);
+  const SDL_Surface* surface = SDL_GetWindowSurface(window);
+  const int ow = surface->w, oh = surface->h;
   int ox = 0, oy = 0;
   sdlhost::ScreenToOutput(sdlhost::DrawRectFor(ow, oh), x, y, &ox, &oy);
   SDL_Event e{};
@@ -249,8 +272,8 @@ void PushPointer(Uint32 type, int x, int y, Uint8 button = 0) {
 }
 
 platform::MouseState MouseAfterEvents() {
-  platform::MouseState mouse{};
-  for (int i = 0; i < 10; ++i) mouse = platform::MouseRead();
+  platform::MouseState mouse = platform::MouseRead();
+  while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) mouse = platform::MouseRead();
   return mouse;
 }
 
@@ -285,7 +308,7 @@ TEST_F(SdlHost, AQuickClickIsSeenPressedThenReleased) {
   PushPointer(SDL_MOUSEMOTION, 20, 10);
   std::vector<int> seen;
   platform::MouseState mouse{};
-  for (int i = 0; i < 10; ++i) {
+  while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     platform::KeyPressed();
     mouse = platform::MouseRead();
     if (seen.empty() || seen.back() != mouse.Buttons) seen.push_back(mouse.Buttons);
@@ -294,15 +317,119 @@ TEST_F(SdlHost, AQuickClickIsSeenPressedThenReleased) {
   EXPECT_EQ(mouse.X, 20);
 }
 
-// A beep as short as the toolkit's (10 ms) is shorter than one buffer of the sound card.
-TEST_F(SdlHost, ShortToneOnTheDummySoundDeviceIsHarmless) {
+// The colour of a window surface pixel, as 0xRRGGBB.
+Uint32 SurfaceColour(const SDL_Surface* surface, int x, int y) {
+  Uint32 pixel = 0;
+  std::memcpy(&pixel, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+  return Uint32(r) << 16 | Uint32(g) << 8 | b;
+}
+
+// Shows the screen as soon as the display refresh allows.
+void PresentNow() {
+  platform::Video.Dirty = true;
+  while (platform::Video.Dirty) platform::Pump();
+}
+
+constexpr Uint32 Black = 0x000000, Blue = 0x0000AA, Green = 0x00AA00, Red = 0xAA0000,
+                 Yellow = 0xFFFF55;
+
+// At 1400 x 1000 the screen is drawn at scale 2 from (60, 20), the rest black.
+TEST_F(SdlHost, TheScreenIsScaledIntoTheWindowSurfaceCentredOnBlack) {
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  int oldW = 0, oldH = 0;
+  SDL_GetWindowSize(window, &oldW, &oldH);
+  SDL_SetWindowSize(window, 1400, 1000);
+  PumpQueued();
+  platform::Video.Pixels[0] = 14;
+  platform::Video.Pixels[639] = 1;
+  platform::Video.Pixels[479 * 640 + 639] = 4;
+  PresentNow();
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_EQ(surface->w, 1400);
+  ASSERT_EQ(surface->h, 1000);
+  ASSERT_EQ(surface->format->BytesPerPixel, 4);
+  const struct {
+    int X, Y;
+    Uint32 Colour;
+  } pixels[] = {
+      {60, 20, Yellow},   {61, 21, Yellow},  {62, 20, Black},   {60, 22, Black},  {59, 20, Black},
+      {60, 19, Black},    {1338, 20, Blue},  {1339, 21, Blue},  {1340, 20, Black}, {1338, 978, Red},
+      {1339, 979, Red},   {1339, 980, Black}, {0, 0, Black},    {1399, 999, Black},
+  };
+  for (const auto& p : pixels) {
+    EXPECT_EQ(SurfaceColour(surface, p.X, p.Y), p.Colour) << p.X << ", " << p.Y;
+  }
+
+  // Only rows that changed are drawn again: a mark in another row stays.
+  Uint32* mark = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + 620 * surface->pitch) + 700;
+  *mark = SDL_MapRGB(surface->format, 0, 0, 0xAA);
+  platform::Video.Pixels[100 * 640 + 5] = 2;
+  PresentNow();
+  EXPECT_EQ(SurfaceColour(surface, 70, 220), Green);
+  EXPECT_EQ(SurfaceColour(surface, 71, 221), Green);
+  EXPECT_EQ(SurfaceColour(surface, 700, 620), Blue);
+  // A new palette draws every row.
+  platform::Video.Palette[1] = {0, 0, 0xAB};
+  PresentNow();
+  EXPECT_EQ(SurfaceColour(surface, 700, 620), Black);
+  EXPECT_EQ(SurfaceColour(surface, 1338, 20), 0x0000ABu);
+
+  // The pointer maps back through the same rectangle; the border belongs to the edge pixels.
+  ASSERT_NE(platform::MouseReset(), 0);
+  const struct {
+    int X, Y, ScreenX, ScreenY;
+  } moves[] = {{60 + 246 + 1, 20 + 90, 123, 45}, {10, 5, 0, 0}, {1399, 999, 639, 479}, {62, 21, 1, 0}};
+  for (const auto& m : moves) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = m.X;
+    e.motion.y = m.Y;
+    SDL_PushEvent(&e);
+    platform::MouseState mouse = MouseAfterEvents();
+    EXPECT_EQ(mouse.X, m.ScreenX) << m.X << ", " << m.Y;
+    EXPECT_EQ(mouse.Y, m.ScreenY) << m.X << ", " << m.Y;
+  }
+  SDL_SetWindowSize(window, oldW, oldH);
+  PumpQueued();
+}
+
+// A beep as short as the toolkit's (10 ms) is shorter than one buffer of the sound card. Once
+// it has played out the sound system is given back, and the end of the tone wakes the idle
+// wait to do so: the loop ends only then.
+TEST_F(SdlHost, ShortTonesPlayOutAndGiveTheSoundSystemBack) {
   platform::Sound(1000);
   platform::Delay(10);
   platform::NoSound();
   platform::Sound(440);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   platform::NoSound();
+  while (SDL_WasInit(SDL_INIT_AUDIO) != 0) platform::Pump();
+  platform::Sound(880);  // and starts again for the next tone
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  platform::NoSound();
+  while (SDL_WasInit(SDL_INIT_AUDIO) != 0) platform::Pump();
+}
+
+// The idle pump sleeps until an event comes, also one another thread pushes (as a signal
+// handler does), and returns only after it.
+TEST_F(SdlHost, AnIdlePumpSleepsUntilAnyEvent) {
+  PresentNow();  // no frame waits for the display
+  PushKey(SDL_SCANCODE_A, KMOD_NONE);
+  platform::BiosReadKey();  // a pump that takes input: the next one does not wait
+  platform::Pump();         // takes nothing: the next one waits
+  std::atomic<bool> pushed = false;
+  std::thread other([&] {
+    SDL_Delay(100);
+    pushed = true;
+    SDL_Event e{};
+    e.type = SDL_RegisterEvents(1);
+    SDL_PushEvent(&e);
+  });
   platform::Pump();
-  SUCCEED();
+  EXPECT_TRUE(pushed);
+  other.join();
 }
 
 TEST_F(SdlHost, NoDisplayMeansNoAdapterAndNoSoundIsHarmless) {

@@ -24,7 +24,15 @@ int main() {
   platform::SetGraphicsMode();
   Fill(100, 50, 139, 79, 14);
   Fill(600, 400, 609, 409, 4);
-  for (int i = 0; i < 20 || platform::Video.Dirty; ++i) platform::Pump();
+  // An idle pump sleeps until an event comes: the events pushed here let twenty polls a
+  // twentieth of a second apart settle the window and get its first frame out.
+  for (int i = 0; i < 20 || platform::Video.Dirty; ++i) {
+    SDL_Delay(50);
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    platform::Pump();
+  }
   SDL_Window* window = SDL_GetWindowFromID(1);
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window, &x, &y);

@@ -91,6 +91,15 @@ eval "$(xdotool getmouselocation --shell)"
 [ "$X" -eq $((wx + 500 * scale + scale / 2)) ] && [ "$Y" -eq $((wy + 300 * scale + scale / 2)) ] ||
   fail "pointer at $X, $Y after the warp"
 
+# Nothing happening, the program sleeps: no thread of it wakes up (a poll with a timeout
+# would wake it 20 times a second).
+switches() { cat /proc/"$probe_pid"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}'; }
+sleep 0.5
+before=$(switches)
+sleep 2
+after=$(switches)
+[ $((after - before)) -le 2 ] || fail "$((after - before)) wake-ups in 2 s with nothing happening"
+
 # The close box ends the program with exit code 0.
 window=$(xdotool search --name '^Korvane$' | head -n1)
 [ -n "$window" ] || fail "no window named Korvane"

@@ -159,7 +159,7 @@ TEST(Pump, PresentsWhenDirtyAndWaitsOnlyWhenNothingCame) {
   platform::Pump();
   platform::Pump();
   ASSERT_EQ(Log.Waits.size(), 5u);
-  EXPECT_GT(Log.Waits[0], 0);
+  EXPECT_EQ(Log.Waits[0], platform::WaitUntilEvent);  // idle: no time limit
   EXPECT_GT(Log.Waits[2], 0);
   EXPECT_EQ(Log.Waits[3], 0);
   EXPECT_GT(Log.Waits[4], 0);
