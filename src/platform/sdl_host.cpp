@@ -211,6 +211,10 @@ bool ClipBand(const SDL_Surface* surface, const DrawRect& r, Band* b) {
 // the whole window, black borders included, when the surface is new or the window lost its
 // contents.
 void ShowFrame() {
+  bool lost = S.NeedsPresent;
+  S.LastPresent = SDL_GetTicks64();
+  S.NeedsPresent = false;
+  // Without a surface (the window system refused one) the frame waits for the window's next event.
   SDL_Surface* surface = SDL_GetWindowSurface(S.Window);
   if (!surface) return;
   bool fresh = surface != S.Surface || surface->w != S.SurfaceW || surface->h != S.SurfaceH;
@@ -244,10 +248,8 @@ void ShowFrame() {
     S.ShownValid = false;
     fresh = true;
   }
-  if (fresh || S.NeedsPresent) SDL_UpdateWindowSurface(S.Window);
+  if (fresh || lost) SDL_UpdateWindowSurface(S.Window);
   else if (count > 0) SDL_UpdateWindowSurfaceRects(S.Window, rects, count);
-  S.LastPresent = SDL_GetTicks64();
-  S.NeedsPresent = false;
 }
 
 // Frames are shown at most once per display refresh.

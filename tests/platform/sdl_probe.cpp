@@ -24,6 +24,8 @@ int main() {
   platform::SetGraphicsMode();
   Fill(100, 50, 139, 79, 14);
   Fill(600, 400, 609, 409, 4);
+  Fill(0, 0, 1, 1, 10);  // the corners, to see the picture whole
+  Fill(638, 478, 639, 479, 13);
   // An idle pump sleeps until an event comes: the events pushed here let twenty polls a
   // twentieth of a second apart settle the window and get its first frame out.
   for (int i = 0; i < 20 || platform::Video.Dirty; ++i) {
@@ -48,6 +50,7 @@ int main() {
     if (now.X != last.X || now.Y != last.Y) std::printf("pointer %d %d\n", now.X, now.Y);
     if (now.Buttons != last.Buttons) std::printf("buttons %d\n", now.Buttons);
     last = now;
+    std::fflush(stdout);  // before the key test, which may sleep until the next event
     while (platform::KeyPressed()) {
       platform::KeyStroke key = platform::BiosReadKey();
       std::printf("key %d %d\n", key.Char, key.Scan);
@@ -56,12 +59,12 @@ int main() {
         last = platform::MouseRead();
         std::printf("warped\n");
       }
+      std::fflush(stdout);
       if (key.Char == 27) {
         std::printf("bye\n");
         return 0;
       }
     }
-    std::fflush(stdout);
   }
   return 1;
 }
