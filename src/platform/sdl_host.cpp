@@ -252,8 +252,9 @@ void ShowFrame() {
   else if (count > 0) SDL_UpdateWindowSurfaceRects(S.Window, rects, count);
 }
 
-// Frames are shown at most once per display refresh.
+// Frames are shown at most once per display refresh; a new window's first one at once.
 Uint64 MsUntilNextFrame() {
+  if (!S.Surface) return 0;
   Uint64 since = SDL_GetTicks64() - S.LastPresent;
   return since >= S.RefreshMs ? 0 : S.RefreshMs - since;
 }
