@@ -45,6 +45,12 @@ long Switches(pid_t except) {
   return total;
 }
 
+void Wake() {
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+}
+
 void BM_SdlHostIdle(benchmark::State& state) {
   sdlhost::Start();
   std::int16_t driver = gfx::Detect, mode = 0;
@@ -57,9 +63,13 @@ void BM_SdlHostIdle(benchmark::State& state) {
   gfx::SetFillStyle(gfx::XHatchFill, 3);
   gfx::Bar(0, 0, gfx::GetMaxX(), gfx::GetMaxY());
   pointer::ShowPointer();
-  for (int i = 0; i < 100; ++i) pointer::PollPointer();  // the first frame is out
+  // An idle poll sleeps until an event: the events pushed here get the first frame out.
+  for (int i = 0; i < 100; ++i) {
+    Wake();
+    pointer::PollPointer();
+  }
   SDL_Delay(500);
-  while (pointer::KeyWaiting()) platform::ReadKey();
+  while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) pointer::PollPointer();
 
   const auto seconds = std::chrono::seconds(state.range(0));
   long polls = 0, switches = 0;
@@ -72,9 +82,7 @@ void BM_SdlHostIdle(benchmark::State& state) {
       timerId = gettid();
       std::this_thread::sleep_for(seconds);
       done = true;
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      SDL_PushEvent(&wake);
+      Wake();
     });
     while (timerId == 0) std::this_thread::yield();
     long switchesStart = Switches(timerId);

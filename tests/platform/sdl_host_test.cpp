@@ -329,7 +329,10 @@ Uint32 SurfaceColour(const SDL_Surface* surface, int x, int y) {
 // Shows the screen as soon as the display refresh allows.
 void PresentNow() {
   platform::Video.Dirty = true;
-  while (platform::Video.Dirty) platform::Pump();
+  while (platform::Video.Dirty) {
+    Wake();
+    platform::Pump();
+  }
 }
 
 constexpr Uint32 Black = 0x000000, Blue = 0x0000AA, Green = 0x00AA00, Red = 0xAA0000,
