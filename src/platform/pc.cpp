@@ -1,6 +1,7 @@
 // The emulated PC services: keyboard buffer, mouse driver, speaker, heap budget, clock,
 // environment, console and the pump that feeds them from the installed host.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,8 @@ MouseDriver Mouse;
 HeapState Heap = {StandardHeapBudget, 0};
 PumpState Pumping;
 QuitHandler OnQuit = nullptr;
+// Set by the quit signals' handler, taken by the next Pump.
+volatile std::sig_atomic_t QuitSignalled = 0;
 
 void ResetMouse() {
   Mouse.MinX = 0;
@@ -70,6 +73,17 @@ bool BufferEmpty() { return Keyboard.Head == Keyboard.Tail; }
 
 void PresentIfDirty() {
   if (Video.Dirty && TheHost.Present) TheHost.Present();
+}
+
+void NoteQuitSignal(int) {
+  QuitSignalled = 1;
+  if (TheHost.WakeFromSignal) TheHost.WakeFromSignal();
+}
+
+void TakeQuitSignal() {
+  if (!QuitSignalled) return;
+  QuitSignalled = 0;
+  HostQuit();
 }
 
 }  // namespace
@@ -125,12 +139,27 @@ void HostQuit() {
   std::exit(0);
 }
 
+void CatchQuitSignals() {
+  struct sigaction action{};
+  action.sa_handler = NoteQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // Interrupted reads and writes go on: the program ends at its next poll, not inside them.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // A signal ignored from the start stays ignored (nohup, a background job of a shell).
+    struct sigaction before{};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 // ---- The pump -------------------------------------------------------------------------------
 
 void Pump() {
   PresentIfDirty();
   unsigned before = Pumping.Deliveries;
   if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : IdleWaitMs);
+  TakeQuitSignal();
   Pumping.LastDelivered = Pumping.Deliveries != before;
   PresentIfDirty();
 }

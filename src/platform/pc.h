@@ -104,8 +104,9 @@ std::string GetEnv(const std::string& name);  // empty when not set
 void WriteLine(const std::string& text);       // one line to standard output
 
 // ---- The pump -------------------------------------------------------------------------------
-// Takes pending host events into the keyboard and mouse state and presents the video memory
-// when it is dirty. When nothing changed since the previous call it waits briefly for the next
+// Takes pending host events into the keyboard and mouse state, runs the quit handler for a
+// quit signal received since the last call (CatchQuitSignals, host.h), and presents the video
+// memory when it is dirty. When nothing changed since the previous call it waits briefly for the next
 // host event, so that polling loops stay cheap. Every input read above calls it (the blocking
 // key reads only while the buffer is empty), except CurrentShiftFlags.
 void Pump();

@@ -2,10 +2,14 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <semaphore.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -199,11 +203,16 @@ void DeliverStroke(std::uint8_t scan, platform::KeyModifier modifier) {
   if (platform::KeyStrokeOf(scan, modifier, &key)) platform::HostKey(key.Char, key.Scan);
 }
 
-// A key that typed no text is delivered as the keyboard table gives it.
+// A key that typed no text is delivered as the keyboard table gives it, unless the table makes
+// it a character: such a key was taken by the input method (a dead key, the start of a compose
+// sequence), and what it makes comes as the text of a later key.
 void ResolvePending() {
   if (!S.Pending.Waiting) return;
   S.Pending.Waiting = false;
-  DeliverStroke(S.Pending.Scan, S.Pending.Modifier);
+  platform::KeyStroke key{};
+  if (!platform::KeyStrokeOf(S.Pending.Scan, S.Pending.Modifier, &key)) return;
+  if (key.Char >= ' ' && key.Char != 0x7F) return;
+  platform::HostKey(key.Char, key.Scan);
 }
 
 void ToggleFullscreen() {
@@ -483,6 +492,55 @@ void Stop() {
 
 void OpenAudio() { S.AudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
+// Video drivers that show nothing: SDL falls back to them when it finds no display.
+bool ShowsNothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Xlib's own handler for a lost connection calls exit, whose handlers talk to the dead
+// connection again and never return. This one says so and leaves at once.
+int DisplayLost(void*) {
+  constexpr char Message[] = "korvane: the connection to the display was lost\n";
+  ssize_t written = write(STDERR_FILENO, Message, sizeof Message - 1);
+  (void)written;
+  _exit(1);
+}
+
+// SDL loads Xlib itself; the handler goes into that very library, taken without loading it.
+void GuardXConnection() {
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IOErrorHandler = int (*)(void*);  // the Display* is not looked into
+  auto setHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler) setHandler(DisplayLost);
+  dlclose(xlib);
+}
+
+// A quit signal must end a waiting poll. Its handler may only post this semaphore; the thread
+// waiting on it pushes the event that wakes the poll (pushing takes locks and memory).
+sem_t SignalPosted;
+
+int WakeOnSignals(void*) {
+  for (;;) {
+    if (sem_wait(&SignalPosted) != 0) continue;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
+}
+
+void WakeFromSignal() { sem_post(&SignalPosted); }
+
+void CatchQuitSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  sem_init(&SignalPosted, 0, 0);
+  SDL_DetachThread(SDL_CreateThread(WakeOnSignals, "signal wake", nullptr));
+  platform::CatchQuitSignals();
+}
+
 }  // namespace
 
 DrawRect DrawRectFor(int outputWidth, int outputHeight) {
@@ -512,14 +570,24 @@ std::uint8_t PcScanCode(int sdlScancode) {
   return ScanTable[static_cast<std::size_t>(sdlScancode)];
 }
 
-void Start() {
+void Start(DisplayNeed need) {
   Stop();
   S = SdlState{};
   S.RefreshMs = 16;
   S.PointerX = VideoMemory::Width / 2;
   S.PointerY = VideoMemory::Height / 2;
+  // The quit signals are the platform's (CatchQuitSignals), not turned into SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   S.VideoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  if (S.VideoUp) {
+  if (S.VideoUp && need == VisibleDisplay && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    std::fprintf(stderr,
+                 "korvane: no display found (the video driver \"%s\" shows nothing); "
+                 "set DISPLAY or WAYLAND_DISPLAY to the display to use\n",
+                 SDL_GetCurrentVideoDriver());
+    SDL_Quit();
+    S.VideoUp = false;
+  } else if (S.VideoUp) {
+    GuardXConnection();
     static bool stopAtExit = (std::atexit(Stop), true);
     (void)stopAtExit;
     SDL_Rect usable{};
@@ -528,6 +596,7 @@ void Start() {
   } else {
     std::fprintf(stderr, "korvane: no display: %s\n", SDL_GetError());
   }
+  CatchQuitSignals();
   platform::InstallHost({.Display = S.VideoUp ? platform::Vga16 : platform::NoAdapter,
                          .HasMouse = S.VideoUp,
                          .PollEvents = PollEvents,
@@ -537,7 +606,8 @@ void Start() {
                          .StopTone = StopTone,
                          .Sleep = Sleep,
                          .Clock = platform::SystemClock,
-                         .ModeChanged = ModeChanged});
+                         .ModeChanged = ModeChanged,
+                         .WakeFromSignal = WakeFromSignal});
   platform::ResetHeap(platform::StandardHeapBudget);
 }
 

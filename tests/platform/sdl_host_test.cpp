@@ -22,7 +22,7 @@ class SdlHost : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sdlhost::Start();
+    sdlhost::Start(sdlhost::AnyDisplay);
   }
   void SetUp() override {
     Quits = 0;

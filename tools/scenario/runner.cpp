@@ -43,6 +43,7 @@ int RunScenario(const std::string& path, int (*program)()) {
     return ScenarioNotUnderstood;
   }
   platform::SetQuitHandler(EndOfScenario);
+  platform::CatchQuitSignals();
   int code = program();
   if (!headless::Finished()) {
     std::fprintf(stderr, "korvane-scenario: the program ended before the scenario did\n");
