@@ -3,7 +3,7 @@
 # non-zero exit code instead of hanging.
 # Usage: lost_display_test.sh KORVANE
 set -u
-korvane=$1
+korvane=$(realpath "$1")
 . "$(dirname "$0")/xvfb_lib.sh"
 cd "$work" || exit 1
 

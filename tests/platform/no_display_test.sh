@@ -4,7 +4,7 @@
 # with its message, and standard error says what is missing.
 # Usage: no_display_test.sh KORVANE
 set -u
-korvane=$1
+korvane=$(realpath "$1")
 . "$(dirname "$0")/xvfb_lib.sh"
 cd "$work" || exit 1
 

@@ -3,8 +3,8 @@
 # box does: the real program idle in its window, and the scenario runner in a long scenario.
 # Usage: quit_signals_test.sh KORVANE KORVANE-SCENARIO
 set -u
-korvane=$1
-runner=$2
+korvane=$(realpath "$1")
+runner=$(realpath "$2")
 . "$(dirname "$0")/xvfb_lib.sh"
 cd "$work" || exit 1
 

@@ -14,7 +14,9 @@ namespace scenario {
 namespace {
 
 int Outcome(int programCode) {
-  return headless::FailedScreenshots() > 0 ? ScreenshotNotWritten : programCode;
+  if (headless::FailedScreenshots() > 0) return ScreenshotNotWritten;
+  if (headless::FailedChecks() > 0) return CheckFailed;
+  return programCode;
 }
 
 void EndOfScenario() {
