@@ -179,6 +179,24 @@ TEST_F(SdlHost, TextWithoutAKeyLooksUpItsScanCode) {
   EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
 }
 
+// A dead key comes as a key without text; the letter after it brings the composed text.
+TEST_F(SdlHost, ADeadKeyTypesNothingOfItsOwn) {
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_NONE);  // the circumflex of a French keyboard
+  PushKey(SDL_SCANCODE_E, KMOD_NONE);
+  PushText("\xc3\xaa");
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT);  // its diaeresis, then a space
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("\xc2\xa8");
+  platform::Pump();
+  platform::KeyStroke e = NextKey();
+  platform::KeyStroke diaeresis = NextKey();
+  EXPECT_EQ(e.Char, 0xEA);
+  EXPECT_EQ(e.Scan, 18);
+  EXPECT_EQ(diaeresis.Char, 0xA8);
+  EXPECT_EQ(diaeresis.Scan, 57);
+  EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
+}
+
 TEST_F(SdlHost, WindowIsTheLargestMultipleThatFitsAndHidesTheCursor) {
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
