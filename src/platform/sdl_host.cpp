@@ -80,6 +80,7 @@ struct PendingKey {
   bool Waiting;
   std::uint8_t Scan;
   platform::KeyModifier Modifier;
+  bool Unnamed;  // the layout gives the key no symbol SDL knows, as for a dead key
 };
 
 struct SdlState {
@@ -204,13 +205,14 @@ void DeliverStroke(std::uint8_t scan, platform::KeyModifier modifier) {
 }
 
 // A key that typed no text is delivered as the keyboard table gives it, unless the table makes
-// it a character: such a key was taken by the input method (a dead key, the start of a compose
-// sequence), and what it makes comes as the text of a later key.
+// it a character or the layout gives it no symbol: such a key was taken by the input method (a
+// dead key, also one under AltGr, or the start of a compose sequence), and what it makes comes
+// as the text of a later key.
 void ResolvePending() {
   if (!S.Pending.Waiting) return;
   S.Pending.Waiting = false;
   platform::KeyStroke key{};
-  if (!platform::KeyStrokeOf(S.Pending.Scan, S.Pending.Modifier, &key)) return;
+  if (S.Pending.Unnamed || !platform::KeyStrokeOf(S.Pending.Scan, S.Pending.Modifier, &key)) return;
   if (key.Char >= ' ' && key.Char != 0x7F) return;
   platform::HostKey(key.Char, key.Scan);
 }
@@ -240,7 +242,7 @@ void KeyDown(const SDL_KeyboardEvent& e) {
   platform::KeyModifier modifier = (mod & KMOD_RALT) ? platform::AltKey
                                    : (mod & KMOD_SHIFT) ? platform::ShiftKey
                                                         : platform::PlainKey;
-  S.Pending = {true, scan, modifier};
+  S.Pending = {true, scan, modifier, e.keysym.sym == SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN)};
   S.SkipText = false;
 }
 
@@ -521,7 +523,7 @@ void GuardXConnection() {
 // waiting on it pushes the event that wakes the poll (pushing takes locks and memory).
 sem_t SignalPosted;
 
-int WakeOnSignals(void*) {
+int PushWakeEvents(void*) {
   for (;;) {
     if (sem_wait(&SignalPosted) != 0) continue;
     SDL_Event wake{};
@@ -532,12 +534,12 @@ int WakeOnSignals(void*) {
 
 void WakeFromSignal() { sem_post(&SignalPosted); }
 
-void CatchQuitSignals() {
+void CatchQuitSignalsAndWake() {
   static bool caught = false;
   if (caught) return;
   caught = true;
   sem_init(&SignalPosted, 0, 0);
-  SDL_DetachThread(SDL_CreateThread(WakeOnSignals, "signal wake", nullptr));
+  SDL_DetachThread(SDL_CreateThread(PushWakeEvents, "signal wake", nullptr));
   platform::CatchQuitSignals();
 }
 
@@ -596,7 +598,7 @@ void Start(DisplayNeed need) {
   } else {
     std::fprintf(stderr, "korvane: no display: %s\n", SDL_GetError());
   }
-  CatchQuitSignals();
+  CatchQuitSignalsAndWake();
   platform::InstallHost({.Display = S.VideoUp ? platform::Vga16 : platform::NoAdapter,
                          .HasMouse = S.VideoUp,
                          .PollEvents = PollEvents,

@@ -44,8 +44,9 @@ sleep 0.5
 # French: the circumflex and the diaeresis are dead keys left of "$".
 check fr "c dead_circumflex e dead_diaeresis i dead_circumflex space dead_diaeresis dead_diaeresis" \
   $'c\xea\xef^\xa8'
-# German: the acute and the grave accent are dead keys left of Backspace, the circumflex left
-# of 1. The desktop's table makes the acute and a space an apostrophe.
-check de "dead_acute e dead_grave a dead_circumflex o dead_acute dead_acute dead_acute space" \
-  $'\xe9\xe0\xf4\xb4\x27'
+# German: the acute and the grave accent are dead keys left of Backspace, the cedilla there
+# under AltGr, the circumflex left of 1. The desktop's table makes the acute and a space an
+# apostrophe.
+check de "dead_acute e dead_grave a dead_cedilla c dead_circumflex o dead_acute dead_acute dead_acute space" \
+  $'\xe9\xe0\xe7\xf4\xb4\x27'
 echo PASS

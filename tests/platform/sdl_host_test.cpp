@@ -107,11 +107,12 @@ TEST_F(SdlHost, ScanCodesMapToThePcKeyboard) {
   EXPECT_EQ(sdlhost::PcScanCode(SDL_NUM_SCANCODES), 0);
 }
 
-void PushKey(SDL_Scancode code, Uint16 mod) {
+void PushKey(SDL_Scancode code, Uint16 mod, SDL_Keycode sym = SDLK_UNKNOWN) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = code;
   e.key.keysym.mod = mod;
+  e.key.keysym.sym = sym;
   SDL_PushEvent(&e);
 }
 
@@ -179,7 +180,8 @@ TEST_F(SdlHost, TextWithoutAKeyLooksUpItsScanCode) {
   EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
 }
 
-// A dead key comes as a key without text; the letter after it brings the composed text.
+// A dead key comes as a key without text; the letter after it brings the composed text. Under
+// AltGr it would be an Alt combination, but the layout gives it no symbol.
 TEST_F(SdlHost, ADeadKeyTypesNothingOfItsOwn) {
   PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_NONE);  // the circumflex of a French keyboard
   PushKey(SDL_SCANCODE_E, KMOD_NONE);
@@ -187,13 +189,18 @@ TEST_F(SdlHost, ADeadKeyTypesNothingOfItsOwn) {
   PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT);  // its diaeresis, then a space
   PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
   PushText("\xc2\xa8");
+  PushKey(SDL_SCANCODE_EQUALS, KMOD_RALT, SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN));  // German cedilla
+  PushKey(SDL_SCANCODE_C, KMOD_NONE);
+  PushText("\xc3\xa7");
   platform::Pump();
-  platform::KeyStroke e = NextKey();
-  platform::KeyStroke diaeresis = NextKey();
-  EXPECT_EQ(e.Char, 0xEA);
-  EXPECT_EQ(e.Scan, 18);
-  EXPECT_EQ(diaeresis.Char, 0xA8);
-  EXPECT_EQ(diaeresis.Scan, 57);
+  const struct {
+    int Char, Scan;
+  } typed[] = {{0xEA, 18}, {0xA8, 57}, {0xE7, 46}};
+  for (const auto& want : typed) {
+    platform::KeyStroke key = NextKey();
+    EXPECT_EQ(key.Char, want.Char);
+    EXPECT_EQ(key.Scan, want.Scan);
+  }
   EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
 }
 
