@@ -10,7 +10,7 @@ cd "$work" || exit 1
 
 for driver in "" dummy offscreen; do
   what="SDL_VIDEODRIVER='$driver'"
-  env -u DISPLAY -u WAYLAND_DISPLAY ${driver:+SDL_VIDEODRIVER=$driver} "$korvane" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${driver:+SDL_VIDEODRIVER=$driver} "$korvane" \
     >"$work/run.out" 2>"$work/run.err" &
   pid=$!
   started_pids+=("$pid")
