@@ -23,7 +23,8 @@ for signal in TERM INT HUP; do
   [ "$status" -eq 0 ] || fail "SIG$signal: exit code $status, not 0"
 done
 
-printf 'idle 100000000\n' >"$work/long.txt"
+# Polls without input for tens of seconds.
+for _ in $(seq 30); do echo 'idle 100000000'; done >"$work/long.txt"
 for signal in TERM INT HUP; do
   run "$runner" "$work/long.txt"
   pid=$!
