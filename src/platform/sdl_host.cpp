@@ -81,6 +81,7 @@ struct PendingKey {
   std::uint8_t Scan;
   platform::KeyModifier Modifier;
   bool Unnamed;  // the layout gives the key no symbol SDL knows, as for a dead key
+  bool AfterNamedTaken;  // the key before it was taken by the input method though SDL names it
 };
 
 struct SdlState {
@@ -95,6 +96,7 @@ struct SdlState {
   bool Fullscreen;
   bool SkipText;      // the key just delivered was a Ctrl or Alt combination; drop its text
   PendingKey Pending;
+  bool NamedKeyTaken;  // the last key was taken by the input method though SDL names it
   std::uint8_t ShiftFlags;
   int PointerX, PointerY;  // where the platform last heard the pointer is
   std::uint16_t Buttons;
@@ -212,9 +214,12 @@ void ResolvePending() {
   if (!S.Pending.Waiting) return;
   S.Pending.Waiting = false;
   platform::KeyStroke key{};
-  if (S.Pending.Unnamed || !platform::KeyStrokeOf(S.Pending.Scan, S.Pending.Modifier, &key)) return;
-  if (key.Char >= ' ' && key.Char != 0x7F) return;
-  platform::HostKey(key.Char, key.Scan);
+  bool stroke = !S.Pending.Unnamed && platform::KeyStrokeOf(S.Pending.Scan, S.Pending.Modifier, &key);
+  if (stroke && (key.Char < ' ' || key.Char == 0x7F)) {
+    platform::HostKey(key.Char, key.Scan);
+    return;
+  }
+  S.NamedKeyTaken = !S.Pending.Unnamed;
 }
 
 void ToggleFullscreen() {
@@ -225,6 +230,8 @@ void ToggleFullscreen() {
 
 void KeyDown(const SDL_KeyboardEvent& e) {
   TakeShiftFlags();
+  bool afterNamedTaken = S.NamedKeyTaken;
+  S.NamedKeyTaken = false;
   SDL_Keymod mod = static_cast<SDL_Keymod>(e.keysym.mod);
   SDL_Scancode code = e.keysym.scancode;
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
@@ -242,8 +249,20 @@ void KeyDown(const SDL_KeyboardEvent& e) {
   platform::KeyModifier modifier = (mod & KMOD_RALT) ? platform::AltKey
                                    : (mod & KMOD_SHIFT) ? platform::ShiftKey
                                                         : platform::PlainKey;
-  S.Pending = {true, scan, modifier, e.keysym.sym == SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN)};
+  S.Pending = {true, scan, modifier, e.keysym.sym == SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN),
+               afterNamedTaken};
   S.SkipText = false;
+}
+
+// A space that types an apostrophe or a quote ends a dead key's sequence (SDL may have dropped
+// the dead key itself), unless the key before it was one SDL names, as in a compose sequence.
+// The desktop's table gives these ASCII stand-ins for the acute and the diaeresis; the
+// accents themselves are Latin-1 characters.
+std::uint8_t AccentOfDeadKey(std::uint8_t character) {
+  bool deadKeyAndSpace = S.Pending.Waiting && S.Pending.Scan == ScanTable[SDL_SCANCODE_SPACE] &&
+                         !S.Pending.AfterNamedTaken;
+  if (!deadKeyAndSpace) return character;
+  return character == '\'' ? 0xB4 : character == '"' ? 0xA8 : character;
 }
 
 // Text input is UTF-8; characters beyond Latin-1 have no key stroke.
@@ -260,7 +279,7 @@ void TextInput(const char* text) {
     if (extra) code &= 0x3Fu >> extra;
     for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) code = code << 6 | (*p++ & 0x3Fu);
     if (code > 0xFF) continue;
-    auto character = static_cast<std::uint8_t>(code);
+    std::uint8_t character = AccentOfDeadKey(static_cast<std::uint8_t>(code));
     std::uint8_t scan = S.Pending.Waiting ? S.Pending.Scan : platform::KeyStrokeForChar(character).Scan;
     S.Pending.Waiting = false;
     platform::HostKey(character, scan);

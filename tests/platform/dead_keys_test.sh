@@ -1,8 +1,8 @@
 #!/bin/bash
 # Dead keys of French and German keyboards in the real window: a dead key and a letter type
-# the composed letter alone, a dead key and a space (or the dead key twice) the accent the
-# desktop composes from them, each as its Latin-1 byte. The text goes into "Title for files"
-# and "Save" writes files of that name.
+# the composed letter alone, a dead key and a space (or the dead key twice) the accent itself,
+# each as its Latin-1 byte. The text goes into "Title for files" and "Save" writes files of
+# that name.
 # Usage: dead_keys_test.sh KORVANE
 set -u
 korvane=$(realpath "$1")
@@ -42,11 +42,11 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 scale=$((WIDTH / 640))
 sleep 0.5
 # French: the circumflex and the diaeresis are dead keys left of "$".
-check fr "c dead_circumflex e dead_diaeresis i dead_circumflex space dead_diaeresis dead_diaeresis" \
-  $'c\xea\xef^\xa8'
+check fr "c dead_circumflex e dead_diaeresis i dead_circumflex space dead_diaeresis dead_diaeresis dead_diaeresis space" \
+  $'c\xea\xef^\xa8\xa8'
 # German: the acute and the grave accent are dead keys left of Backspace, the cedilla there
 # under AltGr, the circumflex left of 1. The desktop's table makes the acute and a space an
-# apostrophe.
-check de "dead_acute e dead_grave a dead_cedilla c dead_circumflex o dead_acute dead_acute dead_acute space" \
-  $'\xe9\xe0\xe7\xf4\xb4\x27'
+# apostrophe; the program types the acute accent.
+check de "dead_acute e dead_grave a dead_cedilla c dead_circumflex o dead_acute dead_acute dead_acute space dead_grave space dead_cedilla space" \
+  $'\xe9\xe0\xe7\xf4\xb4\xb4`\xb8'
 echo PASS

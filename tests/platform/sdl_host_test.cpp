@@ -181,21 +181,38 @@ TEST_F(SdlHost, TextWithoutAKeyLooksUpItsScanCode) {
 }
 
 // A dead key comes as a key without text; the letter after it brings the composed text. Under
-// AltGr it would be an Alt combination, but the layout gives it no symbol.
+// AltGr it would be an Alt combination, but the layout gives it no symbol. A dead key and a
+// space type the accent itself: the desktop's table gives an apostrophe for the acute and a
+// quote for the diaeresis, Latin-1 has both accents. SDL drops the dead key itself where the
+// layout was there when it started, and a compose sequence that ends in a space keeps its text.
 TEST_F(SdlHost, ADeadKeyTypesNothingOfItsOwn) {
+  constexpr SDL_Keycode Unnamed = SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN);
   PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_NONE);  // the circumflex of a French keyboard
   PushKey(SDL_SCANCODE_E, KMOD_NONE);
   PushText("\xc3\xaa");
   PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT);  // its diaeresis, then a space
   PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
   PushText("\xc2\xa8");
-  PushKey(SDL_SCANCODE_EQUALS, KMOD_RALT, SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN));  // German cedilla
+  PushKey(SDL_SCANCODE_EQUALS, KMOD_RALT, Unnamed);  // German cedilla
   PushKey(SDL_SCANCODE_C, KMOD_NONE);
   PushText("\xc3\xa7");
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT, Unnamed);
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("\"");
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);  // after a German acute SDL dropped
+  PushText("'");
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_NONE, Unnamed);
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("^");
+  PushKey(SDL_SCANCODE_APOSTROPHE, KMOD_NONE, '\'');  // the Compose key, an apostrophe, a space
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("'");
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText(" ");
   platform::Pump();
   const struct {
     int Char, Scan;
-  } typed[] = {{0xEA, 18}, {0xA8, 57}, {0xE7, 46}};
+  } typed[] = {{0xEA, 18}, {0xA8, 57}, {0xE7, 46}, {0xA8, 57}, {0xB4, 57}, {'^', 57}, {'\'', 57}, {' ', 57}};
   for (const auto& want : typed) {
     platform::KeyStroke key = NextKey();
     EXPECT_EQ(key.Char, want.Char);
