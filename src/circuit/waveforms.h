@@ -1,0 +1,57 @@
+// The time responses of the circuit: its natural frequencies, the sampled waveforms of the six
+// responses after C1 is released, the automatic span and the modes report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/values.h"
+
+namespace circuit {
+
+// The six responses in the order of the state vector x = (Il1, Il2, Il3, Vc1, Vc2, Vc3).
+enum WaveformResponse : std::uint8_t {
+  ResponseIl1, ResponseIl2, ResponseIl3, ResponseVc1, ResponseVc2, ResponseVc3
+};
+constexpr int ResponseCount = 6;
+
+struct WaveformSample {
+  long double Value[ResponseCount];  // amperes and volts
+};
+
+// A root p of D(s) in rad/s and its estimated relative error.
+struct CircuitRoot {
+  long double Re, Im, RelativeError;
+};
+
+struct CircuitRoots {
+  int Count;
+  CircuitRoot Root[6];  // increasing |Im|, then Re
+};
+
+// The six natural frequencies of the circuit. Refuses, with the reason, the parameters that
+// the transforms refuse and roots that cannot be found.
+bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::string& reason);
+
+// The window's automatic span (s) and number of samples; UnderResolved when maxSamples is too
+// few for 40 a period of the fastest mode.
+struct WaveformSpan {
+  long double Span;
+  long Samples;
+  bool UnderResolved;
+};
+
+bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
+                           std::string& reason);
+
+// Samples at t_i = i*span/samples, i = 0..samples (samples + 1 rows), from
+// x(0) = (0, 0, 0, Vp, 0, 0).
+bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
+                     std::vector<WaveformSample>& out, std::string& reason);
+
+// The lines of the "Modes" report, in increasing frequency.
+bool ModeReportLines(const CircuitParameters& p, std::vector<std::string>& lines,
+                     std::string& reason);
+
+}  // namespace circuit
