@@ -34,8 +34,17 @@ struct CircuitRoots {
 // the transforms refuse and roots that cannot be found.
 bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::string& reason);
 
-// The window's automatic span (s) and number of samples; UnderResolved when maxSamples is too
-// few for 40 a period of the fastest mode.
+// The automatic sampling: at least this many samples a period of the fastest mode (for a
+// real root, a period of 2π over its rate of decay).
+constexpr long double SamplesPerPeriod = 40;
+// The span of a circuit without an oscillating mode, in its slowest time constants.
+constexpr long double OverdampedTimeConstants = 5;
+// The most samples one call computes (each sample is six extended reals).
+constexpr long MaxWaveformSamples = 1000000;
+
+// The window's automatic span (s) and number of samples; UnderResolved when maxSamples (or
+// MaxWaveformSamples) is too few for 40 a period of the fastest mode. Two periods of the
+// lowest oscillating mode, 4π/ω1; without one, OverdampedTimeConstants slowest time constants.
 struct WaveformSpan {
   long double Span;
   long Samples;
@@ -44,6 +53,11 @@ struct WaveformSpan {
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
                            std::string& reason);
+
+// The automatic number of samples for a given span, without a cap: at least SamplesPerPeriod
+// a period of the fastest mode (MaxWaveformSamples + 1 when that is more than the most).
+bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
+                    std::string& reason);
 
 // Samples at t_i = i*span/samples, i = 0..samples (samples + 1 rows), from
 // x(0) = (0, 0, 0, Vp, 0, 0).
