@@ -192,8 +192,12 @@ bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::stri
   }
   const long double h = circuit.Scaled.h;
   for (int j = 0; j < 6; ++j) {
-    roots.Root[j] = {found[j].Value.real() * h, found[j].Value.imag() * h,
-                     found[j].RelativeError};
+    long double re = found[j].Value.real();
+    const long double im = found[j].Value.imag();
+    // A mode without loss in a lossy circuit (an uncoupled, lossless loop) comes out with a
+    // decay of rounding size: within its error of the axis it is on the axis.
+    if (im != 0 && std::fabs(re) <= found[j].RelativeError * std::abs(found[j].Value)) re = 0;
+    roots.Root[j] = {re * h, im * h, found[j].RelativeError};
   }
   roots.Count = 6;
   std::sort(roots.Root, roots.Root + 6, RootOrder);

@@ -30,8 +30,10 @@ struct CircuitRoots {
   CircuitRoot Root[6];  // increasing |Im|, then Re
 };
 
-// The six natural frequencies of the circuit. Refuses, with the reason, the parameters that
-// the transforms refuse and roots that cannot be found.
+// The six roots of D(s), the natural frequencies of the circuit, with the error bound of each
+// (from its residual, the rounding of D there and the derivative of D). Exactly imaginary for
+// a lossless circuit, and for a lossless mode whose decay is within its error bound; real
+// roots exactly real. Refuses, with the reason, the parameters that the transforms refuse.
 bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::string& reason);
 
 // The automatic sampling: at least this many samples a period of the fastest mode (for a
