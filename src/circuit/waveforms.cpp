@@ -164,6 +164,22 @@ ScaledSystem BuildSystem(const CircuitBlock& v) {
   return s;
 }
 
+// For a lossless circuit A is skew-symmetric and Φ orthogonal: two Newton-Schulz steps
+// Φ·(3I - ΦᵀΦ)/2 take Φ to the nearest orthogonal matrix, removing the rounding that the
+// squarings gathered, so that the energy stays constant over any number of steps.
+void Orthogonalise(Matrix& phi) {
+  for (int step = 0; step < 2; ++step) {
+    Matrix gram{};
+    for (int i = 0; i < N; ++i) {
+      for (int j = 0; j < N; ++j) {
+        for (int k = 0; k < N; ++k) gram.a[i][j] += phi.a[k][i] * phi.a[k][j];
+      }
+    }
+    const Matrix zero{};
+    phi = Product(phi, Combination(-0.5L, gram, 0, zero, 0, zero, 1.5L));
+  }
+}
+
 bool SampleFinite(const WaveformSample& x) {
   for (long double v : x.Value) {
     if (!std::isfinite(v)) return false;
@@ -265,6 +281,7 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
     reason = tooLarge;
     return false;
   }
+  if (p.R1 == 0 && p.R2 == 0 && p.R3 == 0) Orthogonalise(phi);
   out.resize(static_cast<std::size_t>(samples) + 1);
   long double y[N];
   for (int i = 0; i < N; ++i) y[i] = s.y0[i];
