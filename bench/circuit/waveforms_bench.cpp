@@ -63,6 +63,27 @@ void BM_MatrixVectorLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixVectorLoop)->Arg(32767);
 
+// What the window does before each draw: the roots of D(s) and the automatic span.
+void BM_AutomaticWaveformSpan(benchmark::State& state) {
+  WaveformSpan span{};
+  std::string reason;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AutomaticWaveformSpan(StartValues, 32767, span, reason));
+    benchmark::DoNotOptimize(span);
+  }
+}
+BENCHMARK(BM_AutomaticWaveformSpan);
+
+void BM_ModeReportLines(benchmark::State& state) {
+  std::vector<std::string> lines;
+  std::string reason;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ModeReportLines(StartValues, lines, reason));
+    benchmark::DoNotOptimize(lines.data());
+  }
+}
+BENCHMARK(BM_ModeReportLines);
+
 // One curve: the start values over their automatic span, at the automatic samples.
 struct Curve {
   long double Span;
