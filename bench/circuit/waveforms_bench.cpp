@@ -1,7 +1,6 @@
 // Speed of the waveform engine: samples per second against a plain 6x6 matrix-vector loop,
 // and one curve from the engine beside the same curve from ngspice.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,8 +17,8 @@ namespace {
 
 using namespace circuit;
 
-const CircuitParameters StartValues = {0.1L,  0.0001L, 1e-8L,   10.0L, 0.001L, 1e-10L,
-                                       100.0L, 0.0217L, 4.4e-11L, 0.5L, 10000.0L};
+const CircuitParameters StartValues = {0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L,  1e-10L,
+                                       100.0L, 0.0217L, 4.4e-11L, 0.5L,  10000.0L};
 
 // The whole sampling, the step's exponential included, for the window's largest count.
 void BM_SampleWaveforms(benchmark::State& state) {
@@ -27,7 +26,8 @@ void BM_SampleWaveforms(benchmark::State& state) {
   std::vector<WaveformSample> out;
   std::string reason;
   for (auto _ : state) {
-    if (!SampleWaveforms(StartValues, 2e-5L, samples, out, reason)) state.SkipWithError(reason.c_str());
+    if (!SampleWaveforms(StartValues, 2e-5L, samples, out, reason))
+      state.SkipWithError(reason.c_str());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -119,7 +119,8 @@ void BM_CurveFromNgspice(benchmark::State& state) {
   }
   const Curve curve = StartCurve();
   const std::string dir =
-      (std::filesystem::temp_directory_path() / ("korvane_bench_" + std::to_string(getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("korvane_bench_" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(dir);
   std::ofstream deck(dir + "/curve.cir", std::ios::binary);
   for (const std::string& line : NetlistLines(StartValues, curve.Span, "curve")) {
@@ -130,9 +131,10 @@ void BM_CurveFromNgspice(benchmark::State& state) {
   char tran[160];
   std::snprintf(tran, sizeof tran, ".tran %.17Le %.17Le 0 %.17Le uic\r\n", step, curve.Span,
                 step / 256);
-  deck << ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n" << tran
-       << ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\nwrdata "
-       << dir << "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n.endc\r\n.end\r\n";
+  deck << ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n"
+       << tran
+       << ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\nwrdata " << dir
+       << "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n.endc\r\n.end\r\n";
   deck.close();
   const std::string command = "cd '" + dir + "' && ngspice -b curve.cir > log.txt 2>&1";
   for (auto _ : state) {

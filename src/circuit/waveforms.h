@@ -12,7 +12,12 @@ namespace circuit {
 
 // The six responses in the order of the state vector x = (Il1, Il2, Il3, Vc1, Vc2, Vc3).
 enum WaveformResponse : std::uint8_t {
-  ResponseIl1, ResponseIl2, ResponseIl3, ResponseVc1, ResponseVc2, ResponseVc3
+  ResponseIl1,
+  ResponseIl2,
+  ResponseIl3,
+  ResponseVc1,
+  ResponseVc2,
+  ResponseVc3
 };
 constexpr int ResponseCount = 6;
 

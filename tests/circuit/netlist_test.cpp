@@ -3,7 +3,6 @@
 #include "circuit/netlist.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -78,7 +77,8 @@ TEST(Netlist, ZeroResistancesJoinNodesAndTheCouplingKeepsItsSign) {
         "L2 0 s1 1.0000000000000000e-03 IC=0", "VIL2 s1 vc2 0", "VIL3 vc2 t1 0",
         "L3 t1 vc3 2.1700000000000000e-02 IC=0", "K12 L1 L2 2.5000000000000000e-01"},
        {"R1", "R2", "R3", "* L2 runs"}},
-      {uncoupled, {"L2 0 s1 1.0000000000000000e-03 IC=0", "R2 s1 s2 1.0000000000000000e+01"},
+      {uncoupled,
+       {"L2 0 s1 1.0000000000000000e-03 IC=0", "R2 s1 s2 1.0000000000000000e+01"},
        {"K12", "* L2 runs"}},
   };
   for (const auto& c : cases) {
@@ -123,22 +123,28 @@ std::vector<WaveformSample> RunNgspice(const std::vector<std::string>& netlist, 
                 span / static_cast<long double>(samples) / 256);
   text += ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n";
   text += tran;
-  text += ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\n"
-          "wrdata " + dir + "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n"
-          ".endc\r\n.end\r\n";
+  text +=
+      ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\n"
+      "wrdata " +
+      dir +
+      "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n"
+      ".endc\r\n.end\r\n";
   std::ofstream(dir + "/circuit.cir", std::ios::binary) << text;
   EXPECT_EQ(std::system(("cd '" + dir + "' && ngspice -b circuit.cir > log.txt 2>&1").c_str()), 0);
   std::ifstream in(dir + "/out.txt");
   std::vector<WaveformSample> rows;
   long double t, v[6];
   while (in >> t >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
-    EXPECT_NEAR(static_cast<double>(t), static_cast<double>(span) * static_cast<double>(rows.size()) /
-                                            static_cast<double>(samples),
-                static_cast<double>(span) * 1e-12);
+    EXPECT_NEAR(
+        static_cast<double>(t),
+        static_cast<double>(span) * static_cast<double>(rows.size()) / static_cast<double>(samples),
+        static_cast<double>(span) * 1e-12);
     rows.push_back({{v[3], v[4], v[5], v[0], v[1], v[2]}});
   }
-  if (rows.empty()) ADD_FAILURE() << "no ngspice output in " << dir;
-  else EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+  if (rows.empty())
+    ADD_FAILURE() << "no ngspice output in " << dir;
+  else
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
   return rows;
 }
 
@@ -168,8 +174,8 @@ TEST(Netlist, NgspiceRunsTheSameCircuit) {
     long double worst[ResponseCount] = {};
     for (std::size_t i = 1; i < engine.size(); ++i) {
       for (int r = 0; r < ResponseCount; ++r) {
-        worst[r] = std::fmax(worst[r], std::fabs(spice[i].Value[r] - engine[i].Value[r]) /
-                                           peaks.Value[r]);
+        worst[r] =
+            std::fmax(worst[r], std::fabs(spice[i].Value[r] - engine[i].Value[r]) / peaks.Value[r]);
       }
     }
     for (int r = 0; r < ResponseCount; ++r) {
