@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/saved_values.h"
 #include "app/textfile.h"
 #include "circuit/filetext.h"
 #include "circuit/transforms.h"
@@ -132,22 +133,32 @@ void SaveAction(Control& /*button*/) {
   }
 }
 
-void LoadSavedValues() {
-  const std::string name = FileTitleField->Fld.ValueText + ".kvr";
+bool ReadValuesFile(const std::string& name, long double (&values)[SavedValueCount],
+                    std::string& message) {
   if (!OpenFile(FileVar, name)) {
-    LogLine("File " + name + " not found");
-    return;
+    message = "File " + name + " not found";
+    return false;
   }
   std::string text;
   if (!ReadAll(FileVar, text) || !CloseFile(FileVar)) {
-    LogLine(FileErrorText(FileVar));
-    return;
+    message = FileErrorText(FileVar);
+    return false;
   }
-  long double values[SavedValueCount];
   std::size_t badLine = 0;
   if (!ParseSavedValues(text, values, badLine)) {
-    LogLine("File " + name + ", line " + std::to_string(badLine) +
-            ": not a number; no values read");
+    message = "File " + name + ", line " + std::to_string(badLine) +
+              ": not a number; no values read";
+    return false;
+  }
+  return true;
+}
+
+void LoadSavedValues() {
+  const std::string name = FileTitleField->Fld.ValueText + ".kvr";
+  long double values[SavedValueCount];
+  std::string message;
+  if (!ReadValuesFile(name, values, message)) {
+    LogLine(message);
     return;
   }
   for (int i = 0; i < SavedValueCount; ++i) (*SavedFields[i])->Fld.RealValue = values[i];

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/saved_values.h"
 #include "scenario.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
@@ -374,6 +375,24 @@ TEST_F(AppLoad, KeepsTheProgramRunningWhenTheParameterWindowIsTheOnlyOneOpen) {
   EXPECT_TRUE(headless::Finished());  // the Exit after the load was still dispatched
   EXPECT_TRUE(SeenParameterOpen);
   EXPECT_EQ(app::R1Field->Fld.RealValue, 2.5L);
+}
+
+// The reader without any window, as the command line uses it: the values in file order, or the
+// log line the program writes instead.
+TEST_F(AppLoad, ReadValuesFileNeedsNoWindow) {
+  long double values[10];
+  std::string message;
+  EXPECT_FALSE(app::ReadValuesFile("none.kvr", values, message));
+  EXPECT_EQ(message, "File none.kvr not found");
+
+  std::ofstream("x.kvr", std::ios::binary) << "1\r\n2\r\n-3e-2\r\n";
+  ASSERT_TRUE(app::ReadValuesFile("x.kvr", values, message));
+  const long double expected[10] = {1, 2, -0.03L, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(values[i], expected[i]) << i;
+
+  std::ofstream("x.kvr", std::ios::binary) << "1\r\n2\r\n3\r\nfour\r\n";
+  EXPECT_FALSE(app::ReadValuesFile("x.kvr", values, message));
+  EXPECT_EQ(message, "File x.kvr, line 4: not a number; no values read");
 }
 
 }  // namespace
