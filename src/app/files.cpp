@@ -39,17 +39,6 @@ bool WriteTextFile(const std::string& name, const std::vector<std::string>& line
   return false;
 }
 
-// The text forms of numbers name a value that is not finite "NAN", "INF" or "-INF"; a file
-// must never hold one.
-bool HoldsNonFiniteNumber(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (line.find("NAN") != std::string::npos || line.find("INF") != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The longest text taken as one number of a values file; a longer one is not a number, so a
 // file of any size costs no more memory than a small one.
 constexpr std::size_t MaxNumberLength = 4096;
@@ -146,11 +135,10 @@ void SaveAction(Control& /*button*/) {
   LogLine("Values saved in file " + valuesName);
 
   circuit::FillCircuitValues(parameters);
-  const std::vector<std::string> valueList = circuit::ValueListLines(circuit::CircuitValues);
-  if (HoldsNonFiniteNumber(valueList)) {
+  if (!circuit::ValueListIsFinite(circuit::CircuitValues)) {
     LogLine("Value list not saved: the mutual inductance m is not a finite number.");
   } else {
-    if (!WriteTextFile(title + ".val", valueList)) return;
+    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) return;
     LogLine("Value list saved in file " + title + ".val");
   }
 
