@@ -66,6 +66,12 @@ std::string LogAfterIntroduction();
 std::string ReadFile(const std::filesystem::path& path);
 std::string Lines(std::initializer_list<const char*> lines);  // each followed by CR LF
 
+// Between LimitFileSize and EndFileSizeLimit (scenario steps), writes beyond this many bytes of
+// a file fail with error 27 ("File too large"), as they would on a full disk.
+constexpr long FileSizeLimitBytes = 260;
+void LimitFileSize();
+void EndFileSizeLimit();
+
 // Each test runs in a temporary directory of its own.
 class AppTest : public ::testing::Test {
  protected:
