@@ -67,6 +67,9 @@ extern Control* SaveNetlistButton;
 extern Control* ShowChoice;       // any-of: Vc1, Vc2, Vc3, Il1, Il2, Il3
 extern Control* WaveformCanvas;
 
+// The most samples the 16-bit "Samples" Field holds.
+constexpr long WindowSampleLimit = 32767;
+
 // The start value of "Primary peak voltage ", also the command line's Vp.
 constexpr long double StartPeakVoltage = 10000.0L;
 

@@ -12,7 +12,6 @@
 
 #include "app/app.h"
 #include "app/saved_values.h"
-#include "app/waveform_setup.h"
 #include "app/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
@@ -39,8 +38,8 @@ const Command Commands[] = {
      "a SPICE netlist of the circuit with a transient run over the span", RunNetlistCommand},
 };
 
-// The sample rows of one run are held in memory (96 bytes each).
-constexpr long CommandSampleLimit = 1000000;
+// The sample rows of one run are held in memory.
+constexpr long CommandSampleLimit = circuit::MaxWaveformSamples;
 
 void PrintHelp() {
   std::printf("Usage: korvane [COMMAND ARGUMENTS...]\n"
@@ -185,9 +184,9 @@ bool ChooseSpan(const char* command, const circuit::CircuitParameters& p, Argume
       underResolved = automatic.UnderResolved;
     }
   } else if (!a.HasSamples) {
-    if (!SamplesForSpan(p, a.Span, CommandSampleLimit, a.Samples, underResolved, error)) {
-      return false;
-    }
+    if (!circuit::SamplesForSpan(p, a.Span, a.Samples, error)) return false;
+    underResolved = a.Samples > CommandSampleLimit;
+    if (underResolved) a.Samples = CommandSampleLimit;
   }
   if (underResolved) {
     std::fprintf(stderr, "korvane %s: %s\n", command, UnderResolvedText(a.Samples).c_str());

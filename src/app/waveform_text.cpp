@@ -130,6 +130,12 @@ bool LargestVc3(const circuit::CircuitParameters& p, long double span,
 
 }  // namespace
 
+std::string UnderResolvedText(long samples) {
+  return "The fastest mode is drawn under-resolved: " + std::to_string(samples) +
+         " samples give fewer than " + NumberText(circuit::SamplesPerPeriod) +
+         " a period of it.";
+}
+
 std::string CsvNumber(long double x) {
   char text[40];
   std::snprintf(text, sizeof text, "%.16Le", x);

@@ -29,6 +29,9 @@ long double SampleTime(long double span, std::size_t i, std::size_t rows);
 // "Waveforms at t=T us:" and one line per response.
 std::vector<std::string> WaveformValueLines(long double t, const circuit::WaveformSample& sample);
 
+// The log line of a sample count too small for the fastest mode.
+std::string UnderResolvedText(long samples);
+
 // The energy transfer over the sampled span: the initial energy, the ideal peak of Vc3, the
 // largest |Vc3| and its time, the efficiency there and the peaks of |Il1| and |Vc2| up to
 // then. The peaks found in the samples are refined between their neighbours by the circuit's

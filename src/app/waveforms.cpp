@@ -7,7 +7,6 @@
 #include "app/app.h"
 #include "app/textfile.h"
 #include "app/waveform_plot.h"
-#include "app/waveform_setup.h"
 #include "app/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
@@ -69,9 +68,10 @@ const Picture& CurrentPicture() {
 // The samples for a span the user typed; the automatic span comes with its own.
 void SetSamplesForTypedSpan(const circuit::CircuitParameters& p, std::vector<std::string>& log) {
   long samples = 0;
-  bool underResolved = false;
   std::string reason;
-  if (!SamplesForSpan(p, FieldSpan(), WindowSampleLimit, samples, underResolved, reason)) return;
+  if (!circuit::SamplesForSpan(p, FieldSpan(), samples, reason)) return;
+  const bool underResolved = samples > WindowSampleLimit;
+  if (underResolved) samples = WindowSampleLimit;
   SamplesField->Fld.IntValue = static_cast<std::int16_t>(samples);
   if (underResolved) log.push_back(UnderResolvedText(samples));
 }
