@@ -241,16 +241,16 @@ void DrawPanel(const PlotInput& input, const PlotRect& panel, const Axis& time,
   for (int i = 0; i < timeTicks.Count; ++i) {
     DottedColumn(time.Pixel(timeTicks.First + i * timeTicks.Step), panel.Top, panel.Bottom, grid);
   }
-  gfx::SetColor(ink);
-  gfx::Rectangle(ToInt16(panel.Left), ToInt16(panel.Top), ToInt16(panel.Right),
-                 ToInt16(panel.Bottom));
   DrawLegend(legendY, panel, ticks.Unit, input.Shown, firstResponse, ink, maxColor);
-
   for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
     if ((input.Shown & (1u << r)) == 0) continue;
     gfx::SetColor(TraceColour(r, maxColor));
     DrawTrace(samples, r, time, value, UsesMarks(maxColor));
   }
+  // The frame last, so that traces along the edges do not break it.
+  gfx::SetColor(ink);
+  gfx::Rectangle(ToInt16(panel.Left), ToInt16(panel.Top), ToInt16(panel.Right),
+                 ToInt16(panel.Bottom));
 }
 
 }  // namespace
