@@ -266,12 +266,12 @@ void WriteTableAction(Control& /*button*/) {
     return;
   }
 
-  LogLine("Writing the table " + name + ": " + std::to_string(lines) + " lines, about " +
-          SizeText(bytes) + " (an estimate)");
   if (!CreateFile(FileVar, name)) {
     LogLine(FileErrorText(FileVar));
     return;
   }
+  LogLine("Writing the table " + name + ": " + std::to_string(lines) + " lines, about " +
+          SizeText(bytes) + " (an estimate)");
   const TableEnd end = RunTable(maxK, maxLk, maxMl, inputs, lines, reason);
   if (end == TableFailed && FileVar.Error == 0) {
     // A table must not hold a line of values out of range: the unfinished file goes.

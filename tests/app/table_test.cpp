@@ -1,6 +1,8 @@
 // "Write table": the design table file, its ranges, and the settings it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,6 +202,33 @@ TEST_F(AppTable, AFailedWriteKeepsThePreviousTableAndTheProgramGoesOn) {
                      "Table written in the file kvr.klm", c.writing, c.log}));
     EXPECT_EQ(ReadFile("kvr.klm"), FirstTable);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  }
+}
+
+// A FIFO, a device or a directory at the table's name: one line names it, nothing blocks.
+TEST_F(AppTable, ANameThatIsNoRegularFileIsRefused) {
+  const struct {
+    const char* name;
+    void (*prepare)();
+    const char* log;
+  } cases[] = {
+      {"FIFO", [] { ASSERT_EQ(mkfifo("kvr.klm", 0644), 0); },
+       "File kvr.klm: create refused, not a regular file"},
+      {"device", [] { fs::create_symlink("/dev/null", "kvr.klm"); },
+       "File kvr.klm: create refused, not a regular file"},
+      {"directory", [] { fs::create_directory("kvr.klm"); },
+       "File kvr.klm: create failed, error 21 (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("kvr.klm");
+    c.prepare();
+    StartHost();
+    OpenTableWindow();
+    Click(WriteTableButton());
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    EXPECT_EQ(LogAfterIntroduction(), Lines({c.log}));
   }
 }
 
