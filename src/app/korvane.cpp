@@ -24,6 +24,12 @@ void OptionsChosen(Control& menu) {
       toolkit::OpenWindow(*TableWindow);
       break;
     case 5:
+      OpenWaveformsWindow();
+      break;
+    case 6:
+      LogCircuitModes();
+      break;
+    case 7:
       toolkit::ExitRequested = true;
       break;
     default:
