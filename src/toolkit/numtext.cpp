@@ -225,8 +225,9 @@ BinaryValue Decompose(long double magnitude) {
 }
 
 // floor(log10 of the value), or one less: floor(b log10 2) for b = floor(log2 of the value).
-// 1292913986 / 2^32 is log10 2 low by 2e-11, and no b within the range of the exponents
-// comes within 1e-4 of a power of ten, so the floor is that of the exact product.
+// 1292913986 / 2^32 is log10 2 low by 1.2e-10, so the product is off by less than 2e-6 for
+// |b| <= 16446, and b log10 2 comes no nearer than 2.7e-5 to a whole number there (b = 0
+// aside, where it is exact): the floor is that of the exact product.
 int EstimatedExponent(const BinaryValue& v) {
   const std::int64_t b = v.Exponent + 63;
   return static_cast<int>((b * 1292913986) >> 32);
@@ -257,7 +258,7 @@ std::uint64_t RoundedScaled(const BinaryValue& v, int k) {
   // y' = v x p, 192 bits exact; `top` is its upper 128.
   const Wide low = Wide{v.Significand} * LowHalf(p.Significand);
   const Wide top = Wide{v.Significand} * HighHalf(p.Significand) + HighHalf(low);
-  // y' has `shift` + 64 bits below its point, 127 to 139 of them.
+  // y' has `shift` + 64 bits below its point, 127 to 138 of them.
   const int shift = -(v.Exponent + p.Exponent) - 64;
   const std::uint64_t n = LowHalf(top >> shift);
   // The first 64 bits of the fraction, as a multiple of 2^-64.
@@ -265,7 +266,7 @@ std::uint64_t RoundedScaled(const BinaryValue& v, int k) {
       shift >= 64 ? LowHalf(top >> (shift - 64))
                   : (LowHalf(low) >> shift) | (LowHalf(top) << (64 - shift));
   // |y - y'| < 2^64 x 2^-126 = 4 units of the fraction, and the cut fraction is low by less
-  // than one: beyond 5 units from a half the rounding is certain.
+  // than one: beyond 5 units from a half the rounding is certain, and the band takes 8.
   constexpr std::uint64_t Half = std::uint64_t{1} << 63;
   constexpr std::uint64_t TieBand = 8;
   const std::uint64_t distance = fraction >= Half ? fraction - Half : Half - fraction;
