@@ -477,7 +477,7 @@ TEST_F(LogPane, BarDrawnInPartsEqualsBarDrawnWhole) {
   };
   for (int step = 0; step < 400; ++step) {
     if (random() % 6 == 0) {
-      PressBar(static_cast<int>(random() % static_cast<unsigned>(Pane->Height)));
+      PressBar(std::uniform_int_distribution<int>(0, Pane->Height - 1)(random));
       expectWholeDrawing(step);
       // Text written now lands on the paged-back page until the next page turn.
       const std::uint16_t top = Pane->Pane.TopIndex;
