@@ -1,5 +1,7 @@
-// Speed of the message log: one line written onto a full page, and a full page drawn again,
-// in a pane the size of the application's "Messages" window with a 50000-character ring.
+// Speed of the message log: one line written onto a full page (each write turns the page),
+// one line written onto a page with room for it (the usual write), and a full page drawn
+// again, in a pane the size of the application's "Messages" window with a 50000-character
+// ring.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,6 +56,19 @@ void BM_LogWriteLineOntoFullPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogWriteLineOntoFullPage);
+
+// The pen goes back to the top line before the page would turn: the line is drawn over the
+// text there, and the page is never cleared.
+void BM_LogWriteLineOntoPage(benchmark::State& state) {
+  Control& pane = *MakeLog();
+  FillPage(pane);
+  for (auto _ : state) {
+    if (pane.Pane.PenY + 12 + 8 > pane.Height) pane.Pane.PenY = 0;
+    LogWrite(pane, Line);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogWriteLineOntoPage);
 
 void BM_FullPageRedraw(benchmark::State& state) {
   Control& pane = *MakeLog();

@@ -3,6 +3,8 @@
 #include "gfx/graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -321,21 +323,56 @@ int TextHeightNow() {
   return 8 * Device.CharSize;
 }
 
+// Each glyph byte as a mask of eight pixel bytes, the top bit's pixel first in memory.
+constexpr auto GlyphRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned column = 0; column < 8; ++column) {
+      if (bits & (0x80U >> column)) masks[bits] |= std::uint64_t{0xFF} << (8 * column);
+    }
+  }
+  return masks;
+}();
+
+// Each row of the cell (each of its `size` screen rows) is one masked write: the lit pixels
+// take the colour, the others keep the screen's, and the row goes out through WriteRow from
+// its first lit pixel to its last inside the clip.
 void DrawBitmapChar(const Rect& clip, int x, int y, unsigned char c) {
   const int size = Device.CharSize;
   const std::uint8_t colour = Device.Colour;
+  const int left = std::max(x, clip.X1), right = std::min(x + 8 * size - 1, clip.X2);
+  if (left > right) return;
+  // The glyph columns that reach into the clip, as a mask of glyph bits.
+  const int firstColumn = (left - x) / size, lastColumn = (right - x) / size;
+  const unsigned inside = (0xFFU >> firstColumn) & (0xFFU << (7 - lastColumn)) & 0xFFU;
+  const bool wholeCell = size == 1 && left == x && right == x + 7;
   for (int row = 0; row < 8; ++row) {
-    const unsigned bits = fonts::Bitmap8x8[c][row];
-    int column = 0;
-    while (column < 8) {
-      if (!(bits & (0x80U >> column))) {
-        ++column;
-        continue;
+    const unsigned bits = fonts::Bitmap8x8[c][row] & inside;
+    if (bits == 0) continue;
+    const int top = y + row * size;
+    const int from = std::max(top, clip.Y1), to = std::min(top + size - 1, clip.Y2);
+    const int litFirst = std::countl_zero(static_cast<std::uint8_t>(bits));
+    const int litLast = 7 - std::countr_zero(static_cast<std::uint8_t>(bits));
+    const int first = std::max(left, x + litFirst * size);
+    const int last = std::min(right, x + (litLast + 1) * size - 1);
+    const int count = last - first + 1;
+    for (int screenY = from; screenY <= to; ++screenY) {
+      std::uint8_t pixels[80];  // 8 columns at the largest size, 10
+      const std::uint8_t* screen = platform::Video.Pixels + screenY * ScreenWidth;
+      if (wholeCell) {
+        const std::uint64_t mask = GlyphRowMasks[bits];
+        std::uint64_t old = 0;
+        std::memcpy(&old, screen + x, 8);
+        const std::uint64_t merged = (old & ~mask) | (colour * 0x0101010101010101ULL & mask);
+        std::memcpy(pixels, &merged, 8);
+        WriteRow(first, screenY, count, pixels + (first - x), 0, CopyPut);
+      } else {
+        for (int i = 0; i < count; ++i) {
+          const bool lit = bits & (0x80U >> ((first + i - x) / size));
+          pixels[i] = lit ? colour : screen[first + i];
+        }
+        WriteRow(first, screenY, count, pixels, 0, CopyPut);
       }
-      const int start = column;
-      while (column < 8 && (bits & (0x80U >> column))) ++column;
-      for (int dy = 0; dy < size; ++dy)
-        SolidSpan(clip, x + start * size, x + column * size - 1, y + row * size + dy, colour, CopyPut);
     }
   }
 }

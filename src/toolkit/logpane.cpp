@@ -2,6 +2,7 @@
 // scrollbar that pages back by lines or jumps by proportion.
 #include "toolkit/logpane.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/graph.h"
@@ -87,7 +88,54 @@ void DrawPending(Control& pane) {
   }
 }
 
-// The thumb shows which share of the kept text is on the page.
+// The thumb as last drawn: the pane, where it stood, and the thumb's top row and length.
+struct DrawnThumb {
+  const Control* Pane = nullptr;
+  std::int16_t OwnerX, OwnerY, X, Y, Height, TextAreaWidth;
+  int Top, Length;
+};
+DrawnThumb Drawn;
+
+// What a row of the bar shows: the track, or the thumb's top edge, middle or bottom edge.
+enum class BarRow { Track, ThumbTop, ThumbMiddle, ThumbBottom };
+
+BarRow BarRowAt(int y, int top, int length) {
+  if (length <= 0 || y < top || y > top + length) return BarRow::Track;
+  if (y == top + length) return BarRow::ThumbBottom;
+  return y == top ? BarRow::ThumbTop : BarRow::ThumbMiddle;
+}
+
+// One row of the bar in the pixels the whole bar's drawing gives it: the thumb's light left
+// and top edges, its face, and its dark right and bottom edges drawn over them.
+void DrawBarRow(std::int16_t s, int y, BarRow row) {
+  const std::int16_t r = ToInt16(y);
+  switch (row) {
+    case BarRow::Track:
+      SetAreaFill(SunkenColor);
+      gfx::Bar(ToInt16(s + 5), r, ToInt16(s + 11), r);
+      return;
+    case BarRow::ThumbBottom:
+      gfx::SetColor(DarkColor);
+      gfx::Line(ToInt16(s + 5), r, ToInt16(s + 11), r);
+      return;
+    case BarRow::ThumbTop:
+      gfx::SetColor(LightColor);
+      gfx::Line(ToInt16(s + 5), r, ToInt16(s + 10), r);
+      break;
+    case BarRow::ThumbMiddle:
+      gfx::SetColor(LightColor);
+      gfx::Line(ToInt16(s + 5), r, ToInt16(s + 5), r);
+      SetAreaFill(FaceColor);
+      gfx::Bar(ToInt16(s + 6), r, ToInt16(s + 10), r);
+      break;
+  }
+  gfx::SetColor(DarkColor);
+  gfx::Line(ToInt16(s + 11), r, ToInt16(s + 11), r);
+}
+
+// The thumb shows which share of the kept text is on the page. The bar is drawn whole when
+// the pane is drawn or paged, or stands elsewhere than at the last drawing; after a write only
+// the rows whose thumb part changed are drawn again.
 void DrawThumb(Control& pane) {
   const PanePart& p = pane.Pane;
   const std::int16_t s = ToInt16(pane.X + p.TextAreaWidth);
@@ -99,10 +147,34 @@ void DrawThumb(Control& pane) {
     length = ScaledRound(track, RingCount(pane, p.TopIndex, p.DrawIndex), total);
     top = pane.Y + 10 + ScaledRound(track, RingCount(pane, p.StartIndex, p.TopIndex), total);
   }
-  SetAreaFill(SunkenColor);
-  gfx::Bar(ToInt16(s + 5), ToInt16(pane.Y + 10), ToInt16(s + 11), ToInt16(top));
-  gfx::Bar(ToInt16(s + 5), ToInt16(top + length), ToInt16(s + 11), ToInt16(pane.Y + pane.Height - 10));
-  if (length > 0) DrawBevel(ToInt16(s + 5), ToInt16(top), 6, ToInt16(length), false, true);
+  const int bottom = pane.Y + pane.Height - 10;
+  const DrawnThumb now{&pane, pane.Owner->X, pane.Owner->Y, pane.X, pane.Y, pane.Height,
+                       p.TextAreaWidth, top, length};
+  const bool samePlace = Drawn.Pane == now.Pane && Drawn.OwnerX == now.OwnerX &&
+                         Drawn.OwnerY == now.OwnerY && Drawn.X == now.X && Drawn.Y == now.Y &&
+                         Drawn.Height == now.Height && Drawn.TextAreaWidth == now.TextAreaWidth;
+  // When both roundings go up the thumb's bottom edge lies one row below the track; that row
+  // is left to the whole drawing.
+  if (PageLimit != -1 || !samePlace || track <= 0 || top + length > bottom) {
+    SetAreaFill(SunkenColor);
+    gfx::Bar(ToInt16(s + 5), ToInt16(pane.Y + 10), ToInt16(s + 11), ToInt16(top));
+    gfx::Bar(ToInt16(s + 5), ToInt16(top + length), ToInt16(s + 11), ToInt16(bottom));
+    if (length > 0) DrawBevel(ToInt16(s + 5), ToInt16(top), 6, ToInt16(length), false, true);
+  } else {
+    const int first = std::min(top, Drawn.Top);
+    const int last = std::min(std::max(top + length, Drawn.Top + Drawn.Length), bottom);
+    for (int y = first; y <= last; ++y) {
+      const BarRow row = BarRowAt(y, top, length);
+      if (row != BarRowAt(y, Drawn.Top, Drawn.Length)) DrawBarRow(s, y, row);
+    }
+    // The drawing state the whole bar's drawing leaves.
+    SetAreaFill(length > 0 ? FaceColor : SunkenColor);
+    if (length > 0) {
+      gfx::SetColor(DarkColor);
+      gfx::MoveTo(ToInt16(s + 5), ToInt16(top + length));
+    }
+  }
+  Drawn = now;
 }
 
 // Moves TopIndex back over up to `lines` line feeds and then to the start of that line.

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
 #include "screen.h"
+#include "toolkit/draw.h"
 #include "toolkit/events.h"
 
 namespace {
@@ -455,6 +458,40 @@ TEST_F(LogPane, ScreenshotsOfSeveralPages) {
   EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_paged_back.png")));
   PressBar(80);
   EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_track_middle.png")));
+}
+
+// The bar after a write draws only the rows whose thumb part changed; the screen must be the one
+// a fresh drawing of the window gives, over many writes, page turns and presses. Comparisons
+// are made where the page on screen is the page a drawing starts from: after writes at the
+// end of the text, after a press, and after a page turn that follows a press.
+TEST_F(LogPane, BarDrawnInPartsEqualsBarDrawnWhole) {
+  MakePane(3000, 200, 100);
+  std::mt19937 random(9);
+  auto screen = [] {
+    return std::vector<std::uint8_t>(platform::Video.Pixels, platform::Video.Pixels + 640 * 480);
+  };
+  auto expectWholeDrawing = [&](int step) {
+    const std::vector<std::uint8_t> drawn = screen();
+    toolkit::DrawControl(*Win);
+    ASSERT_TRUE(drawn == screen()) << "step " << step;
+  };
+  for (int step = 0; step < 400; ++step) {
+    if (random() % 6 == 0) {
+      PressBar(std::uniform_int_distribution<int>(0, Pane->Height - 1)(random));
+      expectWholeDrawing(step);
+      // Text written now lands on the paged-back page until the next page turn.
+      const std::uint16_t top = Pane->Pane.TopIndex;
+      while (Pane->Pane.TopIndex == top || Pane->Pane.PenY != 0) LogWrite(*Pane, "x");
+    } else {
+      const int writes = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < writes; ++i) {
+        std::string text(random() % 50, static_cast<char>('a' + random() % 26));
+        if (random() % 2 == 0) text += "\r\n";
+        LogWrite(*Pane, text);
+      }
+    }
+    expectWholeDrawing(step);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "numcheck.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -142,6 +144,28 @@ TEST(NumText, ScientificMatchesLibraryDigits) {
       EXPECT_EQ(std::atoi(s.c_str() + 18), std::atoi(wide + 20)) << wide;
     }
   }
+}
+
+// A sample of numtext-check: the 18 digits (through FixedText) and the scientific text agree
+// with the C library next to decimal ties of both stages, at the limits and at random.
+TEST(NumText, AgreesWithLibrary) {
+  int inBand = 0;
+  for (int biased = 0; biased < 32767; biased += 97) {
+    for (int digit : {18, 15}) {
+      const numcheck::NearTies ties = numcheck::NearTiesAt(biased, digit);
+      ASSERT_FALSE(ties.Values.empty()) << biased;
+      if (digit == 18 && (ties.ExactTies > 0 || ties.Nearest < std::ldexp(1.0L, -61))) ++inBand;
+      for (long double x : ties.Values) ASSERT_EQ(numcheck::Mismatch(x), "");
+    }
+  }
+  EXPECT_GT(inBand, 300);  // most binades hold a value that only exact arithmetic rounds
+  const std::vector<long double> limits = numcheck::LimitValues();
+  for (std::size_t i = 0; i < limits.size(); i += i < 200 ? 1 : 11) {
+    ASSERT_EQ(numcheck::Mismatch(limits[i]), "");
+    ASSERT_EQ(numcheck::Mismatch(-limits[i]), "");
+  }
+  std::mt19937_64 random(5);
+  for (int n = 0; n < 20000; ++n) ASSERT_EQ(numcheck::Mismatch(numcheck::RandomValue(random)), "");
 }
 
 TEST(NumText, IntegerForms) {
