@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program in an X server with a design table of a million lines: Esc stops it at a
+# The real program in an X server with a design table of eight million lines: Esc stops it at a
 # line boundary, a second table is stopped by a second press of "Write table", the program
 # goes on and ends with "Exit".
 # Usage: xvfb_table_test.sh path/to/korvane
@@ -59,7 +59,7 @@ check_stopped_table() {
   local lines ends
   lines=$(tr -cd '\n' <kvr.klm | wc -c)
   ends=$(grep -c $'us\r$' kvr.klm || true)
-  [ "$lines" -gt 0 ] && [ "$lines" -lt 1000000 ] || fail "$lines lines"
+  [ "$lines" -gt 0 ] && [ "$lines" -lt 8000000 ] || fail "$lines lines"
   [ "$ends" -eq "$lines" ] || fail "$ends complete lines of $lines"
   [ "$(tail -c 1 kvr.klm | od -An -c | tr -d ' ')" = '\n' ] || fail "the file ends inside a line"
   grep -q 'Voltage gain' kvr.klm && fail "a stopped table has the gain line"
@@ -70,8 +70,8 @@ sleep 0.5
 click 175 10 3   # "Options" on the parameter window's title bar
 click 183 52 1   # "Write table": the table window
 type_into 0 20000
-type_into 1 9
-type_into 2 19
+type_into 1 39
+type_into 2 39
 click 74 200 1   # "Write table"
 sleep 0.5
 xdotool key Escape
