@@ -24,6 +24,9 @@ void OptionsChosen(Control& menu) {
       toolkit::OpenWindow(*TableWindow);
       break;
     case 5:
+      toolkit::OpenWindow(*CoilWindow);
+      break;
+    case 6:
       toolkit::ExitRequested = true;
       break;
     default:

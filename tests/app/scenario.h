@@ -31,7 +31,8 @@ constexpr Point DesignTitle{174, 298};
 constexpr Point TableTitle{177, 122};
 
 // The items of "Options" and of "Messages:".
-enum OptionsItem { Parameters = 1, Design = 2, LoadSavedValues = 3, WriteTable = 4, Exit = 5 };
+enum OptionsItem {
+  Parameters = 1, Design = 2, LoadSavedValues = 3, WriteTable = 4, Coil = 5, Exit = 6 };
 enum MessagesItem { ClearMessages = 1, SaveMessages = 2 };
 
 // Parameter fields in window order: 0 R1 ... 9 k12, 10 Vp, 11 title, 12 Ki.
