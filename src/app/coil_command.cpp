@@ -2,9 +2,10 @@
 // geometry given on the command line, written as name=value lines for scripts.
 #include "app/coil_command.h"
 
+#include "app/commandline.h"
+
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,14 +54,11 @@ constexpr const char* ValueOptions[] = {
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvane coil: %s\n", message.c_str());
-  return 2;
+  return CommandFailed;
 }
 
 bool ParseNumber(const std::string& text, long double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtold(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(value);
+  return !text.empty() && toolkit::ParseReal(text, value) == 0 && std::isfinite(value);
 }
 
 struct Options {
@@ -88,8 +86,10 @@ bool Require(const Options& options, std::initializer_list<const char*> names, c
   return true;
 }
 
+// Written only once everything is computed, so that a refusal leaves standard output empty.
 struct Output {
   std::vector<std::string> lines;
+  std::vector<std::string> notes;  // for standard error
   void Add(const std::string& name, long double value) {
     lines.push_back(name + "=" + toolkit::NumberText(value));
   }
@@ -120,7 +120,7 @@ bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::st
   if (circuit::MedhurstCapacitance(coil, c, outside)) {
     out.Add("self_capacitance", c);
   } else {
-    std::fprintf(stderr, "korvane coil: no self_capacitance: %s\n", outside.c_str());
+    out.notes.push_back("no self_capacitance: " + outside);
   }
   return true;
 }
@@ -194,15 +194,23 @@ bool IsValueOption(const std::string& name) {
 int RunCoilCommand(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
     if (arg == "--help") {
       std::fputs(HelpText, stdout);
-      return 0;
+      return CommandOk;
+    }
+    // "--name value" or "--name=value".
+    std::string value;
+    const std::size_t equals = arg.find('=');
+    const bool joined = equals != std::string::npos;
+    if (joined) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
     }
     if (!IsValueOption(arg)) return Refuse("unknown option " + arg + " (see --help)");
-    if (i + 1 >= argc) return Refuse(arg + " needs a value");
+    if (!joined && i + 1 >= argc) return Refuse(arg + " needs a value");
     if (o.Has(arg.c_str())) return Refuse(arg + " given twice");
-    o.given[arg] = argv[++i];
+    o.given[arg] = joined ? value : argv[++i];
   }
   const bool coilGiven = o.Has("--form") || o.Has("--wire") || o.Has("--turns") ||
                          o.Has("--length") || o.Has("--inductance");
@@ -248,7 +256,8 @@ int RunCoilCommand(int argc, char** argv) {
   }
   if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
   for (const std::string& line : out.lines) std::printf("%s\n", line.c_str());
-  if (status == 1) std::fprintf(stderr, "korvane coil: no height gives the wanted k12\n");
+  if (status == 1) out.notes.push_back("no height gives the wanted k12");
+  for (const std::string& note : out.notes) std::fprintf(stderr, "korvane coil: %s\n", note.c_str());
   return status;
 }
 

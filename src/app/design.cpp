@@ -184,8 +184,7 @@ void WriteTableAction(Control& /*button*/) {
       return;
     }
     // A table must not hold a line of values out of range: the unfinished file goes.
-    CloseFile(FileVar);
-    std::remove(name.c_str());
+    DiscardFile(FileVar);
     LogLine("Table not written. " + reason + ".");
     return;
   }

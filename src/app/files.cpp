@@ -1,10 +1,12 @@
 // Saved values and transform files: "Save" writes the values file, the value list and the
 // seven transform files of the Laplace transforms; "Load saved values" reads the values back.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/saved_values.h"
 #include "app/textfile.h"
 #include "circuit/filetext.h"
 #include "circuit/transforms.h"
@@ -37,52 +39,77 @@ bool WriteTextFile(const std::string& name, const std::vector<std::string>& line
   return false;
 }
 
-// The text forms of numbers name a value that is not finite "NAN", "INF" or "-INF"; a file
-// must never hold one.
-bool HoldsNonFiniteNumber(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (line.find("NAN") != std::string::npos || line.find("INF") != std::string::npos) {
-      return true;
+// The longest text taken as one number of a values file; a longer one is not a number, so a
+// file of any size costs no more memory than a small one.
+constexpr std::size_t MaxNumberLength = 4096;
+
+// A values file read one character at a time, only as far as its ten numbers need. CR LF, LF
+// and CR alone each end a line.
+struct ValuesReader {
+  TextFile& File;
+  int Ahead = EOF - 1;  // a character read past a CR; EOF - 1: none
+  std::size_t Line = 1;
+
+  int Next() {
+    if (Ahead == EOF - 1) return ReadChar(File);
+    const int c = Ahead;
+    Ahead = EOF - 1;
+    return c;
+  }
+
+  // Counts the line end that c begins; a CR takes the LF after it along.
+  void EndLine(int c) {
+    ++Line;
+    if (c != '\r') return;
+    const int after = Next();
+    if (after != '\n') Ahead = after;
+  }
+
+  // The first character of the next number, or EOF.
+  int SkipBlanks() {
+    for (;;) {
+      const int c = Next();
+      if (c == '\r' || c == '\n') {
+        EndLine(c);
+      } else if (c != ' ' && c != '\t') {
+        return c;
+      }
     }
   }
-  return false;
-}
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-std::size_t SkipBlanks(const std::string& text, std::size_t pos) {
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || IsLineEnd(text[pos]))) {
-    ++pos;
+  // The characters up to the next blank, tab or line end; c is the first of them.
+  std::string Word(int c, int& after) {
+    std::string word;
+    while (c != EOF && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      if (word.size() > MaxNumberLength) break;
+      word += static_cast<char>(c);
+      c = Next();
+    }
+    after = c;
+    return word;
   }
-  return pos;
-}
 
-// After a number the rest of its line is skipped.
-std::size_t SkipRestOfLine(const std::string& text, std::size_t pos) {
-  const std::size_t lineFeed = text.find('\n', pos);
-  return lineFeed == std::string::npos ? text.size() : lineFeed + 1;
-}
-
-std::size_t LineNumberAt(const std::string& text, std::size_t pos) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < pos && i < text.size(); ++i) {
-    if (text[i] == '\n') ++line;
+  // After a number the rest of its line is skipped; c is the character after the number.
+  void SkipRestOfLine(int c) {
+    while (c != EOF && c != '\r' && c != '\n') c = Next();
+    if (c != EOF) EndLine(c);
   }
-  return line;
-}
+};
 
-// The ten numbers of a values file; false with the number of the line that holds a text
-// that is not a number. Missing numbers at the end of the file are 0.
-bool ParseSavedValues(const std::string& text, long double (&values)[SavedValueCount],
+// The ten numbers of the open values file; false with the number of the line that holds a
+// text that is not a number. Missing numbers at the end of the file are 0.
+bool ParseSavedValues(TextFile& file, long double (&values)[SavedValueCount],
                       std::size_t& badLine) {
-  std::size_t pos = 0;
+  ValuesReader reader{file};
   for (long double& value : values) {
-    const std::size_t start = SkipBlanks(text, pos);
-    if (!toolkit::ReadNumber(text, pos, value)) {
-      badLine = LineNumberAt(text, start);
+    int after = EOF;
+    const std::string word = reader.Word(reader.SkipBlanks(), after);
+    std::size_t pos = 0;
+    if (word.size() > MaxNumberLength || !toolkit::ReadNumber(word, pos, value)) {
+      badLine = reader.Line;
       return false;
     }
-    pos = SkipRestOfLine(text, pos);
+    reader.SkipRestOfLine(after);
   }
   return true;
 }
@@ -108,11 +135,10 @@ void SaveAction(Control& /*button*/) {
   LogLine("Values saved in file " + valuesName);
 
   circuit::FillCircuitValues(parameters);
-  const std::vector<std::string> valueList = circuit::ValueListLines(circuit::CircuitValues);
-  if (HoldsNonFiniteNumber(valueList)) {
+  if (!circuit::ValueListIsFinite(circuit::CircuitValues)) {
     LogLine("Value list not saved: the mutual inductance m is not a finite number.");
   } else {
-    if (!WriteTextFile(title + ".val", valueList)) return;
+    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) return;
     LogLine("Value list saved in file " + title + ".val");
   }
 
@@ -132,22 +158,34 @@ void SaveAction(Control& /*button*/) {
   }
 }
 
+bool ReadValuesFile(const std::string& name, long double (&values)[SavedValueCount],
+                    std::string& message) {
+  if (!OpenFile(FileVar, name)) {
+    message = "File " + name + " not found";
+    return false;
+  }
+  long double read[SavedValueCount];
+  std::size_t badLine = 0;
+  const bool numbers = ParseSavedValues(FileVar, read, badLine);
+  if (FileVar.Error != 0 || !CloseFile(FileVar)) {
+    message = FileErrorText(FileVar);
+    return false;
+  }
+  if (!numbers) {
+    message = "File " + name + ", line " + std::to_string(badLine) +
+              ": not a number; no values read";
+    return false;
+  }
+  for (int i = 0; i < SavedValueCount; ++i) values[i] = read[i];
+  return true;
+}
+
 void LoadSavedValues() {
   const std::string name = FileTitleField->Fld.ValueText + ".kvr";
-  if (!OpenFile(FileVar, name)) {
-    LogLine("File " + name + " not found");
-    return;
-  }
-  std::string text;
-  if (!ReadAll(FileVar, text) || !CloseFile(FileVar)) {
-    LogLine(FileErrorText(FileVar));
-    return;
-  }
   long double values[SavedValueCount];
-  std::size_t badLine = 0;
-  if (!ParseSavedValues(text, values, badLine)) {
-    LogLine("File " + name + ", line " + std::to_string(badLine) +
-            ": not a number; no values read");
+  std::string message;
+  if (!ReadValuesFile(name, values, message)) {
+    LogLine(message);
     return;
   }
   for (int i = 0; i < SavedValueCount; ++i) (*SavedFields[i])->Fld.RealValue = values[i];

@@ -24,9 +24,15 @@ void OptionsChosen(Control& menu) {
       toolkit::OpenWindow(*TableWindow);
       break;
     case 5:
-      toolkit::OpenWindow(*CoilWindow);
+      OpenWaveformsWindow();
       break;
     case 6:
+      LogCircuitModes();
+      break;
+    case 7:
+      toolkit::OpenWindow(*CoilWindow);
+      break;
+    case 8:
       toolkit::ExitRequested = true;
       break;
     default:

@@ -174,6 +174,9 @@ void EditField(Control& field) {
     if (error == 0) break;
     cursor = error;
   }
+  // The editor's cells reach one column further right than the value the Field draws: the
+  // whole width the editor used is cleared, so no part of its cursor stays behind.
+  gfx::Bar(x, field.Y, ToInt16(x + Cell * f.DisplayWidth - 1), ToInt16(field.Y + Cell - 1));
   DrawControl(field, false);
 }
 

@@ -148,47 +148,58 @@ std::string NumberText(long double x) {
   return s;
 }
 
-int ParseReal(const std::string& text, long double& value) {
-  value = 0;
+namespace {
+
+constexpr NumberGrammar FieldGrammar = {.PointAlone = true, .ExponentLimit = 4999};
+constexpr NumberGrammar ValuesFileGrammar = {.PointAlone = false, .ExponentLimit = 0};
+
+// Exponents are counted only this far when there is no limit: the value is not finite long
+// before, and the count cannot overflow.
+constexpr int ExponentCountCap = 1000000;
+
+ScannedNumber NotANumber(std::size_t stop) { return {false, stop, 0.0L}; }
+
+}  // namespace
+
+ScannedNumber ScanNumber(const std::string& text, std::size_t start,
+                         const NumberGrammar& grammar) {
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  // 1-based position of the character at index k.
-  auto fail = [](std::size_t k) { return static_cast<int>(k + 1); };
-  while (i < n && text[i] == ' ') ++i;
-  std::string clean;
-  if (i < n && (text[i] == '+' || text[i] == '-')) clean += text[i++];
+  std::size_t i = start;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t mantissaStart = i;
-  while (i < n && IsDigit(text[i])) clean += text[i++];
+  while (i < n && IsDigit(text[i])) ++i;
   bool anyDigit = i > mantissaStart;
   if (i < n && text[i] == '.') {
-    clean += text[i++];
-    const std::size_t fraction = i;
-    while (i < n && IsDigit(text[i])) clean += text[i++];
+    const std::size_t fraction = ++i;
+    while (i < n && IsDigit(text[i])) ++i;
     anyDigit = anyDigit || i > fraction;
   }
-  if (i == mantissaStart) return fail(i);
+  if (i == mantissaStart || (!anyDigit && !grammar.PointAlone)) return NotANumber(i);
   std::size_t exponentStart = n;
   if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    exponentStart = i;
-    clean += 'e';
-    if (i < n && (text[i] == '+' || text[i] == '-')) clean += text[i++];
+    exponentStart = ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t digits = i;
     int exponent = 0;
-    while (i < n && IsDigit(text[i])) {
-      exponent = exponent * 10 + (text[i] - '0');
-      if (exponent >= 4999) return fail(i);
-      clean += text[i++];
+    for (; i < n && IsDigit(text[i]); ++i) {
+      if (exponent < ExponentCountCap) exponent = exponent * 10 + (text[i] - '0');
+      if (grammar.ExponentLimit != 0 && exponent >= grammar.ExponentLimit) return NotANumber(i);
     }
-    if (i == digits) return fail(i);
+    if (i == digits) return NotANumber(i);
   }
-  if (i < n) return fail(i);
-  // A lone point is a mantissa without digits: the value 0.
-  if (!anyDigit) return 0;
-  const long double v = std::strtold(clean.c_str(), nullptr);
-  if (!std::isfinite(v)) return fail(exponentStart < n ? exponentStart : mantissaStart);
-  value = v;
-  return 0;
+  if (i < n) return NotANumber(i);
+  if (!anyDigit) return {true, n, 0.0L};  // a lone point
+  const long double v = std::strtold(text.c_str() + start, nullptr);
+  if (!std::isfinite(v)) return NotANumber(exponentStart < n ? exponentStart : mantissaStart);
+  return {true, n, v};
+}
+
+int ParseReal(const std::string& text, long double& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const ScannedNumber scanned = ScanNumber(text, i, FieldGrammar);
+  value = scanned.Value;
+  return scanned.IsNumber ? 0 : static_cast<int>(scanned.Stop + 1);
 }
 
 bool ReadNumber(const std::string& text, std::size_t& pos, long double& value) {
@@ -198,27 +209,9 @@ bool ReadNumber(const std::string& text, std::size_t& pos, long double& value) {
   if (pos >= text.size()) return true;
   const std::size_t start = pos;
   while (pos < text.size() && !separator(text[pos])) ++pos;
-  const std::string word = text.substr(start, pos - start);
-  std::size_t i = 0;
-  if (word[i] == '+' || word[i] == '-') ++i;
-  std::size_t digits = 0;
-  for (; i < word.size() && IsDigit(word[i]); ++i) ++digits;
-  if (i < word.size() && word[i] == '.') {
-    for (++i; i < word.size() && IsDigit(word[i]); ++i) ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < word.size() && (word[i] == 'E' || word[i] == 'e')) {
-    ++i;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
-    const std::size_t exponentDigits = i;
-    while (i < word.size() && IsDigit(word[i])) ++i;
-    if (i == exponentDigits) return false;
-  }
-  if (i != word.size()) return false;
-  const long double v = std::strtold(word.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;
-  value = v;
-  return true;
+  const ScannedNumber scanned = ScanNumber(text.substr(start, pos - start), 0, ValuesFileGrammar);
+  value = scanned.Value;
+  return scanned.IsNumber;
 }
 
 }  // namespace toolkit

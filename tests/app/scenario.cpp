@@ -1,6 +1,9 @@
 // Helpers of the application's scenario tests.
 #include "scenario.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -106,6 +109,21 @@ std::string Lines(std::initializer_list<const char*> lines) {
   return text;
 }
 
+void LimitFileSize() {
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = FileSizeLimitBytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void EndFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 void AppTest::SetUp() {
   Previous = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "korvane-app-XXXXXX").string();
@@ -115,6 +133,7 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  EndFileSizeLimit();
   std::filesystem::current_path(Previous);
   std::error_code ignored;
   std::filesystem::remove_all(Directory, ignored);

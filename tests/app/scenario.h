@@ -32,7 +32,15 @@ constexpr Point TableTitle{177, 122};
 
 // The items of "Options" and of "Messages:".
 enum OptionsItem {
-  Parameters = 1, Design = 2, LoadSavedValues = 3, WriteTable = 4, Coil = 5, Exit = 6 };
+  Parameters = 1,
+  Design = 2,
+  LoadSavedValues = 3,
+  WriteTable = 4,
+  Waveforms = 5,
+  Modes = 6,
+  Coil = 7,
+  Exit = 8,
+};
 enum MessagesItem { ClearMessages = 1, SaveMessages = 2 };
 
 // Parameter fields in window order: 0 R1 ... 9 k12, 10 Vp, 11 title, 12 Ki.
@@ -66,6 +74,12 @@ std::string LogText();
 std::string LogAfterIntroduction();
 std::string ReadFile(const std::filesystem::path& path);
 std::string Lines(std::initializer_list<const char*> lines);  // each followed by CR LF
+
+// Between LimitFileSize and EndFileSizeLimit (scenario steps), writes beyond this many bytes of
+// a file fail with error 27 ("File too large"), as they would on a full disk.
+constexpr long FileSizeLimitBytes = 260;
+void LimitFileSize();
+void EndFileSizeLimit();
 
 // Each test runs in a temporary directory of its own.
 class AppTest : public ::testing::Test {

@@ -155,26 +155,38 @@ TEST_F(AppTable, ATripleWithoutFiniteValuesRemovesTheUnfinishedTable) {
   EXPECT_TRUE(fs::is_empty(Directory));
 }
 
-TEST_F(AppTable, FullDiskIsReportedAndTheProgramGoesOn) {
+std::string FirstTable;
+void KeepFirstTable() { FirstTable = ReadFile("kvr.klm"); }
+
+// A table that cannot be written to the end leaves the previous table as it was: the short
+// table fails when it is closed, the long one while its lines are written.
+TEST_F(AppTable, AFailedWriteKeepsThePreviousTableAndTheProgramGoesOn) {
   struct Case {
     const char* maxK;
     const char* log;
   };
-  // The short table fails when it is closed, the long one while its lines are written.
   const Case cases[] = {
-      {"15", "File /dev/full: close failed, error 28 (No space left on device)"},
-      {"60", "File /dev/full: write failed, error 28 (No space left on device)"},
+      {"15", "File kvr.klm: close failed, error 27 (File too large)"},
+      {"60", "File kvr.klm: write failed, error 27 (File too large)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maxK);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     StartHost();
     OpenTableWindow();
-    TypeInto(TableField(0), c.maxK);
-    TypeInto(TableField(3), "/dev/full");
+    TypeInto(TableField(1), "1");
     Click(WriteTableButton());
+    headless::Call(KeepFirstTable);
+    TypeInto(TableField(0), c.maxK);
+    TypeInto(TableField(1), "3");
+    headless::Call(LimitFileSize);
+    Click(WriteTableButton());
+    headless::Call(EndFileSizeLimit);
     ChooseOption(Exit);
     ASSERT_EQ(RunProgram(), 0);
-    EXPECT_EQ(LogAfterIntroduction(), Lines({c.log}));
+    EXPECT_EQ(LogAfterIntroduction(), Lines({"Table written in the file kvr.klm", c.log}));
+    EXPECT_EQ(ReadFile("kvr.klm"), FirstTable);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   }
 }
 
