@@ -1,6 +1,7 @@
 // The "Coil" window: the geometry of the primary, the secondary, the resonator and the top load,
 // one part shown at a time; "Compute" reports what a part's geometry gives, "Use" copies it into
 // the circuit parameters.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -106,18 +107,18 @@ circuit::Primary PrimaryGeometry() {
 }
 
 // The secondary or the resonator as wound. With turns 0 they are the turns that give the
-// parameter window's L2 or L3, and turnsLine says so.
-bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& turnsLine,
+// parameter window's L2 or L3, and foundFor names that inductance.
+bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& foundFor,
                std::string& reason) {
   const CoilPartValues& v = CoilParts[part];
   coil = {v.size / 1000.0L, v.wire / 1000.0L, v.turns, v.length / 1000.0L};
-  turnsLine.clear();
+  foundFor.clear();
   if (v.turns == 0) {
     const bool secondary = part == CoilSecondary;
     const long double wanted = (secondary ? L2Field : L3Field)->Fld.RealValue;
     if (!circuit::TurnsForInductance(coil, wanted, coil.turns, reason)) return false;
-    turnsLine = std::string("Turns for ") + (secondary ? "L2=" : "L3=") + MilliHenries(wanted) +
-                " mH: " + T(coil.turns);
+    foundFor = std::string("(found for ") + (secondary ? "L2=" : "L3=") + MilliHenries(wanted) +
+               " mH)";
   }
   return circuit::CheckHelicalCoil(coil, reason);
 }
@@ -125,8 +126,8 @@ bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& turns
 // k12 of the primary and the secondary as described, when both are and they can sit coaxially.
 bool Coupling(long double& k12, std::string& reason) {
   circuit::HelicalCoil secondary{};
-  std::string turnsLine;
-  if (!WoundCoil(CoilSecondary, secondary, turnsLine, reason)) {
+  std::string foundFor;
+  if (!WoundCoil(CoilSecondary, secondary, foundFor, reason)) {
     reason = "k12 needs the secondary: " + reason;
     return false;
   }
@@ -141,31 +142,32 @@ bool Coupling(long double& k12, std::string& reason) {
 
 void ReportHeightForK12() {
   circuit::HelicalCoil secondary{};
-  std::string turnsLine, reason;
-  WoundCoil(CoilSecondary, secondary, turnsLine, reason);
-  const long double wanted = K12Field->Fld.RealValue;
+  std::string foundFor, reason;
+  WoundCoil(CoilSecondary, secondary, foundFor, reason);
+  // The sign of k12 is the winding sense, which the geometry leaves open.
+  const long double wanted = std::fabs(K12Field->Fld.RealValue);
   if (!(wanted > 0 && wanted < 1)) return;
   const circuit::HeightSearch found =
       circuit::FindHeightForCoupling(PrimaryGeometry(), secondary, wanted);
   if (!found.heights.empty()) {
     LogLine("k12=" + T(wanted) + " at height " + Mm(found.heights.front()) + " mm");
   } else {
-    LogLine("k12=" + T(wanted) + " at no height: at most " + T(found.best) + ", at height " +
-            Mm(found.bestHeight) + " mm");
+    LogLine("k12=" + T(wanted) + " is reached at no height;");
+    LogLine("the largest is k12=" + T(found.best) + ",");
+    LogLine("at height " + Mm(found.bestHeight) + " mm");
   }
 }
 
 void ReportPrimary() {
   const circuit::Primary primary = PrimaryGeometry();
   std::string reason;
-  LogLine("\n\rCoil: primary, " + std::string(primary.shape == circuit::FlatSpiral
-                                                  ? "flat spiral of "
-                                                  : "helix of ") +
-          T(primary.turns) + " turns");
+  LogLine(primary.shape == circuit::FlatSpiral ? "\n\rCoil: primary, flat spiral"
+                                               : "\n\rCoil: primary, helix");
   if (!circuit::CheckPrimary(primary, reason)) {
     LogLine(reason + ".");
     return;
   }
+  LogLine("Turns=" + T(primary.turns));
   LogLine("L1=" + MilliHenries(circuit::PrimaryInductance(primary)) + " mH");
   long double k12 = 0;
   if (!Coupling(k12, reason)) {
@@ -179,16 +181,16 @@ void ReportPrimary() {
 void ReportCoil(std::int16_t part) {
   const bool secondary = part == CoilSecondary;
   circuit::HelicalCoil coil{};
-  std::string turnsLine, reason;
-  const bool wound = WoundCoil(part, coil, turnsLine, reason);
-  LogLine(std::string("\n\rCoil: ") + (secondary ? "secondary" : "resonator"));
-  if (!turnsLine.empty()) LogLine(turnsLine);
+  std::string foundFor, reason;
+  const bool wound = WoundCoil(part, coil, foundFor, reason);
+  LogLine(secondary ? "\n\rCoil: secondary" : "\n\rCoil: resonator");
   if (!wound) {
     LogLine(reason + ".");
     return;
   }
-  LogLine(T(coil.turns) + " turns on " + Mm(coil.formDiameter) + " mm, winding length " +
-          Mm(circuit::WindingLength(coil)) + " mm");
+  LogLine("Turns=" + T(coil.turns));
+  if (!foundFor.empty()) LogLine(foundFor);
+  LogLine("Winding length=" + Mm(circuit::WindingLength(coil)) + " mm");
   LogLine((secondary ? "L2=" : "L3=") + MilliHenries(circuit::HelicalInductance(coil)) + " mH");
   long double c = 0;
   if (circuit::MedhurstCapacitance(coil, c, reason)) {
@@ -199,8 +201,7 @@ void ReportCoil(std::int16_t part) {
   if (!secondary) return;
   long double k12 = 0;
   if (Coupling(k12, reason)) {
-    LogLine("k12=" + T(k12) + " with the primary at height " +
-            Mm(PrimaryGeometry().height) + " mm");
+    LogLine("k12=" + T(k12) + " at height " + Mm(PrimaryGeometry().height) + " mm");
   } else {
     LogLine(reason + ".");
   }
@@ -227,9 +228,7 @@ bool TopLoadCapacitance(long double& c, std::string& reason) {
 
 void ReportTopLoad() {
   const CoilPartValues& v = CoilParts[CoilTopLoad];
-  LogLine(v.shape == Sphere ? "\n\rCoil: top load, sphere of " + T(v.size) + " mm"
-                            : "\n\rCoil: top load, toroid of " + T(v.size) + " by " +
-                                  T(v.wire) + " mm");
+  LogLine(v.shape == Sphere ? "\n\rCoil: top load, sphere" : "\n\rCoil: top load, toroid");
   long double c = 0;
   std::string reason;
   if (TopLoadCapacitance(c, reason)) {
@@ -243,7 +242,7 @@ void ReportTopLoad() {
 // goes into.
 bool PartValue(Control*& field, long double& value, std::string& text, std::string& reason) {
   circuit::HelicalCoil coil{};
-  std::string turnsLine;
+  std::string foundFor;
   switch (ShownPart) {
     case CoilPrimary: {
       const circuit::Primary primary = PrimaryGeometry();
@@ -255,7 +254,7 @@ bool PartValue(Control*& field, long double& value, std::string& text, std::stri
     }
     case CoilSecondary:
     case CoilResonator: {
-      if (!WoundCoil(ShownPart, coil, turnsLine, reason)) return false;
+      if (!WoundCoil(ShownPart, coil, foundFor, reason)) return false;
       const bool secondary = ShownPart == CoilSecondary;
       field = secondary ? L2Field : L3Field;
       value = circuit::HelicalInductance(coil);
@@ -308,8 +307,9 @@ void CoilUseAction(Control& /*button*/) {
   field->Fld.RealValue = value;
   long double k12 = 0;
   if ((ShownPart == CoilPrimary || ShownPart == CoilSecondary) && Coupling(k12, reason)) {
-    K12Field->Fld.RealValue = k12;
-    text += ", k12=" + T(k12);
+    // The winding sense, and so the sign, stays the designer's.
+    K12Field->Fld.RealValue = std::copysign(k12, K12Field->Fld.RealValue);
+    text += ", k12=" + T(K12Field->Fld.RealValue);
   }
   LogLine("Parameters from the coil: " + text);
   ShowParameterWindowAgain();

@@ -227,7 +227,7 @@ void BuildWaveformsWindow() {
 // ---- Coil geometry ---------------------------------------------------------------------------
 // The five Fields' labels and the visible shape Choice follow the part shown (coil_window.cpp).
 void BuildCoilWindow() {
-  CoilWindow = NewWindow("Coil", 20, 100, 330, 150);
+  CoilWindow = NewWindow("Coil", 20, 100, 336, 150);
   CoilPartChoice =
       NewOneOfChoice("Part", 0, 0, {"primary", "secondary", "resonator", "top load"}, 1);
   CoilPartChoice->Action = CoilPartChosen;
