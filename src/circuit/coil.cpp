@@ -254,8 +254,11 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
   return true;
 }
 
-// Linear in the logarithm of length / diameter between the tabulated ratios, whose spacing keeps
-// that within about 1 % of the smooth curve through them.
+// Medhurst's own values at his tabulated ratios (to their two or three digits); between them,
+// linear in the logarithm of the ratio below 1 and in the ratio itself from 1 up, which keeps the
+// interpolation within 1 % of a smooth curve of the table's shape. His coils stood on polystyrene
+// away from other conductors: a form of another material, or a ground plane or primary nearby,
+// changes a real coil's self-capacitance by more than that.
 bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std::string& reason) {
   if (!CheckHelicalCoil(coil, reason)) return false;
   const long double diameter = CoilDiameter(coil);
@@ -273,7 +276,8 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
   if (upper != first && upper->ratio != ratio) {
     const MedhurstPoint* lower = upper - 1;
     const long double t =
-        std::log(ratio / lower->ratio) / std::log(upper->ratio / lower->ratio);
+        lower->ratio < 1 ? std::log(ratio / lower->ratio) / std::log(upper->ratio / lower->ratio)
+                         : (ratio - lower->ratio) / (upper->ratio - lower->ratio);
     factor = lower->factor + t * (upper->factor - lower->factor);
   }
   capacitance = factor * (diameter * 100.0L) * 1e-12L;

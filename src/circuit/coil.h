@@ -63,7 +63,8 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
                         std::string& reason);
 
 // Self-capacitance of a single-layer coil by Medhurst's measurements: his factor H of the
-// length-to-diameter ratio times the diameter. False outside his measured range.
+// length-to-diameter ratio times the diameter, from his table. False outside his measured range
+// of length/diameter 0.1 to 50.
 bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std::string& reason);
 
 // ---- Primary ------------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,11 +229,16 @@ TEST(CoilCapacitance, MedhurstAtHisTabulatedRatios) {
         << double(row.ratio);
   }
   // Between two tabulated ratios the factor lies between theirs.
-  long double c = 0;
-  ASSERT_TRUE(MedhurstCapacitance({0.099L, 0.001L, 10, 0.45L}, c, reason));  // ratio 4.5
-  ASSERT_TRUE(MedhurstCapacitance({0.099L, 0.001L, 10, 0.42L}, c, reason));  // ratio 4.2
-  EXPECT_GT(c, 7.2e-12L);
-  EXPECT_LT(c, 7.7e-12L);
+  for (std::size_t i = 0; i + 1 < std::size(table); ++i) {
+    const auto& high = table[i];
+    const auto& low = table[i + 1];
+    long double c = 0;
+    ASSERT_TRUE(MedhurstCapacitance({0.099L, 0.001L, 10, (low.ratio + high.ratio) / 2 * 0.1L}, c,
+                                    reason));
+    const long double H = c / 1e-12L / 10;
+    EXPECT_GE(H, std::min(low.H, high.H) - 1e-15L) << double(low.ratio);
+    EXPECT_LE(H, std::max(low.H, high.H) + 1e-15L) << double(low.ratio);
+  }
 }
 
 TEST(CoilCapacitance, TopLoads) {
