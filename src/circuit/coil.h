@@ -93,7 +93,8 @@ long double PrimaryRise(const Primary& primary);
 // False when the two windings would cross each other's radius at some height.
 bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::string& reason);
 // Mutual inductance and k12 of the primary at its height and the secondary, coaxial, by the sum
-// over all pairs of filaments (one per secondary turn).
+// over all pairs of filaments (one per secondary turn). These and the search below take a pair
+// that CheckCoupling accepted.
 long double MutualInductance(const Primary& primary, const HelicalCoil& secondary);
 long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secondary);
 

@@ -125,11 +125,11 @@ long double RosaBByStrips(int n) {
 }
 
 TEST(CoilSheet, RosaBAgreesWithTheStripSumAndItsLimit) {
+  // From 8 turns on B is an asymptotic series, which meets the sum to 1e-13 there.
   for (const int n : {1, 2, 3, 5, 7, 8, 9, 12, 40, 300}) {
-    EXPECT_NEAR(static_cast<double>(RosaB(n)), static_cast<double>(RosaBByStrips(n)), 1e-12)
-        << n;
+    EXPECT_LE(std::fabs(RosaB(n) - RosaBByStrips(n)), 1e-13L) << n;
   }
-  EXPECT_NEAR(static_cast<double>(RosaB(1e12L)), std::log(2 * PiL) - 1.5, 1e-10);
+  EXPECT_LE(std::fabs(RosaB(1e12L) - (std::log(2 * PiL) - 1.5L)), 1e-10L);
   // Between whole numbers B stays between its neighbours.
   EXPECT_GT(RosaB(2.5L), RosaB(2));
   EXPECT_LT(RosaB(2.5L), RosaB(3));
