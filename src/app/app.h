@@ -112,6 +112,8 @@ void WriteTableAction(Control& button);
 // ---- Waveforms window and the circuit's modes -----------------------------------------------
 // The parameter Fields as the circuit's parameters.
 circuit::CircuitParameters WindowParameters();
+// The window's state at its creation: no span or sample count typed, no picture drawn.
+void ResetWaveformsWindow();
 // "Waveforms" in "Options": fills in the automatic span and samples and opens the window, or
 // draws it again from the current parameters when it is open.
 void OpenWaveformsWindow();

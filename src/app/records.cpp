@@ -222,6 +222,7 @@ void BuildWaveformsWindow() {
   WaveformCanvas->Pane.FillHeight = 1;
   WaveformCanvas->Action = PaintWaveforms;
   WaveformCanvas->OtherAction = WaveformCanvasEvent;
+  ResetWaveformsWindow();
 }
 
 // ---- Coil geometry ---------------------------------------------------------------------------

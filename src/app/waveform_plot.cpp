@@ -131,24 +131,38 @@ struct Axis {
   }
 };
 
+// The smallest and largest value of every response, found in one pass over the samples.
+struct ResponseRanges {
+  double Low[PlotResponseCount];
+  double High[PlotResponseCount];
+};
+
+ResponseRanges RangesOf(const std::vector<WaveformSample>& samples) {
+  ResponseRanges ranges{};
+  for (int r = 0; r < PlotResponseCount; ++r) {
+    ranges.Low[r] = ranges.High[r] = static_cast<double>(samples[0].Value[PlotOrder[r]]);
+  }
+  for (const WaveformSample& s : samples) {
+    for (int r = 0; r < PlotResponseCount; ++r) {
+      const double v = static_cast<double>(s.Value[PlotOrder[r]]);
+      ranges.Low[r] = std::min(ranges.Low[r], v);
+      ranges.High[r] = std::max(ranges.High[r], v);
+    }
+  }
+  return ranges;
+}
+
 // The range of the shown responses of a panel, widened where it would be empty.
-void ValueRange(const std::vector<WaveformSample>& samples, std::uint16_t shown, int firstResponse,
+void PanelRange(const ResponseRanges& ranges, std::uint16_t shown, int firstResponse,
                 long double& low, long double& high) {
   bool any = false;
   low = 0;
   high = 0;
   for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
     if ((shown & (1u << r)) == 0) continue;
-    const int column = PlotOrder[r];
-    for (const WaveformSample& s : samples) {
-      const long double v = s.Value[column];
-      if (!any) {
-        low = high = v;
-        any = true;
-      }
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
+    low = any ? std::min<long double>(low, ranges.Low[r]) : ranges.Low[r];
+    high = any ? std::max<long double>(high, ranges.High[r]) : ranges.High[r];
+    any = true;
   }
   const long double size = std::max(std::fabs(low), std::fabs(high));
   if (high - low <= size * 1e-9L) {
@@ -158,27 +172,56 @@ void ValueRange(const std::vector<WaveformSample>& samples, std::uint16_t shown,
   }
 }
 
+// Pixel positions are never far from 0, so adding a half and truncating rounds them.
+int RoundToPixel(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+
+// The pixels of every sample of the shown responses, found in one pass over the samples:
+// row i of response r is Y[i * PlotResponseCount + r]. Kept between draws for its memory.
+struct TracePixels {
+  std::vector<int> X;
+  std::vector<int> Y;
+};
+
+TracePixels Pixels;
+
+void FindPixels(const std::vector<WaveformSample>& samples, std::uint16_t shown,
+                const Axis& time, const Axis (&value)[PlotResponseCount]) {
+  const std::size_t rows = samples.size();
+  const double xScale = (time.Far - time.Near) / (rows > 1 ? static_cast<double>(rows - 1) : 1.0);
+  double yScale[PlotResponseCount], yOffset[PlotResponseCount];
+  for (int r = 0; r < PlotResponseCount; ++r) {
+    const Axis& a = value[r];
+    yScale[r] = (a.Far - a.Near) / static_cast<double>(a.High - a.Low);
+    yOffset[r] = a.Near - static_cast<double>(a.Low) * yScale[r];
+  }
+  Pixels.X.resize(rows);
+  Pixels.Y.resize(rows * PlotResponseCount);
+  int* y = Pixels.Y.data();
+  for (std::size_t i = 0; i < rows; ++i, y += PlotResponseCount) {
+    Pixels.X[i] = time.Near + RoundToPixel(static_cast<double>(i) * xScale);
+    for (int r = 0; r < PlotResponseCount; ++r) {
+      if ((shown & (1u << r)) == 0) continue;
+      y[r] = RoundToPixel(static_cast<double>(samples[i].Value[PlotOrder[r]]) * yScale[r] +
+                          yOffset[r]);
+    }
+  }
+}
+
 // A trace drawn column by column: where several samples fall into one pixel column, the
 // column shows their whole range, so fast oscillations stay visible at any sample count.
-void DrawTrace(const std::vector<WaveformSample>& samples, int response, const Axis& time,
-               const Axis& value, bool marks) {
-  const int column = PlotOrder[response];
-  const std::size_t rows = samples.size();
-  const double last = rows > 1 ? static_cast<double>(rows - 1) : 1.0;
-  const double xScale = (time.Far - time.Near) / last;
-  const double low = static_cast<double>(value.Low);
-  const double yScale = (value.Far - value.Near) / static_cast<double>(value.High - value.Low);
+void DrawTrace(int response, const Axis& time, bool marks) {
+  const std::size_t rows = Pixels.X.size();
+  const int* ys = Pixels.Y.data() + response;
   const int markStart = time.Near + 6 + response % ResponsesPerPanel * (MarkSpacing / 3);
 
-  int x = time.Near;
-  int y = value.Near + static_cast<int>(std::lround((static_cast<double>(samples[0].Value[column]) - low) * yScale));
+  int x = Pixels.X[0];
+  int y = ys[0];
   int top = y, bottom = y;
   int nextMark = markStart;
   std::vector<gfx::PointType> markAt;
   for (std::size_t i = 1; i < rows; ++i) {
-    const int xi = time.Near + static_cast<int>(std::lround(static_cast<double>(i) * xScale));
-    const int yi = value.Near + static_cast<int>(std::lround(
-                                    (static_cast<double>(samples[i].Value[column]) - low) * yScale));
+    const int xi = Pixels.X[i];
+    const int yi = ys[i * PlotResponseCount];
     if (xi == x) {
       top = std::min(top, yi);
       bottom = std::max(bottom, yi);
@@ -215,12 +258,12 @@ void DrawLegend(int y, const PlotRect& panel, const std::string& unit, std::uint
   }
 }
 
-void DrawPanel(const PlotInput& input, const PlotRect& panel, const Axis& time,
-               const AxisTicks& timeTicks, int firstResponse, const char* unit, int legendY,
-               std::int16_t ink, std::int16_t maxColor) {
-  const std::vector<WaveformSample>& samples = *input.Samples;
+// A panel's grid, tick labels and legend; the value axis it chose.
+Axis DrawPanelGrid(const PlotInput& input, const ResponseRanges& ranges, const PlotRect& panel,
+                   const Axis& time, const AxisTicks& timeTicks, int firstResponse,
+                   const char* unit, int legendY, std::int16_t ink, std::int16_t maxColor) {
   long double low, high;
-  ValueRange(samples, input.Shown, firstResponse, low, high);
+  PanelRange(ranges, input.Shown, firstResponse, low, high);
   const int height = panel.Bottom - panel.Top;
   AxisTicks ticks = ChooseTicks(low, high, std::max(2, height / ValueTickSpacing), unit);
   // The value axis reaches out to whole ticks, so the frame's edges are grid lines.
@@ -236,21 +279,14 @@ void DrawPanel(const PlotInput& input, const PlotRect& panel, const Axis& time,
     DottedRow(panel.Left, panel.Right, y, grid);
     const std::string label = TickLabel(ticks, i);
     gfx::SetColor(ink);
-    Text(panel.Left - 4 - TextWidth(label), std::clamp(y - 3, legendY + 9, panel.Bottom - 3), label);
+    Text(panel.Left - 4 - TextWidth(label), std::clamp(y - 3, legendY + 9, panel.Bottom - 3),
+         label);
   }
   for (int i = 0; i < timeTicks.Count; ++i) {
     DottedColumn(time.Pixel(timeTicks.First + i * timeTicks.Step), panel.Top, panel.Bottom, grid);
   }
-  gfx::SetColor(ink);
-  gfx::Rectangle(ToInt16(panel.Left), ToInt16(panel.Top), ToInt16(panel.Right),
-                 ToInt16(panel.Bottom));
   DrawLegend(legendY, panel, ticks.Unit, input.Shown, firstResponse, ink, maxColor);
-
-  for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
-    if ((input.Shown & (1u << r)) == 0) continue;
-    gfx::SetColor(TraceColour(r, maxColor));
-    DrawTrace(samples, r, time, value, UsesMarks(maxColor));
-  }
+  return value;
 }
 
 }  // namespace
@@ -326,9 +362,24 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
       ChooseTicks(0, input.Span, std::max(1, (currents.Right - currents.Left) / TimeTickSpacing), "s");
   const Axis time{0, input.Span, currents.Left, currents.Right};
 
-  DrawPanel(input, layout.Voltages, time, timeTicks, 0, "V", 2, ink, maxColor);
-  DrawPanel(input, currents, time, timeTicks, ResponsesPerPanel, "A",
-            layout.Voltages.Bottom + 5, ink, maxColor);
+  const ResponseRanges ranges = RangesOf(*input.Samples);
+  const Axis voltages = DrawPanelGrid(input, ranges, layout.Voltages, time, timeTicks, 0, "V", 2,
+                                      ink, maxColor);
+  const Axis amperes = DrawPanelGrid(input, ranges, currents, time, timeTicks, ResponsesPerPanel,
+                                     "A", layout.Voltages.Bottom + 5, ink, maxColor);
+  const Axis value[PlotResponseCount] = {voltages, voltages, voltages, amperes, amperes, amperes};
+  FindPixels(*input.Samples, input.Shown, time, value);
+  for (int r = 0; r < PlotResponseCount; ++r) {
+    if ((input.Shown & (1u << r)) == 0) continue;
+    gfx::SetColor(TraceColour(r, maxColor));
+    DrawTrace(r, time, UsesMarks(maxColor));
+  }
+  // The frames last, so that traces along the edges do not break them.
+  gfx::SetColor(ink);
+  for (const PlotRect& panel : {layout.Voltages, currents}) {
+    gfx::Rectangle(ToInt16(panel.Left), ToInt16(panel.Top), ToInt16(panel.Right),
+                   ToInt16(panel.Bottom));
+  }
 
   gfx::SetColor(ink);
   const int labelY = currents.Bottom + 6;

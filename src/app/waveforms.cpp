@@ -166,6 +166,12 @@ circuit::CircuitParameters WindowParameters() {
           K12Field->Fld.RealValue, VpField->Fld.RealValue};
 }
 
+void ResetWaveformsWindow() {
+  Current = Picture();
+  SpanTyped = false;
+  SamplesTyped = false;
+}
+
 void OpenWaveformsWindow() {
   LogLines(SetAutomaticValues());
   if (!WaveformsWindow->Win.IsOpen) {
