@@ -278,7 +278,7 @@ void ResetCoilParts() {
 
 void CoilPartChosen(Control& choice) {
   const std::int16_t part = choice.List.Selection;
-  if (part == ShownPart) return;
+  if (part == ShownPart || part < CoilPrimary || part > CoilTopLoad) return;
   // The Choice already shows the new part: the Fields still hold the old one's values.
   StoreShownPart();
   ShowPart(part);

@@ -326,8 +326,9 @@ long double PrimaryRise(const Primary& primary) {
 
 bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::string& reason) {
   if (!CheckPrimary(primary, reason) || !CheckHelicalCoil(secondary, reason)) return false;
-  if (secondary.turns > 100000) {
-    reason = "The coupling is summed turn by turn: at most 100000 secondary turns";
+  // A pair costs about 0.1 us and the height search takes some twenty sums' worth.
+  if (primary.turns * std::round(secondary.turns) > 4e6L) {
+    reason = "The coupling is summed turn by turn: at most 4000000 pairs of turns";
     return false;
   }
   const long double rho = primary.wireDiameter / 2.0L;

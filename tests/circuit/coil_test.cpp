@@ -334,6 +334,7 @@ TEST(CoilCoupling, RefusedPlacements) {
   EXPECT_TRUE(CheckCoupling(Flat, Secondary, reason)) << reason;
   const Primary crossing{FlatSpiral, 0.12L, 0.006L, 5, 0.015L, 0};  // spans the radius 80 mm
   EXPECT_FALSE(CheckCoupling(crossing, Secondary, reason));
+  EXPECT_FALSE(CheckCoupling(Flat, {0.16L, 0.0001L, 900000, 0}, reason));  // 4.5e6 pairs
   EXPECT_FALSE(CheckPrimary({FlatSpiral, 0.3L, 0.006L, 4.5L, 0.01L, 0}, reason));
   EXPECT_FALSE(CheckPrimary({FlatSpiral, 0.3L, 0.006L, 4, 0.004L, 0}, reason));  // overlap
   EXPECT_FALSE(CheckPrimary({HelicalPrimary, 0, 0.006L, 4, 0.01L, 0}, reason));
