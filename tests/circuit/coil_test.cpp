@@ -313,6 +313,25 @@ TEST(CoilCoupling, HeightSearchGivesTheWantedCoupling) {
   }
 }
 
+TEST(CoilCoupling, AWavyCouplingIsFoundAtEveryHeight) {
+  // A short secondary inside a helix of turns 50 mm apart: k12 rises and falls as the secondary
+  // passes each turn, so one k12 is reached at several heights.
+  const HelicalCoil shortCoil{0.1L, 0.0001L, 100, 0.01L};
+  Primary helix{HelicalPrimary, 0.105L, 0.004L, 10, 0.05L, 0};
+  const HeightSearch found = FindHeightForCoupling(helix, shortCoil, 0.22L);
+  ASSERT_GE(found.heights.size(), 6u);
+  for (std::size_t i = 0; i < found.heights.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GT(found.heights[i], found.heights[i - 1]);
+    }
+    helix.height = found.heights[i];
+    EXPECT_LE(Relative(CouplingCoefficient(helix, shortCoil), 0.22L), 1e-12L) << i;
+  }
+  // The largest k12 stands with the secondary level with a turn, not at the centred position.
+  helix.height = (WindingLength(shortCoil) - PrimaryRise(helix)) / 2;
+  EXPECT_LT(CouplingCoefficient(helix, shortCoil), found.best * 0.9L);
+}
+
 TEST(CoilCoupling, UnreachableCouplingReportsTheLargest) {
   // A wide flat spiral around a short secondary: its flux mostly returns inside it.
   const Primary wide{FlatSpiral, 0.6L, 0.006L, 6, 0.02L, 0};
