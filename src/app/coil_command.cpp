@@ -52,6 +52,8 @@ constexpr const char* ValueOptions[] = {
     "--toroid",
 };
 
+constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
+
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvane coil: %s\n", message.c_str());
   return CommandFailed;
@@ -182,6 +184,33 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   return true;
 }
 
+// The coupling at the primary's height, or at the lowest height that gives --k12; reached is
+// false when no height does, and the largest k12 is written instead.
+bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::HelicalCoil& coil,
+                 Output& out, bool& reached, std::string& message) {
+  if (!circuit::CheckCoupling(primary, coil, message)) return false;
+  if (o.Has("--k12")) {
+    long double wanted = 0;
+    if (!Number(o, "--k12", wanted, message)) return false;
+    if (!(wanted > 0 && wanted < 1)) {
+      message = "--k12 must lie between 0 and 1";
+      return false;
+    }
+    const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
+    if (found.heights.empty()) {
+      reached = false;
+      out.Add("k12_largest", found.best);
+      out.Add("height_of_largest", found.bestHeight * 1000.0L);
+      return true;
+    }
+    primary.height = found.heights.front();
+  }
+  out.Add("height", primary.height * 1000.0L);
+  out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
+  out.Add("k12", circuit::CouplingCoefficient(primary, coil));
+  return true;
+}
+
 bool IsValueOption(const std::string& name) {
   for (const char* option : ValueOptions) {
     if (name == option) return true;
@@ -227,38 +256,22 @@ int RunCoilCommand(int argc, char** argv) {
   circuit::Primary primary{};
   if (coilGiven && !ReadCoil(o, coil, out, message)) return Refuse(message);
   if (primaryGiven && !ReadPrimary(o, primary, message)) return Refuse(message);
-  int status = 0;
+  bool reached = true;
   if (primaryGiven) {
     out.Add("primary_inductance", circuit::PrimaryInductance(primary));
     if (o.Has("--k12") && o.Has("--height")) return Refuse("one of --k12 and --height");
     if (o.Has("--k12") && !coilGiven) return Refuse("--k12 needs the wound coil");
-    if (coilGiven) {
-      if (!circuit::CheckCoupling(primary, coil, message)) return Refuse(message);
-      if (o.Has("--k12")) {
-        long double wanted = 0;
-        if (!Number(o, "--k12", wanted, message)) return Refuse(message);
-        if (!(wanted > 0 && wanted < 1)) return Refuse("--k12 must lie between 0 and 1");
-        const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
-        if (found.heights.empty()) {
-          out.Add("k12_largest", found.best);
-          out.Add("height_of_largest", found.bestHeight * 1000.0L);
-          status = 1;
-        } else {
-          primary.height = found.heights.front();
-        }
-      }
-      if (status == 0) {
-        out.Add("height", primary.height * 1000.0L);
-        out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
-        out.Add("k12", circuit::CouplingCoefficient(primary, coil));
-      }
+    if (coilGiven && !AddCoupling(o, primary, coil, out, reached, message)) {
+      return Refuse(message);
     }
   }
   if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
   for (const std::string& line : out.lines) std::printf("%s\n", line.c_str());
-  if (status == 1) out.notes.push_back("no height gives the wanted k12");
-  for (const std::string& note : out.notes) std::fprintf(stderr, "korvane coil: %s\n", note.c_str());
-  return status;
+  if (!reached) out.notes.push_back("no height gives the wanted k12");
+  for (const std::string& note : out.notes) {
+    std::fprintf(stderr, "korvane coil: %s\n", note.c_str());
+  }
+  return reached ? CommandOk : NoHeightForK12;
 }
 
 }  // namespace app

@@ -140,7 +140,10 @@ long double TurnSelfInductance(long double r, long double rho) {
   return Mu0 * r * (std::log(8.0L * r / rho) - 1.75L);
 }
 
-// K_N = 4 / (3 pi k') [ (k'^2/k^2)(K - E) + E - k ], k^2 = D^2 / (D^2 + l^2), k' = l / sqrt(D^2 + l^2).
+// K_N = 4 / (3 pi k') [ (k'^2/k^2)(K - E) + E - k ], with k^2 = D^2 / (D^2 + l^2) and
+// k' = l / sqrt(D^2 + l^2).
+// Towards a flat sheet E - k cancels: the rounding grows as (D/l)^2 units of the last place,
+// some 1e-15 relative at l/D = 0.01, 1e-13 at 0.001.
 long double NagaokaCoefficient(long double diameter, long double length) {
   const long double hypot = std::sqrt(diameter * diameter + length * length);
   const long double k = diameter / hypot;
