@@ -36,6 +36,8 @@ std::string TablePath() {
 
 void BM_WriteTableAction(benchmark::State& state) {
   headless::Start();
+  // The table looks at its input now and then: idle polls, so that no quit request comes.
+  headless::Idle(1 << 30);
   toolkit::StartGraphics(gfx::Detect, 0);
   toolkit::LogBufferSize = app::MessageLogSize;
   app::BuildRecords();

@@ -104,6 +104,8 @@ void LoadSavedValues();
 void ShowParameterWindowAgain();
 
 // ---- Design report, parameter update, design table ------------------------------------------
+// The scale inputs of the design window, as the design and the table read them.
+circuit::DesignInputs ReadDesignInputs();
 void DesignAction(Control& button);
 // Copies a design into the parameter window, which is closed and opened again on top.
 void UpdateParameters(const circuit::DesignValues& design);

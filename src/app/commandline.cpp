@@ -177,19 +177,21 @@ int Finish(const char* command) {
   return CommandOk;
 }
 
-// The span and samples of a waveform run: given, or chosen as the window chooses them.
-bool ChooseSpan(const char* command, const circuit::CircuitParameters& p, Arguments& a,
-                std::string& error) {
+// The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
+// them.
+bool ChooseSpan(const char* command, const circuit::CircuitParameters& p, bool withSamples,
+                Arguments& a, std::string& error) {
+  const bool needSamples = withSamples && !a.HasSamples;
   bool underResolved = false;
   if (!a.HasSpan) {
     circuit::WaveformSpan automatic{};
     if (!circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, error)) return false;
     a.Span = automatic.Span;
-    if (!a.HasSamples) {
+    if (needSamples) {
       a.Samples = automatic.Samples;
       underResolved = automatic.UnderResolved;
     }
-  } else if (!a.HasSamples) {
+  } else if (needSamples) {
     if (!circuit::SamplesForSpan(p, a.Span, a.Samples, error)) return false;
     underResolved = a.Samples > CommandSampleLimit;
     if (underResolved) a.Samples = CommandSampleLimit;
@@ -211,7 +213,7 @@ int RunWaveformsCommand(int argc, char** argv) {
       !ReadCircuit(a, p, error)) {
     return Fail(name, error);
   }
-  if (!ChooseSpan(name, p, a, error)) return Fail(name, error);
+  if (!ChooseSpan(name, p, true, a, error)) return Fail(name, error);
   std::vector<circuit::WaveformSample> rows;
   if (!circuit::SampleWaveforms(p, a.Span, a.Samples, rows, error)) return Fail(name, error);
   // Rows go out in blocks, so a long run needs no second copy of itself as text.
@@ -253,10 +255,10 @@ int RunNetlistCommand(int argc, char** argv) {
   if (!ParseArguments(argc, argv, OptionVp | OptionSpan, a, error) || !ReadCircuit(a, p, error)) {
     return Fail(name, error);
   }
-  a.HasSamples = true;  // a netlist has no samples of its own
-  a.Samples = 1;
+  // One step over the span refuses the circuits that have no waveforms, as the window does.
   std::vector<circuit::WaveformSample> check;
-  if (!ChooseSpan(name, p, a, error) || !circuit::SampleWaveforms(p, a.Span, 1, check, error)) {
+  if (!ChooseSpan(name, p, false, a, error) ||
+      !circuit::SampleWaveforms(p, a.Span, 1, check, error)) {
     return Fail(name, error);
   }
   const std::string title = std::filesystem::path(a.ValuesFile).stem().string();

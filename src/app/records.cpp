@@ -198,7 +198,7 @@ void BuildTableWindow() {
 // The span and the sample count start at 0, "automatic": opening the window fills them in.
 void BuildWaveformsWindow() {
   WaveformsWindow = NewWindow("Waveforms", 10, 40, 620, 430);
-  WaveformsWindow->Win.MinWidth = 320;
+  WaveformsWindow->Win.MinWidth = 540;  // every control stays in reach
   WaveformsWindow->Win.MinHeight = 200;
   SpanField = NewField("Span (\xB5s)", 0, 0, toolkit::RealField);
   SpanField->Fld.DisplayWidth = 18;

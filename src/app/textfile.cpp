@@ -92,6 +92,15 @@ mode_t CreationMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The old file's owner where the system allows it (for root), and its permissions; a set-user
+// or set-group bit only with the owner it was given for.
+void KeepOwnerAndPermissions(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  const bool sameOwner = old.st_uid == geteuid() && old.st_gid == getegid();
+  if (!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0) mode &= ~mode_t{S_ISUID | S_ISGID};
+  fchmod(fd, mode);
+}
+
 // A new file in the target's directory, with the old file's owner and permissions when there
 // is one; -1 when the directory takes none.
 int CreateTemporary(TextFile& file, const struct stat* old) {
@@ -102,10 +111,7 @@ int CreateTemporary(TextFile& file, const struct stat* old) {
   if (fd < 0) return -1;
   file.Temporary = name;
   if (old != nullptr) {
-    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
-      // Another owner is kept only where the system allows it; the permissions are kept always.
-    }
-    fchmod(fd, old->st_mode & 07777);
+    KeepOwnerAndPermissions(fd, *old);
   } else {
     fchmod(fd, CreationMode());
   }
@@ -123,6 +129,8 @@ bool CreateFile(TextFile& file, const std::string& name) {
   const bool exists = stat(file.Target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return FailWith(file, "create", EISDIR);
   if (exists && !S_ISREG(old.st_mode)) return FailWith(file, "create", NotRegularFile);
+  // A write-protected file is refused as before, though its directory would take a new one.
+  if (exists && access(file.Target.c_str(), W_OK) != 0) return Fail(file, "create");
   int fd = CreateTemporary(file, exists ? &old : nullptr);
   if (fd < 0 && !IsPermissionError(errno)) return Fail(file, "create");
   if (fd < 0) {

@@ -1,6 +1,8 @@
 // The "Waveforms" window: the six responses of the circuit in the parameter window drawn over
 // a span, the values at a pressed time, the transfer report, the CSV and netlist files; and
 // the "Modes" item, which logs the circuit's modes.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -2,8 +2,8 @@
 // analysis, so that it runs unchanged in the common simulators.
 #include "circuit/netlist.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "circuit/waveforms.h"
@@ -61,8 +61,9 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   lines.push_back(title.empty() ? "Korvane magnifier" : title);
   lines.push_back("* Korvane magnifier: C1 charged to Vp = " + SpiceNumber(p.Vp) +
                   " V at t = 0, released into L1; k12 = " + SpiceNumber(p.k12));
-  lines.push_back("* Vectors: v(vc1), v(vc2), v(vc3) are Vc1, Vc2, Vc3; "
-                  "i(vil1), i(vil2), i(vil3) are Il1, Il2, Il3");
+  lines.push_back(
+      "* Vectors: v(vc1), v(vc2), v(vc3) are Vc1, Vc2, Vc3; "
+      "i(vil1), i(vil2), i(vil3) are Il1, Il2, Il3");
   // With the sense sources' currents along Il1 and Il2, a positive K gives the mutual terms a
   // plus sign; L2 runs against Il2 when k12 > 0 so that they keep the circuit's minus.
   const bool reversed = p.k12 > 0;

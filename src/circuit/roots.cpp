@@ -78,9 +78,8 @@ void MakeConjugateSymmetric(int degree, Complex* z) {
     if (!(z[j].imag() > 0)) continue;
     int partner = -1;
     for (int k = 0; k < degree; ++k) {
-      if (z[k].imag() < 0 &&
-          (partner < 0 || std::abs(z[k] - std::conj(z[j])) <
-                              std::abs(z[partner] - std::conj(z[j])))) {
+      if (z[k].imag() < 0 && (partner < 0 || std::abs(z[k] - std::conj(z[j])) <
+                                                 std::abs(z[partner] - std::conj(z[j])))) {
         partner = k;
       }
     }

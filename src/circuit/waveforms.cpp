@@ -104,9 +104,8 @@ bool Exponential(Matrix a, Matrix& result) {
   const Matrix oddLow = Combination(Pade[7], a6, Pade[5], a4, Pade[3], a2, Pade[1]);
   const Matrix u = Product(a, Combination(1, oddHigh, 1, oddLow, 0, zero, 0));
   const Matrix evenHigh = Product(a6, Combination(Pade[12], a6, Pade[10], a4, Pade[8], a2, 0));
-  const Matrix vFull =
-      Combination(1, evenHigh, 1, Combination(Pade[6], a6, Pade[4], a4, Pade[2], a2, Pade[0]),
-                  0, zero, 0);
+  const Matrix vFull = Combination(
+      1, evenHigh, 1, Combination(Pade[6], a6, Pade[4], a4, Pade[2], a2, Pade[0]), 0, zero, 0);
   Matrix denominator = Combination(1, vFull, -1, u, 0, zero, 0);
   result = Combination(1, vFull, 1, u, 0, zero, 0);
   if (!Solve(denominator, result)) return false;
@@ -164,6 +163,22 @@ ScaledSystem BuildSystem(const CircuitBlock& v) {
   return s;
 }
 
+// For a lossless circuit A is skew-symmetric and Φ orthogonal: two Newton-Schulz steps
+// Φ·(3I - ΦᵀΦ)/2 take Φ to the nearest orthogonal matrix, removing the rounding that the
+// squarings gathered, so that the energy stays constant over any number of steps.
+void Orthogonalise(Matrix& phi) {
+  for (int step = 0; step < 2; ++step) {
+    Matrix gram{};
+    for (int i = 0; i < N; ++i) {
+      for (int j = 0; j < N; ++j) {
+        for (int k = 0; k < N; ++k) gram.a[i][j] += phi.a[k][i] * phi.a[k][j];
+      }
+    }
+    const Matrix zero{};
+    phi = Product(phi, Combination(-0.5L, gram, 0, zero, 0, zero, 1.5L));
+  }
+}
+
 bool SampleFinite(const WaveformSample& x) {
   for (long double v : x.Value) {
     if (!std::isfinite(v)) return false;
@@ -172,9 +187,7 @@ bool SampleFinite(const WaveformSample& x) {
 }
 
 // The rate that sets the sampling of a root: its frequency, or for a real root its decay.
-long double RootRate(const CircuitRoot& r) {
-  return r.Im != 0 ? std::fabs(r.Im) : std::fabs(r.Re);
-}
+long double RootRate(const CircuitRoot& r) { return r.Im != 0 ? std::fabs(r.Im) : std::fabs(r.Re); }
 
 long SamplesFor(const CircuitRoots& roots, long double span) {
   long double fastest = 0;
@@ -259,12 +272,13 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
     for (long double& x : row) x *= tau;
   }
   Matrix phi{};
-  const char* tooLarge = "Waveforms not computed: the responses grow beyond the range of "
-                         "numbers over this span.";
+  const char* tooLarge =
+      "Waveforms not computed: the responses grow beyond the range of numbers over this span.";
   if (!Exponential(step, phi)) {
     reason = tooLarge;
     return false;
   }
+  if (p.R1 == 0 && p.R2 == 0 && p.R3 == 0) Orthogonalise(phi);
   out.resize(static_cast<std::size_t>(samples) + 1);
   long double y[N];
   for (int i = 0; i < N; ++i) y[i] = s.y0[i];

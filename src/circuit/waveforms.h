@@ -12,7 +12,12 @@ namespace circuit {
 
 // The six responses in the order of the state vector x = (Il1, Il2, Il3, Vc1, Vc2, Vc3).
 enum WaveformResponse : std::uint8_t {
-  ResponseIl1, ResponseIl2, ResponseIl3, ResponseVc1, ResponseVc2, ResponseVc3
+  ResponseIl1,
+  ResponseIl2,
+  ResponseIl3,
+  ResponseVc1,
+  ResponseVc2,
+  ResponseVc3
 };
 constexpr int ResponseCount = 6;
 
@@ -27,7 +32,7 @@ struct CircuitRoot {
 
 struct CircuitRoots {
   int Count;
-  CircuitRoot Root[6];  // increasing |Im|, then Re
+  CircuitRoot Root[6];  // increasing |Im|, then Re: real roots first, then pairs, upper first
 };
 
 // The six roots of D(s), the natural frequencies of the circuit, with the error bound of each
@@ -62,11 +67,16 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
                     std::string& reason);
 
 // Samples at t_i = i*span/samples, i = 0..samples (samples + 1 rows), from
-// x(0) = (0, 0, 0, Vp, 0, 0).
+// x(0) = (0, 0, 0, Vp, 0, 0): the inverse Laplace transforms of the six responses, the
+// currents in amperes. Refuses, with the reason and out empty, the parameters the transforms
+// refuse, a span not above 0, a count outside 1..MaxWaveformSamples and responses that leave
+// the range of numbers; the samples are always finite.
 bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
                      std::vector<WaveformSample>& out, std::string& reason);
 
-// The lines of the "Modes" report, in increasing frequency.
+// The lines of the "Modes" report: one line per mode, the overdamped ones (a pair of real
+// roots, no frequency) first, then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency.
+// Refuses, with the reason and no lines, a circuit with a root less certain than 1e-12.
 bool ModeReportLines(const CircuitParameters& p, std::vector<std::string>& lines,
                      std::string& reason);
 

@@ -39,8 +39,9 @@ void HostButtons(std::uint16_t buttons);                  // bit 0 left, 1 right
 // The user asked to end the program (the window's close box): the quit handler runs.
 void HostQuit();
 
-// What HostQuit does; by default it ends the program with exit code 0.
+// What HostQuit does; by default it ends the program with exit code 0. Returns the handler
+// set before, so that a part of the program can set its own for a while.
 using QuitHandler = void (*)();
-void SetQuitHandler(QuitHandler handler);
+QuitHandler SetQuitHandler(QuitHandler handler);
 
 }  // namespace platform

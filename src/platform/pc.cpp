@@ -22,6 +22,9 @@ constexpr int KeyBufferSlots = 16;
 // How long an idle poll waits for the next host event. The wait ends as soon as an event
 // comes, so this only bounds how often an idle program wakes up.
 constexpr int IdleWaitMs = 50;
+// The wait of a busy program's look at its input: long enough to be a waiting poll, at which
+// a host takes button changes, short enough to cost the work almost nothing.
+constexpr int BriefWaitMs = 1;
 
 struct KeyboardState {
   KeyStroke Buffer[KeyBufferSlots];
@@ -113,7 +116,11 @@ void HostButtons(std::uint16_t buttons) {
   Mouse.Buttons = buttons & 7;
 }
 
-void SetQuitHandler(QuitHandler handler) { OnQuit = handler; }
+QuitHandler SetQuitHandler(QuitHandler handler) {
+  const QuitHandler previous = OnQuit;
+  OnQuit = handler;
+  return previous;
+}
 
 void HostQuit() {
   ++Pumping.Deliveries;
@@ -127,13 +134,30 @@ void HostQuit() {
 
 // ---- The pump -------------------------------------------------------------------------------
 
-void Pump() {
+namespace {
+
+void PumpWaiting(int idleWaitMs) {
   PresentIfDirty();
   unsigned before = Pumping.Deliveries;
-  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : IdleWaitMs);
+  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : idleWaitMs);
   Pumping.LastDelivered = Pumping.Deliveries != before;
   PresentIfDirty();
 }
+
+}  // namespace
+
+void Pump() { PumpWaiting(IdleWaitMs); }
+
+void PumpBriefly() { PumpWaiting(BriefWaitMs); }
+
+bool TakeBufferedKey(KeyStroke* key) {
+  if (BufferEmpty()) return false;
+  *key = Keyboard.Buffer[Keyboard.Head];
+  Keyboard.Head = (Keyboard.Head + 1) % KeyBufferSlots;
+  return true;
+}
+
+MouseState CurrentMouse() { return {Mouse.Buttons, DriverX(), DriverY()}; }
 
 // ---- Keyboard -------------------------------------------------------------------------------
 

@@ -110,4 +110,11 @@ void WriteLine(const std::string& text);       // one line to standard output
 // key reads only while the buffer is empty), except CurrentShiftFlags.
 void Pump();
 
+// A long computation's look at its input, now and then: takes what the host has pending,
+// waiting at most a millisecond when nothing is, and presents the frame when it is dirty. The
+// reads after it use the state it left and never pump or wait again.
+void PumpBriefly();
+bool TakeBufferedKey(KeyStroke* key);  // removes the next key of the buffer, if there is one
+MouseState CurrentMouse();
+
 }  // namespace platform

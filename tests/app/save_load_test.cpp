@@ -309,10 +309,15 @@ TEST_F(AppSave, SymbolicLinksAreWrittenThrough) {
   EXPECT_EQ(inStore, (std::set<std::string>{"values", "list", "values-list"}));
 }
 
-// A replaced file keeps its permissions; a new one gets those the user's mask allows.
+// A replaced file keeps its permissions, and its owner where the system allows it (for root);
+// a new one gets the permissions the user's mask allows.
 TEST_F(AppSave, ReplacedFilesKeepTheirPermissions) {
   std::ofstream("kvr.kvr") << "old";
   fs::permissions("kvr.kvr", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("kvr.kvr", 65534, 65534), 0);
+  }
   const mode_t mask = umask(022);
   StartHost();
   Click(SaveButton());
@@ -322,6 +327,11 @@ TEST_F(AppSave, ReplacedFilesKeepTheirPermissions) {
   ASSERT_EQ(code, 0);
   EXPECT_EQ(fs::status("kvr.kvr").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat status {};
+  ASSERT_EQ(stat("kvr.kvr", &status), 0);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 65534u);
+  }
   EXPECT_EQ(fs::status("kvr.val").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);

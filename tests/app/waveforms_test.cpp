@@ -83,10 +83,10 @@ class AppWaveforms : public AppTest {};
 TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   StartHost();
   ChooseOption(Waveforms);
-  // The bottom right corner dragged 100 pixels left and 50 up: the canvas follows.
+  // The bottom right corner dragged 50 pixels left and up: the canvas follows.
   headless::Move(628, 468);
   headless::Buttons(headless::Left);
-  headless::Move(528, 418);
+  headless::Move(578, 418);
   headless::Buttons(0);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
@@ -101,7 +101,7 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   const Control& w = *app::WaveformsWindow;
   EXPECT_EQ(w.Text, "Waveforms");
   EXPECT_EQ(w.Popup, app::OptionsMenu);
-  EXPECT_EQ(w.Width, 520);
+  EXPECT_EQ(w.Width, 570);
   EXPECT_EQ(w.Height, 380);
   struct Expected {
     const Control* control;
@@ -141,7 +141,7 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
       EXPECT_TRUE(apart) << a.text << " and " << b.text;
     }
   }
-  EXPECT_EQ(app::WaveformCanvas->Width, 520 - 10);
+  EXPECT_EQ(app::WaveformCanvas->Width, 570 - 10);
   EXPECT_EQ(app::WaveformCanvas->Height, 380 - 27 - 30);
   EXPECT_EQ(app::ShowChoice->List.Selection, app::AllResponsesShown);
   EXPECT_EQ(app::ShowChoice->List.OneOf, 0);

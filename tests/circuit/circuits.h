@@ -2,11 +2,11 @@
 // and peaks of sampled responses.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "circuit/design.h"
 #include "circuit/values.h"
@@ -22,8 +22,8 @@ inline circuit::CircuitParameters LosslessDesign(const circuit::ModeTriple& mode
   circuit::ComputeDesignRatios(modes);
   std::string reason;
   EXPECT_TRUE(circuit::ComputeDesignValues(DefaultDesignInputs, design, reason)) << reason;
-  return {0, design.L1, design.C1, 0, design.L2, design.C2, 0, design.L3, design.C3,
-          design.k12, DefaultParameters.Vp};
+  return {0, design.L1, design.C1, 0,          design.L2,           design.C2,
+          0, design.L3, design.C3, design.k12, DefaultParameters.Vp};
 }
 
 // The energy in the inductors and capacitors, from the loop equations' flux linkages
@@ -32,12 +32,11 @@ inline long double StoredEnergy(const circuit::CircuitParameters& p,
                                 const circuit::WaveformSample& x) {
   using namespace circuit;
   const long double M = std::sqrt(p.L1 * p.L2) * p.k12;
-  const long double i1 = x.Value[ResponseIl1], i2 = x.Value[ResponseIl2],
-                    i3 = x.Value[ResponseIl3];
-  const long double v1 = x.Value[ResponseVc1], v2 = x.Value[ResponseVc2],
-                    v3 = x.Value[ResponseVc3];
+  const long double i1 = x.Value[ResponseIl1], i2 = x.Value[ResponseIl2], i3 = x.Value[ResponseIl3];
+  const long double v1 = x.Value[ResponseVc1], v2 = x.Value[ResponseVc2], v3 = x.Value[ResponseVc3];
   return (p.L1 * i1 * i1 - 2 * M * i1 * i2 + p.L2 * i2 * i2 + p.L3 * i3 * i3 + p.C1 * v1 * v1 +
-          p.C2 * v2 * v2 + p.C3 * v3 * v3) / 2;
+          p.C2 * v2 * v2 + p.C3 * v3 * v3) /
+         2;
 }
 
 // The largest magnitude of each response over the samples.

@@ -42,9 +42,8 @@ struct ModeLine {
 ModeLine ParseModeLine(const std::string& line) {
   ModeLine m{};
   char f[40], q[40], r[40];
-  EXPECT_EQ(std::sscanf(line.c_str(), "Mode %d: f=%39s Hz, Q=%39[^,], f/f1=%39s", &m.Number, f, q,
-                        r),
-            4)
+  EXPECT_EQ(
+      std::sscanf(line.c_str(), "Mode %d: f=%39s Hz, Q=%39[^,], f/f1=%39s", &m.Number, f, q, r), 4)
       << line;
   m.F = std::strtold(f, nullptr);
   m.Infinite = std::string(q) == "INF";
@@ -57,9 +56,8 @@ TEST(Modes, LosslessDesignsStandAtTheirModeNumbers) {
   // Up to mode 100, close modes included: exactly imaginary roots at k, l, m times w0, the
   // ratios to 1e-14 (the roots' conditioning times the rounding of D's coefficients), each
   // root's error bound below the report's limit of 1e-12.
-  const ModeTriple cases[] = {{1, 2, 3},   {1, 2, 5},    {2, 5, 8},    {3, 4, 9},
-                              {1, 2, 99},  {1, 98, 99},  {50, 51, 100}, {97, 98, 99},
-                              {98, 99, 100}, {5, 40, 71}};
+  const ModeTriple cases[] = {{1, 2, 3},   {1, 2, 5},     {2, 5, 8},    {3, 4, 9},     {1, 2, 99},
+                              {1, 98, 99}, {50, 51, 100}, {97, 98, 99}, {98, 99, 100}, {5, 40, 71}};
   for (const ModeTriple& modes : cases) {
     const std::string what =
         std::to_string(modes.k) + "," + std::to_string(modes.l) + "," + std::to_string(modes.m);
@@ -129,7 +127,8 @@ TEST(Modes, UncoupledPrimaryRingsOrCreepsByItsClosedForm) {
   const CircuitParameters& d = DefaultParameters;
   const long double a = d.L2 * d.C2 * d.L3 * d.C3, b = d.L2 * d.C2 + d.L2 * d.C3 + d.L3 * d.C3;
   const long double w2Low = (b - std::sqrt(b * b - 4 * a)) / (2 * a);
-  const long double fLow = std::sqrt(w2Low) / (2 * Pi), fHigh = std::sqrt(1 / (a * w2Low)) / (2 * Pi);
+  const long double fLow = std::sqrt(w2Low) / (2 * Pi),
+                    fHigh = std::sqrt(1 / (a * w2Low)) / (2 * Pi);
   {
     CircuitParameters p = d;
     p.k12 = 0;
@@ -163,8 +162,9 @@ TEST(Modes, UncoupledPrimaryRingsOrCreepsByItsClosedForm) {
     const long double alpha = p.R1 / (2 * p.L1), w02 = 1 / (p.L1 * p.C1);
     const long double beta = std::sqrt(alpha * alpha - w02);
     // 1/(α - β) as (α + β)/ω0², free of the cancellation.
-    EXPECT_EQ(lines[0], "Mode 1: overdamped, time constants " + toolkit::NumberText(1 / (alpha + beta)) +
-                            " s and " + toolkit::NumberText((alpha + beta) / w02) + " s");
+    EXPECT_EQ(lines[0], "Mode 1: overdamped, time constants " +
+                            toolkit::NumberText(1 / (alpha + beta)) + " s and " +
+                            toolkit::NumberText((alpha + beta) / w02) + " s");
     // The oscillating modes are numbered on and take their ratios among themselves.
     const ModeLine low = ParseModeLine(lines[1]), high = ParseModeLine(lines[2]);
     EXPECT_EQ(low.Number, 2);

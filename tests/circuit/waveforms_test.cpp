@@ -48,7 +48,8 @@ WaveformSample FromResidues(const CircuitRoots& roots, long double t) {
   for (int j = 0; j < roots.Count; ++j) {
     const Complex s(roots.Root[j].Re / h, roots.Root[j].Im / h);
     Complex dD = 0;
-    for (int i = 6; i >= 1; --i) dD = dD * s + static_cast<long double>(i) * TransformTable.Row[RowD][i];
+    for (int i = 6; i >= 1; --i)
+      dD = dD * s + static_cast<long double>(i) * TransformTable.Row[RowD][i];
     for (int r = 0; r < ResponseCount; ++r) {
       Complex n = 0;
       for (int i = RowDegree[rows[r]]; i >= 0; --i) n = n * s + TransformTable.Row[rows[r]][i];
@@ -75,10 +76,11 @@ TEST(Waveforms, AreTheInverseTransforms) {
     ASSERT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
     const long double span = 2e-5L;
     const long samples = 400;
-    ExpectAgreement(Sample(p, span, samples), span / samples, 1e-13L,
-                    [&](long double t, std::size_t) { return FromResidues(roots, t); },
-                    "k12 " + std::to_string(static_cast<double>(p.k12)) + " R1 " +
-                        std::to_string(static_cast<double>(p.R1)));
+    ExpectAgreement(
+        Sample(p, span, samples), span / samples, 1e-13L,
+        [&](long double t, std::size_t) { return FromResidues(roots, t); },
+        "k12 " + std::to_string(static_cast<double>(p.k12)) + " R1 " +
+            std::to_string(static_cast<double>(p.R1)));
   }
 }
 
@@ -111,7 +113,8 @@ TEST(Waveforms, LosslessDesignTransfersAllEnergyToC3AtTheTransferTime) {
     const Peaks peaks = PeaksOf(out);
     for (int r = 0; r < ResponseCount; ++r) {
       if (r != ResponseVc3) {
-        EXPECT_LE(std::fabs(last.Value[r]), 1e-9L * peaks.Value[r]) << what << " " << ResponseNames[r];
+        EXPECT_LE(std::fabs(last.Value[r]), 1e-9L * peaks.Value[r])
+            << what << " " << ResponseNames[r];
       }
     }
   }
@@ -161,15 +164,18 @@ TEST(Waveforms, UncoupledPrimaryIsTheSeriesRlcAndTheRestStaysAtZero) {
     const long double span = 1e-4L;
     const long samples = 4000;
     const std::vector<WaveformSample> out = Sample(p, span, samples);
-    ExpectAgreement(out, span / samples, 1e-13L, [&](long double t, std::size_t i) {
-      WaveformSample x = out[i];  // the other four are checked below
-      const long double w = std::sqrt(std::fabs(w2));
-      const long double s = w2 > 0 ? std::sin(w * t) : std::sinh(w * t);
-      const long double c = w2 > 0 ? std::cos(w * t) : std::cosh(w * t);
-      x.Value[ResponseIl1] = p.Vp / (w * p.L1) * std::exp(-a * t) * s;
-      x.Value[ResponseVc1] = p.Vp * std::exp(-a * t) * (c + a / w * s);
-      return x;
-    }, "R1 " + std::to_string(static_cast<double>(R1)));
+    ExpectAgreement(
+        out, span / samples, 1e-13L,
+        [&](long double t, std::size_t i) {
+          WaveformSample x = out[i];  // the other four are checked below
+          const long double w = std::sqrt(std::fabs(w2));
+          const long double s = w2 > 0 ? std::sin(w * t) : std::sinh(w * t);
+          const long double c = w2 > 0 ? std::cos(w * t) : std::cosh(w * t);
+          x.Value[ResponseIl1] = p.Vp / (w * p.L1) * std::exp(-a * t) * s;
+          x.Value[ResponseVc1] = p.Vp * std::exp(-a * t) * (c + a / w * s);
+          return x;
+        },
+        "R1 " + std::to_string(static_cast<double>(R1)));
     for (const WaveformSample& x : out) {
       for (int r : {ResponseIl2, ResponseIl3, ResponseVc2, ResponseVc3}) ASSERT_EQ(x.Value[r], 0);
     }
@@ -201,7 +207,8 @@ State Advance(const CircuitParameters& p, const State& s, long double dt) {
   const State k1 = Derivative(p, s), k2 = Derivative(p, plus(s, k1, dt / 2)),
               k3 = Derivative(p, plus(s, k2, dt / 2)), k4 = Derivative(p, plus(s, k3, dt));
   State r{};
-  for (int i = 0; i < 6; ++i) r.x[i] = s.x[i] + dt / 6 * (k1.x[i] + 2 * k2.x[i] + 2 * k3.x[i] + k4.x[i]);
+  for (int i = 0; i < 6; ++i)
+    r.x[i] = s.x[i] + dt / 6 * (k1.x[i] + 2 * k2.x[i] + 2 * k3.x[i] + k4.x[i]);
   return r;
 }
 
@@ -226,14 +233,15 @@ TEST(Waveforms, AgreeWithRungeKutta) {
       for (int j = 0; j < substeps; ++j) s = Advance(p, s, step / substeps);
       reference.push_back(s);
     }
-    ExpectAgreement(Sample(p, span.Span, span.Samples), step, 1e-9L,
-                    [&](long double, std::size_t i) {
-                      WaveformSample x{};
-                      for (int r = 0; r < ResponseCount; ++r) x.Value[r] = reference[i].x[r];
-                      return x;
-                    },
-                    "L1 " + std::to_string(static_cast<double>(p.L1)) + " k12 " +
-                        std::to_string(static_cast<double>(p.k12)));
+    ExpectAgreement(
+        Sample(p, span.Span, span.Samples), step, 1e-9L,
+        [&](long double, std::size_t i) {
+          WaveformSample x{};
+          for (int r = 0; r < ResponseCount; ++r) x.Value[r] = reference[i].x[r];
+          return x;
+        },
+        "L1 " + std::to_string(static_cast<double>(p.L1)) + " k12 " +
+            std::to_string(static_cast<double>(p.k12)));
   }
 }
 
@@ -283,16 +291,15 @@ TEST(Waveforms, AutomaticSpan) {
     EXPECT_EQ(span.UnderResolved, c.under) << c.modes.m << " " << c.maxSamples;
   }
   // No oscillating mode: five of the slowest time constant, 40 samples per 2π of the fastest.
-  const CircuitParameters creeping = {1000, 1e-4L, 1e-8L, 2e4L, 1e-3L, 1e-10L,
-                                      1e5L, 0.0217L, 4.4e-11L, 0, 10000};
+  const CircuitParameters creeping = {1000, 1e-4L,   1e-8L,    2e4L, 1e-3L, 1e-10L,
+                                      1e5L, 0.0217L, 4.4e-11L, 0,    10000};
   const std::vector<long double> rates = RealRootsOfD(creeping);
   ASSERT_EQ(rates.size(), 6u);
   WaveformSpan span{};
   std::string reason;
   ASSERT_TRUE(AutomaticWaveformSpan(creeping, 1000000, span, reason)) << reason;
   EXPECT_LE(std::fabs(span.Span * rates.front() / 5 - 1), 1e-15L);
-  EXPECT_EQ(span.Samples,
-            static_cast<long>(std::ceil(40 * span.Span * rates.back() / (2 * Pi))));
+  EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * rates.back() / (2 * Pi))));
 }
 
 TEST(Waveforms, RefusalsSayWhy) {
@@ -321,7 +328,8 @@ TEST(Waveforms, RefusalsSayWhy) {
       {DefaultParameters, 0, 100, "Waveforms not computed: the time span must be greater than 0."},
       {DefaultParameters, -1e-5L, 100,
        "Waveforms not computed: the time span must be greater than 0."},
-      {DefaultParameters, nan, 100, "Waveforms not computed: the time span must be greater than 0."},
+      {DefaultParameters, nan, 100,
+       "Waveforms not computed: the time span must be greater than 0."},
       {DefaultParameters, HUGE_VALL, 100,
        "Waveforms not computed: the time span must be greater than 0."},
       {DefaultParameters, 1e-5L, 0,

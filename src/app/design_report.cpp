@@ -1,13 +1,9 @@
-// The optimum design in the message log ("Design"), its copy into the circuit parameters
-// ("Update"), and the design table file ("Write table").
-#include <cstdint>
-#include <cstdio>
+// The optimum design in the message log ("Design") and its copy into the circuit parameters
+// ("Update").
 #include <string>
 
 #include "app/app.h"
-#include "app/textfile.h"
 #include "circuit/design.h"
-#include "circuit/filetext.h"
 #include "toolkit/numtext.h"
 
 namespace app {
@@ -18,16 +14,7 @@ using circuit::DesignRatio;
 using circuit::DesignRatios;
 using toolkit::NumberText;
 
-constexpr std::int32_t LargestMode = 32767;  // the mode numbers are 16-bit integers
-
 std::string T(long double x) { return NumberText(x); }
-
-circuit::DesignInputs ReadDesignInputs() {
-  return {UseChoice->List.Selection,    W0Field->Fld.RealValue,
-          FrequencyUnitChoice->List.Selection,
-          DesignC1Field->Fld.RealValue, DesignC3Field->Fld.RealValue,
-          DesignL3Field->Fld.RealValue};
-}
 
 std::string RatioText(const DesignRatio& ratio) {
   return T(ratio.numerator) + "/" + T(ratio.denominator) + "=" + T(circuit::RatioValue(ratio));
@@ -80,32 +67,14 @@ void WriteFrequencyAndGain(const circuit::DesignValues& design) {
   LogLine("Voltage gain: " + T(circuit::VoltageGain(design)));
 }
 
-// The largest odd number not above n (n >= 1): the last difference the table's loops reach.
-std::int32_t LargestOddUpTo(std::int32_t n) { return n % 2 == 1 ? n : n - 1; }
-
-// Writes the design lines and the gain line into the created FileVar. False when a write
-// failed or a triple gave no design (then reason is set, or FileVar holds the failure).
-bool WriteTableLines(std::int32_t maxK, std::int32_t maxLk, std::int32_t maxMl,
-                     const circuit::DesignInputs& inputs, std::string& reason) {
-  circuit::DesignValues design{};
-  for (std::int32_t k = 1; k <= maxK; ++k) {
-    for (std::int32_t l = k + 1; l <= k + maxLk; l += 2) {
-      for (std::int32_t m = l + 1; m <= l + maxMl; m += 2) {
-        const circuit::ModeTriple modes{static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
-                                        static_cast<std::int16_t>(m)};
-        circuit::ComputeDesignRatios(modes);
-        if (!circuit::ComputeDesignValues(inputs, design, reason)) {
-          reason = "Mode " + T(k) + "," + T(l) + "," + T(m) + ": " + reason;
-          return false;
-        }
-        if (!WriteLine(FileVar, circuit::DesignTableLine(modes, design))) return false;
-      }
-    }
-  }
-  return WriteLine(FileVar, circuit::VoltageGainLine(inputs.C1, inputs.C3));
-}
-
 }  // namespace
+
+circuit::DesignInputs ReadDesignInputs() {
+  return {UseChoice->List.Selection,    W0Field->Fld.RealValue,
+          FrequencyUnitChoice->List.Selection,
+          DesignC1Field->Fld.RealValue, DesignC3Field->Fld.RealValue,
+          DesignL3Field->Fld.RealValue};
+}
 
 void DesignAction(Control& /*button*/) {
   const circuit::ModeTriple modes{KField->Fld.IntValue, LField->Fld.IntValue,
@@ -149,50 +118,6 @@ void UpdateParameters(const circuit::DesignValues& design) {
   FileTitleField->Fld.ValueText = toolkit::CutText(
       "m" + KField->Fld.ValueText + LField->Fld.ValueText + MField->Fld.ValueText);
   ShowParameterWindowAgain();
-}
-
-void WriteTableAction(Control& /*button*/) {
-  const std::string name = TableFileField->Fld.ValueText;
-  if (name.empty()) {
-    LogLine("No file name for the table: nothing written.");
-    return;
-  }
-  const std::int32_t maxK = MaxKField->Fld.IntValue;
-  const std::int32_t maxLk = MaxLkField->Fld.IntValue;
-  const std::int32_t maxMl = MaxMlField->Fld.IntValue;
-  if (maxK + maxLk > LargestMode || maxK + LargestOddUpTo(maxLk) + maxMl > LargestMode) {
-    LogLine("Table range too large: the mode numbers would exceed 32767; nothing written.");
-    return;
-  }
-  // The inputs are the same for every line: refused inputs are found before the file exists.
-  const circuit::DesignInputs inputs = ReadDesignInputs();
-  circuit::DesignValues design{};
-  std::string reason;
-  circuit::ComputeDesignRatios({1, 2, 3});
-  if (!circuit::ComputeDesignValues(inputs, design, reason)) {
-    LogLine("Table not written. " + reason + ".");
-    return;
-  }
-
-  if (!CreateFile(FileVar, name)) {
-    LogLine(FileErrorText(FileVar));
-    return;
-  }
-  if (!WriteTableLines(maxK, maxLk, maxMl, inputs, reason)) {
-    if (FileVar.Error != 0) {
-      LogLine(FileErrorText(FileVar));
-      return;
-    }
-    // A table must not hold a line of values out of range: the unfinished file goes.
-    DiscardFile(FileVar);
-    LogLine("Table not written. " + reason + ".");
-    return;
-  }
-  if (!CloseFile(FileVar)) {
-    LogLine(FileErrorText(FileVar));
-    return;
-  }
-  LogLine("Table written in the file " + name);
 }
 
 }  // namespace app
