@@ -130,4 +130,30 @@ void SaveNetlistAction(Control& button);
 // "Modes" in "Options": the circuit's modes, one log line each.
 void LogCircuitModes();
 
+// ---- Coil geometry ---------------------------------------------------------------------------
+// The "Coil" window describes one part at a time; it keeps the geometry of all four.
+extern Control* CoilWindow;  // "Coil"
+extern Control* CoilPartChoice;
+extern Control* CoilSizeField;
+extern Control* CoilWireField;
+extern Control* CoilTurnsField;
+extern Control* CoilLengthField;
+extern Control* CoilHeightField;
+extern Control* CoilPrimaryShapeChoice;
+extern Control* CoilTopLoadShapeChoice;
+extern Control* CoilComputeButton;
+extern Control* CoilUseButton;
+
+// The items of CoilPartChoice.
+constexpr std::int16_t CoilPrimary = 1;
+constexpr std::int16_t CoilSecondary = 2;
+constexpr std::int16_t CoilResonator = 3;
+constexpr std::int16_t CoilTopLoad = 4;
+
+// Gives every part its start geometry and shows the primary's.
+void ResetCoilParts();
+void CoilPartChosen(Control& choice);
+void CoilComputeAction(Control& button);
+void CoilUseAction(Control& button);
+
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/coil_command.h"
 #include "app/saved_values.h"
 #include "app/waveform_text.h"
 #include "circuit/netlist.h"
@@ -26,16 +27,21 @@ struct Command {
   const char* Arguments;
   const char* Summary;
   CommandProc Run;
+  bool OwnHelp;  // `korvane NAME --help` is the command's own, not the table's
 };
 
 // One row per command; --help lists them in this order.
 const Command Commands[] = {
     {"waveforms", "VALUES-FILE [--vp VOLTS] [--span SECONDS] [--samples N]",
-     "the six responses as CSV: t,Vc1,Vc2,Vc3,Il1,Il2,Il3 (s, V, A)", RunWaveformsCommand},
+     "the six responses as CSV: t,Vc1,Vc2,Vc3,Il1,Il2,Il3 (s, V, A)", RunWaveformsCommand, false},
     {"modes", "VALUES-FILE", "the circuit's modes: frequency, Q and ratio to the lowest",
-     RunModesCommand},
+     RunModesCommand, false},
     {"netlist", "VALUES-FILE [--vp VOLTS] [--span SECONDS]",
-     "a SPICE netlist of the circuit with a transient run over the span", RunNetlistCommand},
+     "a SPICE netlist of the circuit with a transient run over the span", RunNetlistCommand,
+     false},
+    {"coil", "[--form MM --wire MM --turns N ...] [--primary SHAPE ...] [--toroid D1xD2]",
+     "inductance, self-capacitance, k12 and top load of a geometry (korvane coil --help)",
+     RunCoilCommand, true},
 };
 
 // The sample rows of one run are held in memory.
@@ -275,7 +281,7 @@ int RunCommandLine(int argc, char** argv) {
   }
   for (const Command& command : Commands) {
     if (first != command.Name) continue;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 2; i < argc && !command.OwnHelp; ++i) {
       if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
         PrintHelp();
         return CommandOk;

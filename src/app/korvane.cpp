@@ -30,6 +30,9 @@ void OptionsChosen(Control& menu) {
       LogCircuitModes();
       break;
     case 7:
+      toolkit::OpenWindow(*CoilWindow);
+      break;
+    case 8:
       toolkit::ExitRequested = true;
       break;
     default:

@@ -225,11 +225,42 @@ void BuildWaveformsWindow() {
   ResetWaveformsWindow();
 }
 
+// ---- Coil geometry ---------------------------------------------------------------------------
+// The five Fields' labels and the visible shape Choice follow the part shown (coil_window.cpp).
+void BuildCoilWindow() {
+  CoilWindow = NewWindow("Coil", 20, 100, 336, 150);
+  CoilPartChoice =
+      NewOneOfChoice("Part", 0, 0, {"primary", "secondary", "resonator", "top load"}, 1);
+  CoilPartChoice->Action = CoilPartChosen;
+  CoilSizeField = NewRealField("Inner diameter  mm", 15, 20, 0.0L);
+  CoilWireField = NewRealField("Wire diameter   mm", 30, 20, 0.0L);
+  CoilTurnsField = NewRealField("Turns             ", 45, 20, 0.0L);
+  CoilLengthField = NewRealField("Turn spacing    mm", 60, 20, 0.0L);
+  CoilHeightField = NewRealField("Height          mm", 75, 20, 0.0L);
+  CoilPrimaryShapeChoice = NewOneOfChoice("Shape", 0, 90, {"flat", "helical"}, 1);
+  CoilTopLoadShapeChoice = NewOneOfChoice("Shape", 0, 90, {"sphere", "toroid"}, 2);
+  CoilComputeButton = NewButton("Compute", 0, 105, CoilComputeAction);
+  CoilUseButton = NewButton("Use", 72, 105, CoilUseAction);
+  ResetCoilParts();
+}
+
 }  // namespace
+
+Control* CoilWindow;
+Control* CoilPartChoice;
+Control* CoilSizeField;
+Control* CoilWireField;
+Control* CoilTurnsField;
+Control* CoilLengthField;
+Control* CoilHeightField;
+Control* CoilPrimaryShapeChoice;
+Control* CoilTopLoadShapeChoice;
+Control* CoilComputeButton;
+Control* CoilUseButton;
 
 void BuildRecords() {
   OptionsMenu = NewMenu("Options", {"Parameters", "Design", "Load saved values", "Write table",
-                                    "Waveforms", "Modes", "Exit"},
+                                    "Waveforms", "Modes", "Coil", "Exit"},
                         OptionsChosen);
   MessagesMenu = NewMenu("Messages:", {"clear messages", "save messages"}, MessagesChosen);
   BuildParameterWindow();
@@ -237,6 +268,7 @@ void BuildRecords() {
   BuildDesignWindow();
   BuildTableWindow();
   BuildWaveformsWindow();
+  BuildCoilWindow();
 }
 
 void WriteIntroduction() {

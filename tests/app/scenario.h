@@ -38,7 +38,8 @@ enum OptionsItem {
   WriteTable = 4,
   Waveforms = 5,
   Modes = 6,
-  Exit = 7,
+  Coil = 7,
+  Exit = 8,
 };
 enum MessagesItem { ClearMessages = 1, SaveMessages = 2 };
 

@@ -94,7 +94,7 @@ sleep 0.5
 ls -A | grep -q '^\.kvr\.klm-' && fail "the second press started a new table"
 
 click 175 10 3
-click 183 76 1   # "Exit", the seventh item
+click 183 84 1   # "Exit", the eighth item
 for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after Exit"
 status=0
