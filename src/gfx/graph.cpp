@@ -65,7 +65,8 @@ constexpr std::uint8_t FillPatterns[12][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CloseDotFill
 };
 
-std::int16_t ToInt16(int value) {
+// Results of pixel arithmetic beyond the 16-bit range stop at its ends.
+std::int16_t ClampToInt16(int value) {
   return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
@@ -445,6 +446,14 @@ void RestoreCrtMode() {
   platform::SetTextMode();
 }
 
+void FatalExit(const std::string& message) {
+  RestoreCrtMode();
+  platform::WriteLine(message);
+  std::exit(1);
+}
+
+void OutOfMemory() { FatalExit("Out of memory"); }
+
 std::int16_t GetMaxX() { return ScreenWidth - 1; }
 std::int16_t GetMaxY() { return ScreenHeight - 1; }
 std::int16_t GetMaxColor() { return Device.MaxColor; }
@@ -470,12 +479,12 @@ void MoveTo(std::int16_t x, std::int16_t y) {
 }
 
 void MoveRel(std::int16_t dx, std::int16_t dy) {
-  Device.CurrentX = ToInt16(Device.CurrentX + dx);
-  Device.CurrentY = ToInt16(Device.CurrentY + dy);
+  Device.CurrentX = ClampToInt16(Device.CurrentX + dx);
+  Device.CurrentY = ClampToInt16(Device.CurrentY + dy);
 }
 
-std::int16_t GetX() { return ToInt16(Device.CurrentX); }
-std::int16_t GetY() { return ToInt16(Device.CurrentY); }
+std::int16_t GetX() { return ClampToInt16(Device.CurrentX); }
+std::int16_t GetY() { return ClampToInt16(Device.CurrentY); }
 
 // ---- Colour, lines, write mode ---------------------------------------------------------------
 
@@ -514,7 +523,7 @@ void LineTo(std::int16_t x, std::int16_t y) {
 }
 
 void LineRel(std::int16_t dx, std::int16_t dy) {
-  LineTo(ToInt16(Device.CurrentX + dx), ToInt16(Device.CurrentY + dy));
+  LineTo(ClampToInt16(Device.CurrentX + dx), ClampToInt16(Device.CurrentY + dy));
 }
 
 void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
@@ -686,12 +695,12 @@ void SetTextJustify(std::uint16_t horizontal, std::uint16_t vertical) {
 
 void OutText(const std::string& text) {
   const int width = DrawText(Device.CurrentX, Device.CurrentY, text);
-  if (Device.Horizontal == LeftText) Device.CurrentX = ToInt16(Device.CurrentX + width);
+  if (Device.Horizontal == LeftText) Device.CurrentX = ClampToInt16(Device.CurrentX + width);
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, const std::string& text) { DrawText(x, y, text); }
 
-std::int16_t TextWidth(const std::string& text) { return ToInt16(TextWidthNow(text)); }
-std::int16_t TextHeight(const std::string& /*text*/) { return ToInt16(TextHeightNow()); }
+std::int16_t TextWidth(const std::string& text) { return ClampToInt16(TextWidthNow(text)); }
+std::int16_t TextHeight(const std::string& /*text*/) { return ClampToInt16(TextHeightNow()); }
 
 }  // namespace gfx

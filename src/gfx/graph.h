@@ -32,6 +32,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path
 std::int16_t GraphResult();
 std::string GraphErrorMsg(std::int16_t code);
 void RestoreCrtMode();
+// Ends a program that cannot go on (no graphics, no memory): back to text mode, the message as
+// one line on the console, exit code 1.
+[[noreturn]] void FatalExit(const std::string& message);
+[[noreturn]] void OutOfMemory();  // FatalExit with "Out of memory"
 
 std::int16_t GetMaxX();
 std::int16_t GetMaxY();

@@ -6,6 +6,7 @@
 
 #include "gfx/graph.h"
 #include "platform/pc.h"
+#include "platform/scancode.h"
 
 namespace pointer {
 
@@ -29,10 +30,6 @@ constexpr gfx::PointType PointerShape[7] = {{0, 0}, {9, 0}, {7, 2}, {9, 4},
 
 // Shift (either) or Caps Lock turns any button into the third and makes keyboard buttons stick.
 constexpr std::uint8_t StickyBits = platform::RightShiftBit | platform::LeftShiftBit | platform::CapsLockBit;
-
-constexpr std::uint8_t ScanLeft = 75, ScanRight = 77, ScanUp = 72, ScanDown = 80;
-constexpr std::uint8_t ScanHome = 71, ScanPgDn = 81, ScanPgUp = 73;
-constexpr std::uint8_t ScanEnter = 28, ScanSpace = 57, ScanEsc = 1;
 
 std::int16_t Plus(std::int16_t a, int b) {
   int sum = a + b;
@@ -61,10 +58,7 @@ void AllocateBackground() {
   if (PointerBackground) platform::HeapFree(PointerBackground, BackgroundSize);
   BackgroundSize = gfx::ImageSize(0, 0, 9, 9);
   PointerBackground = platform::HeapAlloc(BackgroundSize);
-  if (PointerBackground) return;
-  gfx::RestoreCrtMode();
-  platform::WriteLine("Out of memory");
-  std::exit(1);
+  if (PointerBackground == nullptr) gfx::OutOfMemory();
 }
 
 void PollMouse() {
@@ -79,16 +73,16 @@ void PollMouse() {
 // One key of the keyboard pointer; false when the key is not the pointer's.
 bool TakeKey(std::uint8_t scan) {
   switch (scan) {
-    case ScanLeft: MovePointer(Plus(CursorX, -PointerStep), CursorY); break;
-    case ScanRight: MovePointer(Plus(CursorX, PointerStep), CursorY); break;
-    case ScanUp: MovePointer(CursorX, Plus(CursorY, -PointerStep)); break;
-    case ScanDown: MovePointer(CursorX, Plus(CursorY, PointerStep)); break;
-    case ScanHome: PointerStep = 1; break;
-    case ScanPgDn: PointerStep = 8; break;
-    case ScanPgUp: PointerStep = 32; break;
-    case ScanEnter: PointerButtons ^= 1; break;
-    case ScanSpace: PointerButtons ^= 2; break;
-    case ScanEsc: PointerButtons ^= 4; break;
+    case platform::ScanLeft: MovePointer(Plus(CursorX, -PointerStep), CursorY); break;
+    case platform::ScanRight: MovePointer(Plus(CursorX, PointerStep), CursorY); break;
+    case platform::ScanUp: MovePointer(CursorX, Plus(CursorY, -PointerStep)); break;
+    case platform::ScanDown: MovePointer(CursorX, Plus(CursorY, PointerStep)); break;
+    case platform::ScanHome: PointerStep = 1; break;
+    case platform::ScanPgDn: PointerStep = 8; break;
+    case platform::ScanPgUp: PointerStep = 32; break;
+    case platform::ScanEnter: PointerButtons ^= 1; break;
+    case platform::ScanSpace: PointerButtons ^= 2; break;
+    case platform::ScanEsc: PointerButtons ^= 4; break;
     default: return false;
   }
   return true;

@@ -1,11 +1,9 @@
 // Creation of the toolkit's records with their defaults, and the item texts of lists.
 #include "toolkit/control.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "gfx/graph.h"
-#include "platform/pc.h"
 #include "toolkit/startup.h"
 
 namespace toolkit {
@@ -22,17 +20,11 @@ std::string CutText(const std::string& text) {
   return text.size() > MaxTextLength ? text.substr(0, MaxTextLength) : text;
 }
 
-void OutOfMemory() {
-  gfx::RestoreCrtMode();
-  platform::WriteLine("Out of memory");
-  std::exit(1);
-}
-
 namespace {
 
 template <typename T>
 T* Checked(T* block) {
-  if (block == nullptr) OutOfMemory();
+  if (block == nullptr) gfx::OutOfMemory();
   return block;
 }
 

@@ -137,11 +137,10 @@ void NoAction(Control& control);
 // Texts in records are cut to 60 characters.
 std::string CutText(const std::string& text);
 
-// Ends the program with an out-of-memory report: the one answer to a record, item text or log
-// buffer that cannot be allocated.
-[[noreturn]] void OutOfMemory();
-
-// Pixel arithmetic is done in int and stored back into the records' 16-bit fields.
-constexpr std::int16_t ToInt16(int value) { return static_cast<std::int16_t>(value); }
+// Pixel arithmetic is done in int and stored back into the records' 16-bit fields, keeping
+// the low 16 bits as the records always have (the graphics device clamps instead).
+constexpr std::int16_t WrapToInt16(int value) { return static_cast<std::int16_t>(value); }
+// The former name, still used by the log pane's thumb.
+constexpr std::int16_t ToInt16(int value) { return WrapToInt16(value); }
 
 }  // namespace toolkit

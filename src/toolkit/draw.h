@@ -5,13 +5,11 @@
 #include <string>
 
 #include "toolkit/control.h"
+#include "toolkit/geometry.h"
 
 namespace toolkit {
 
 extern bool DrawingWindow;  // true while the children of a window are drawn with it
-
-// Every text is measured in the 8 by 8 default font.
-inline int TextPixels(const std::string& text) { return 8 * static_cast<int>(text.size()); }
 
 void DrawBevel(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, bool sunken,
                bool filled);

@@ -66,7 +66,7 @@ void DrawPending(Control& pane) {
     const std::uint8_t c = p.Buffer[p.DrawIndex];
     if (p.PenX + 7 > p.TextAreaWidth && c != CarriageReturn) {
       p.PenX = LeftMargin;
-      p.PenY = ToInt16(p.PenY + LineHeight);
+      p.PenY = WrapToInt16(p.PenY + LineHeight);
     }
     if (p.PenY + 12 > pane.Height) {
       if (PageTurns == PageLimit) break;  // c stays undrawn at DrawIndex
@@ -75,13 +75,13 @@ void DrawPending(Control& pane) {
     if (c == CarriageReturn) {
       p.PenX = LeftMargin;
     } else if (c == LineFeed) {
-      p.PenY = ToInt16(p.PenY + LineHeight);
+      p.PenY = WrapToInt16(p.PenY + LineHeight);
     } else if (c == Tab) {
-      p.PenX = ToInt16((p.PenX / TabWidth + 1) * TabWidth);
+      p.PenX = WrapToInt16((p.PenX / TabWidth + 1) * TabWidth);
     } else {
-      gfx::MoveTo(ToInt16(pane.X + p.PenX), ToInt16(pane.Y + p.PenY));
+      gfx::MoveTo(WrapToInt16(pane.X + p.PenX), WrapToInt16(pane.Y + p.PenY));
       gfx::OutText(std::string(1, static_cast<char>(c)));
-      p.PenX = ToInt16(gfx::GetX() - pane.X);
+      p.PenX = WrapToInt16(gfx::GetX() - pane.X);
     }
     p.DrawIndex = RingNext(pane, p.DrawIndex);
   }
@@ -134,7 +134,7 @@ std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to
 
 void TurnPage(Control& pane) {
   PanePart& p = pane.Pane;
-  gfx::Bar3D(pane.X, pane.Y, ToInt16(pane.X + p.TextAreaWidth), ToInt16(pane.Y + pane.Height), 0, false);
+  gfx::Bar3D(pane.X, pane.Y, WrapToInt16(pane.X + p.TextAreaWidth), WrapToInt16(pane.Y + pane.Height), 0, false);
   p.PenX = LeftMargin;
   p.PenY = 0;
   p.TopIndex = p.DrawIndex;

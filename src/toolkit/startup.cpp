@@ -1,7 +1,6 @@
 // Graphics start-up, the palette for the screen's colour depth, and the toolkit's area fill.
 #include "toolkit/startup.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "gfx/graph.h"
@@ -59,20 +58,14 @@ void UsePaletteFor(std::int16_t maxColor) {
   }
 }
 
-// Without graphics nothing can be shown, so the program ends here, after the device's message.
-[[noreturn]] void EndWithoutGraphics(std::int16_t result) {
-  platform::SetTextMode();
-  platform::WriteLine(gfx::GraphErrorMsg(result));
-  std::exit(1);
-}
-
 }  // namespace
 
 void StartGraphics(std::int16_t driver, std::int16_t mode) {
   const std::string directory = platform::GetEnv("TPBGI");
   gfx::InitGraph(driver, mode, directory);
   const std::int16_t result = gfx::GraphResult();
-  if (result != gfx::grOk) EndWithoutGraphics(result);
+  // Without graphics nothing can be shown, so the program ends here, after the device's message.
+  if (result != gfx::grOk) gfx::FatalExit(gfx::GraphErrorMsg(result));
 
   pointer::StartPointer();
   UsePaletteFor(gfx::GetMaxColor());

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "toolkit/control.h"
+#include "toolkit/geometry.h"
 
 namespace toolkit {
 
@@ -44,8 +45,6 @@ bool Overlaps(const Control& c, std::int16_t x, std::int16_t y, std::int16_t w, 
 bool OverlapsBelow(const Control& w, std::int16_t x, std::int16_t y, std::int16_t width,
                    std::int16_t height);
 
-void UseFullScreen();
-void UseClientArea(const Control& w);
 void UseTopClientView();
 void MemoryBeep();
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "toolkit/geometry.h"
 
 namespace scenario {
 
@@ -19,10 +20,10 @@ struct Point {
 };
 
 // Client-area origins of the windows at their start places.
-constexpr Point ParameterClient{0 + 5, 0 + 22};
-constexpr Point MessagesClient{351 + 5, 0 + 22};
-constexpr Point DesignClient{30 + 5, 290 + 22};
-constexpr Point TableClient{59 + 5, 114 + 22};
+constexpr Point ParameterClient{0 + toolkit::WindowBorder, 0 + toolkit::ClientTop};
+constexpr Point MessagesClient{351 + toolkit::WindowBorder, 0 + toolkit::ClientTop};
+constexpr Point DesignClient{30 + toolkit::WindowBorder, 290 + toolkit::ClientTop};
+constexpr Point TableClient{59 + toolkit::WindowBorder, 114 + toolkit::ClientTop};
 
 // Title bars: a right press there opens "Options", a third-button press closes the window.
 constexpr Point ParameterTitle{175, 10};

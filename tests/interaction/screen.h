@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "pointer/pointer.h"
 #include "toolkit/control.h"
+#include "toolkit/geometry.h"
 #include "toolkit/menu.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
@@ -55,8 +56,12 @@ inline toolkit::Control* MakeWindow(int x, int y, int width, int height,
 }
 
 // Screen position of a point given in a child's own coordinates.
-inline int ScreenX(const toolkit::Control& c, int x) { return c.Owner->X + 5 + c.X + x; }
-inline int ScreenY(const toolkit::Control& c, int y) { return c.Owner->Y + 22 + c.Y + y; }
+inline int ScreenX(const toolkit::Control& c, int x) {
+  return toolkit::ClientToScreen(*c.Owner, c.X + x, 0).x;
+}
+inline int ScreenY(const toolkit::Control& c, int y) {
+  return toolkit::ClientToScreen(*c.Owner, 0, c.Y + y).y;
+}
 
 inline int CountColour(int x1, int y1, int x2, int y2, int colour) {
   int n = 0;

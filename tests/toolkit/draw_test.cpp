@@ -61,10 +61,10 @@ TEST_F(ToolkitDraw, WindowEdgesHandlesAndTitleBar) {
 
   const ViewRecord& v = d.Alpha->Win.ClientView;
   // The canvas was drawn last and moved the callback view to its interior.
-  EXPECT_EQ(v.x1, x + 5 + 8 + 1);
-  EXPECT_EQ(v.y1, y + 22 + 120 + 1);
-  EXPECT_EQ(v.x2, x + 5 + 8 + d.Paint->Width - 1);
-  EXPECT_EQ(v.y2, y + 22 + 120 + d.Paint->Height - 1);
+  EXPECT_EQ(v.x1, x + WindowBorder + 8 + 1);
+  EXPECT_EQ(v.y1, y + ClientTop + 120 + 1);
+  EXPECT_EQ(v.x2, x + WindowBorder + 8 + d.Paint->Width - 1);
+  EXPECT_EQ(v.y2, y + ClientTop + 120 + d.Paint->Height - 1);
   EXPECT_EQ(v.Clip, 1);
 }
 
@@ -142,8 +142,8 @@ TEST_F(ToolkitDraw, ControlsTakeTheWidthOfTheirTexts) {
   EXPECT_EQ(d.Value->Width, 8 * 5 + 4 + 8 * 16 + 4);
   EXPECT_EQ(d.Mode->Width, 8 * 4 + 4 + (8 * 3 + 5) + (8 * 3 + 5) + (8 * 5 + 5));
   EXPECT_EQ(d.Opts->Width, 8 * 4 + 4 + 3 * (8 + 5));
-  EXPECT_EQ(d.Paint->Width, d.Alpha->Width - 10 - 8);
-  EXPECT_EQ(d.Paint->Height, d.Alpha->Height - 27 - 120);
+  EXPECT_EQ(d.Paint->Width, d.Alpha->Width - ClientMarginX - 8);
+  EXPECT_EQ(d.Paint->Height, d.Alpha->Height - ClientMarginY - 120);
   EXPECT_EQ(d.Value->Fld.ValueText, "0.25");
 
   Control* empty = MakeChoice("Nothing", 0, 0, true, {});
@@ -181,7 +181,7 @@ TEST_F(ToolkitDraw, FieldValueBoxAndNumberTexts) {
   f.Fld.DisplayWidth = 4;
   // Paint over the label: a single redraw must not repaint it.
   gfx::SetFillStyle(gfx::SolidFill, 5);
-  gfx::Bar(f.X, f.Y, ToInt16(f.X + 43), ToInt16(f.Y + 11));
+  gfx::Bar(f.X, f.Y, WrapToInt16(f.X + 43), WrapToInt16(f.Y + 11));
   DrawControl(f);
   EXPECT_EQ(f.Fld.ValueText, std::string(20, 'W'));
   EXPECT_EQ(f.Width, 44 + 8 * 4 + 4);
@@ -224,7 +224,7 @@ TEST_F(ToolkitDraw, ChoiceShowsItsChosenSet) {
   const Case cases[] = {{false, -1, 1, 16}, {true, 17, 0, 0}, {true, 0, 0, 0}, {true, 16, 16, 16}};
   for (const Case& c : cases) {
     many->List.OneOf = c.oneOf;
-    many->List.Selection = ToInt16(c.selection);
+    many->List.Selection = WrapToInt16(c.selection);
     DrawControl(*many);
     for (int i = 1; i <= 20; ++i) {
       EXPECT_EQ(ItemSunken(*many, i), i >= c.firstSunken && i <= c.lastSunken && c.firstSunken > 0)
@@ -236,7 +236,7 @@ TEST_F(ToolkitDraw, ChoiceShowsItsChosenSet) {
 TEST_F(ToolkitDraw, LabelHasNoBackground) {
   UseClientArea(*d.Alpha);
   gfx::SetFillStyle(gfx::SolidFill, 5);
-  gfx::Bar(d.Note->X, d.Note->Y, ToInt16(d.Note->X + 40), ToInt16(d.Note->Y + 12));
+  gfx::Bar(d.Note->X, d.Note->Y, WrapToInt16(d.Note->X + 40), WrapToInt16(d.Note->Y + 12));
   DrawControl(*d.Note);
   int background = 0, text = 0;
   for (int dy = 0; dy <= 12; ++dy) {

@@ -349,7 +349,7 @@ TEST_F(ToolkitEvents, MovingByTheTitleBar) {
   headless::Call([] {
     EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{320, 70, 200, 100}));
     EXPECT_NE(D.Gamma->Win.SavedUnder, nullptr);
-    EXPECT_EQ(D.Gamma->Win.ClientView.x1, 320 + 5);
+    EXPECT_EQ(D.Gamma->Win.ClientView.x1, 320 + WindowBorder);
     Before = Snap();
   });
   Drag(420, 80, -300, 80);  // far off the left edge: clamped to 0

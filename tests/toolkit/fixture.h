@@ -15,6 +15,7 @@
 #include "toolkit/control.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/geometry.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
 
@@ -114,10 +115,10 @@ inline void Shot(const std::string& name) {
 inline Control* MakeWindow(const std::string& title, int x, int y, int w, int h) {
   Control* c = CreateControl(Window);
   c->Text = title;
-  c->X = ToInt16(x);
-  c->Y = ToInt16(y);
-  c->Width = ToInt16(w);
-  c->Height = ToInt16(h);
+  c->X = WrapToInt16(x);
+  c->Y = WrapToInt16(y);
+  c->Width = WrapToInt16(w);
+  c->Height = WrapToInt16(h);
   c->Action = RecordAction;
   c->OtherAction = RecordOther;
   return c;
@@ -126,8 +127,8 @@ inline Control* MakeWindow(const std::string& title, int x, int y, int w, int h)
 inline Control* MakeControl(ControlKind kind, const std::string& text, int x, int y) {
   Control* c = CreateControl(kind);
   c->Text = text;
-  c->X = ToInt16(x);
-  c->Y = ToInt16(y);
+  c->X = WrapToInt16(x);
+  c->Y = WrapToInt16(y);
   c->Action = RecordAction;
   c->OtherAction = RecordOther;
   return c;
@@ -187,8 +188,8 @@ inline Demo BuildDemo() {
 }
 
 // Screen position of a point of a control, from its corner.
-inline int ScreenX(const Control& c, int dx) { return c.Owner->X + 5 + c.X + dx; }
-inline int ScreenY(const Control& c, int dy) { return c.Owner->Y + 22 + c.Y + dy; }
+inline int ScreenX(const Control& c, int dx) { return ClientToScreen(*c.Owner, c.X + dx, 0).x; }
+inline int ScreenY(const Control& c, int dy) { return ClientToScreen(*c.Owner, 0, c.Y + dy).y; }
 
 // The windows of the ring from the top down.
 inline std::vector<Control*> Ring() {
