@@ -610,6 +610,27 @@ void FillPoly(std::int16_t count, const PointType* points) {
   }
 }
 
+// ---- Keeping the drawing state ---------------------------------------------------------------
+
+StateSaver::StateSaver()
+    : view_(Device.View),
+      colour_(Device.Colour),
+      writeMode_(Device.WriteMode),
+      font_(Device.Font),
+      charSize_(static_cast<std::uint16_t>(Device.CharSize)),
+      horizontal_(Device.Horizontal),
+      vertical_(Device.Vertical) {}
+
+StateSaver::~StateSaver() {
+  SetViewPort(view_.x1, view_.y1, view_.x2, view_.y2, view_.Clip);
+  Device.Colour = static_cast<std::uint8_t>(colour_);
+  Device.WriteMode = writeMode_;
+  Device.Font = font_;
+  Device.CharSize = charSize_;
+  Device.Horizontal = horizontal_;
+  Device.Vertical = vertical_;
+}
+
 // ---- Images ----------------------------------------------------------------------------------
 
 std::uint16_t ImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {

@@ -36,22 +36,9 @@ std::int16_t Plus(std::int16_t a, int b) {
   return static_cast<std::int16_t>(sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum);
 }
 
-// Keeps the viewport and colour of the caller and draws on the whole screen, clipped.
-struct ScreenDrawing {
-  gfx::ViewPortType View;
-  std::int16_t Colour;
-  ScreenDrawing() {
-    gfx::GetViewSettings(View);
-    Colour = gfx::GetColor();
-    gfx::SetViewPort(0, 0, gfx::GetMaxX(), gfx::GetMaxY(), true);
-  }
-  ~ScreenDrawing() {
-    gfx::SetViewPort(View.x1, View.y1, View.x2, View.y2, View.Clip);
-    gfx::SetColor(Colour);
-  }
-  ScreenDrawing(const ScreenDrawing&) = delete;
-  ScreenDrawing& operator=(const ScreenDrawing&) = delete;
-};
+// The arrow is drawn on the whole screen, clipped, and leaves the caller's drawing state as it
+// was (its fill style excepted).
+void UseWholeScreen() { gfx::SetViewPort(0, 0, gfx::GetMaxX(), gfx::GetMaxY(), true); }
 
 // The pointer's own block is taken like the toolkit's records: a shortage ends the program.
 void AllocateBackground() {
@@ -129,7 +116,8 @@ void StartPointer() {
 
 void ShowPointer() {
   if (PointerShown) return;
-  ScreenDrawing screen;
+  gfx::StateSaver keep;
+  UseWholeScreen();
   // The block is cut at the right and bottom edges, so it never reaches off the screen.
   gfx::GetImage(CursorX, CursorY, std::min(Plus(CursorX, 9), gfx::GetMaxX()),
                 std::min(Plus(CursorY, 9), gfx::GetMaxY()), PointerBackground);
@@ -142,7 +130,8 @@ void ShowPointer() {
 
 void HidePointer() {
   if (!PointerShown) return;
-  ScreenDrawing screen;
+  gfx::StateSaver keep;
+  UseWholeScreen();
   gfx::PutImage(CursorX, CursorY, PointerBackground, gfx::CopyPut);
   PointerShown = false;
 }

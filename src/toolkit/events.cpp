@@ -247,11 +247,14 @@ void MoveOrResize(Control& w) {
   const bool resize = w.Win.Resizable && InBorderBand(w);
   const Edges edges = EdgesNearPointer(w);
   UseFullScreen();
-  gfx::SetColor(DefaultFillColor);
-  gfx::SetWriteMode(gfx::XORPut);
-  pointer::HidePointer();
-  Frame f = DragOutline(w, resize, edges);
-  gfx::SetWriteMode(gfx::CopyPut);
+  Frame f{};
+  {
+    gfx::StateSaver outline;  // the outline's colour and XOR mode last as long as the drag
+    gfx::SetColor(DefaultFillColor);
+    gfx::SetWriteMode(gfx::XORPut);
+    pointer::HidePointer();
+    f = DragOutline(w, resize, edges);
+  }
   if (f.x == w.X && f.y == w.Y && f.w == w.Width && f.h == w.Height) return;
 
   ClampToScreen(f.x, f.y, f.w, f.h, w.Win.MinWidth, w.Win.MinHeight);
@@ -325,16 +328,11 @@ void RunEventLoop(Control& window) {
 
 void RunCallback(ControlProc callback, Control& control) {
   if (callback == NoAction) return;
-  gfx::ViewPortType view;
-  gfx::GetViewSettings(view);
+  // Whatever the callback sets, the toolkit goes on in the state it had before.
+  gfx::StateSaver keep;
   UseTopClientView();
   pointer::HidePointer();
   callback(control);
-  gfx::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.Clip);
-  gfx::SetTextStyle(gfx::DefaultFont, gfx::HorizDir, 1);
-  gfx::SetTextJustify(gfx::LeftText, gfx::TopText);
-  gfx::SetLineStyle(gfx::SolidLn, 0, gfx::NormWidth);
-  gfx::SetWriteMode(gfx::CopyPut);
 }
 
 void WaitButtonsUp() {

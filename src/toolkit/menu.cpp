@@ -122,8 +122,7 @@ void ShowPopup(Control& menu) {
   pointer::ShowPointer();
   WaitButtonsUp();
 
-  gfx::ViewPortType kept;
-  gfx::GetViewSettings(kept);
+  gfx::StateSaver keep;
   UseFullScreen();
 
   std::int16_t x = pointer::PointerX;
@@ -150,7 +149,6 @@ void ShowPopup(Control& menu) {
       if (ChosenMenu != nullptr) RunCallback(ChosenMenu->Action, *ChosenMenu);
     }
   }
-  gfx::SetViewPort(kept.x1, kept.y1, kept.x2, kept.y2, kept.Clip);
 }
 
 }  // namespace toolkit

@@ -40,18 +40,6 @@ std::uint16_t BlockBytes(const StripSet& set, int i) {
   return i == set.FullStrips ? set.LastStripBytes : set.StripBytes;
 }
 
-// Keeps the viewport and sets it back when the scope ends.
-class ViewKeeper {
- public:
-  ViewKeeper() { gfx::GetViewSettings(view_); }
-  ~ViewKeeper() { gfx::SetViewPort(view_.x1, view_.y1, view_.x2, view_.y2, view_.Clip); }
-  ViewKeeper(const ViewKeeper&) = delete;
-  ViewKeeper& operator=(const ViewKeeper&) = delete;
-
- private:
-  gfx::ViewPortType view_;
-};
-
 std::int16_t Right(const Control& w) { return WrapToInt16(w.X + w.Width); }
 std::int16_t Bottom(const Control& w) { return WrapToInt16(w.Y + w.Height); }
 
@@ -207,13 +195,13 @@ StripSet* GrabWindowArea(const Control& w) {
 
 void SaveUnder(Control& w) {
   if (!NeedSaveUnder) return;
-  ViewKeeper keep;
+  gfx::StateSaver keep;
   UseFullScreen();
   w.Win.SavedUnder = GrabWindowArea(w);
 }
 
 void RestoreUnder(Control& w, bool release) {
-  ViewKeeper keep;
+  gfx::StateSaver keep;
   UseFullScreen();
   if (w.Win.SavedUnder == nullptr) {
     gfx::SetFillStyle(DesktopPattern, DesktopColor);
@@ -230,7 +218,7 @@ void RestoreUnder(Control& w, bool release) {
 void SwapWithScreen(Control& w, bool grab, bool reuse) {
   StripSet* scratch = nullptr;
   if (grab) {
-    ViewKeeper keep;
+    gfx::StateSaver keep;
     UseFullScreen();
     scratch = GrabWindowArea(w);
   }
