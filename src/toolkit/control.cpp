@@ -4,7 +4,6 @@
 #include <new>
 
 #include "gfx/graph.h"
-#include "toolkit/startup.h"
 
 namespace toolkit {
 
@@ -13,6 +12,16 @@ Control* LastCreated = nullptr;
 std::uint16_t LogBufferSize = 1000;
 std::int16_t DefaultFieldWidth = 16;
 std::uint32_t DefaultTag = 0;
+std::int16_t DefaultFillColor = 15;
+std::int16_t DefaultTextColor = 0;
+
+void ResetRecords() {
+  BuildWindow = nullptr;
+  LastCreated = nullptr;
+  LogBufferSize = 1000;
+  DefaultFieldWidth = 16;
+  DefaultTag = 0;
+}
 
 void NoAction(Control&) {}
 

@@ -128,6 +128,13 @@ extern Control* LastCreated;   // the record most recently created; the target o
 extern std::uint16_t LogBufferSize;
 extern std::int16_t DefaultFieldWidth;
 extern std::uint32_t DefaultTag;
+// The colours a new record starts with; the palette sets them for the screen's colour depth.
+extern std::int16_t DefaultFillColor;
+extern std::int16_t DefaultTextColor;
+
+// The settings and the build state as at start (the default colours are the palette's). Records
+// made before are not freed: they live until the program ends.
+void ResetRecords();
 
 // ---- Operations -----------------------------------------------------------------------------
 Control* CreateControl(ControlKind kind);

@@ -5,16 +5,15 @@
 #include <string>
 
 #include "gfx/graph.h"
-#include "toolkit/events.h"
+#include "toolkit/frame.h"
 #include "toolkit/geometry.h"
-#include "toolkit/logpane.h"
 #include "toolkit/numtext.h"
-#include "toolkit/startup.h"
-#include "toolkit/windows.h"
+#include "toolkit/palette.h"
 
 namespace toolkit {
 
 bool DrawingWindow = false;
+ControlProc ShowPaneText = NoAction;
 
 namespace {
 
@@ -146,10 +145,7 @@ void DrawLogPane(Control& p) {
   const int s = p.X + p.Pane.TextAreaWidth;
   DrawBevel(WrapToInt16(s + 3), p.Y, 10, p.Height, true, true);
   DrawScrollArrows(s, p.Y, p.Height);
-  p.Pane.PenY = p.Height;
-  p.Pane.DrawIndex = p.Pane.TopIndex;
-  PageLimit = 1;
-  LogWrite(p, std::string());
+  ShowPaneText(p);
   UseClientArea(*p.Owner);
 }
 
@@ -181,6 +177,8 @@ void DrawTitleBar(const Control& window) {
             Leading(window.Text, (window.Width - ClientMarginX) / CharCell));
   gfx::SetTextJustify(gfx::LeftText, gfx::TopText);
 }
+
+void ResetDrawing() { DrawingWindow = false; }
 
 void DrawControl(Control& control, bool pressed) {
   Control& c = control;

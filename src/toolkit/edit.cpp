@@ -10,12 +10,17 @@
 #include "toolkit/draw.h"
 #include "toolkit/geometry.h"
 #include "toolkit/numtext.h"
-#include "toolkit/startup.h"
+#include "toolkit/palette.h"
 
 namespace toolkit {
 
 bool InsertMode = false;
 std::string PreviousText;
+
+void ResetEditor() {
+  InsertMode = false;
+  PreviousText.clear();
+}
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The event loop, its dispatch by pointer position, and the frame callbacks run in.
+// The event loop and its dispatch by pointer position to controls, windows and menus.
 #include "toolkit/events.h"
 
 #include "gfx/graph.h"
@@ -6,10 +6,11 @@
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
 #include "toolkit/edit.h"
+#include "toolkit/frame.h"
 #include "toolkit/geometry.h"
 #include "toolkit/logpane.h"
 #include "toolkit/menu.h"
-#include "toolkit/startup.h"
+#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
@@ -118,7 +119,7 @@ void DispatchToControl(Control& w, Control& c) {
       case Field: EditField(c); break;
       case Choice: PressChoice(c); break;
       case LogPane:
-        if (EventX > c.Width - 11) ScrollClick(c);
+        if (EventX > c.Width - 11) ScrollClick(c, EventX, EventY);
         break;
       case Label:
       case Canvas:
@@ -326,19 +327,13 @@ void RunEventLoop(Control& window) {
   }
 }
 
-void RunCallback(ControlProc callback, Control& control) {
-  if (callback == NoAction) return;
-  // Whatever the callback sets, the toolkit goes on in the state it had before.
-  gfx::StateSaver keep;
-  UseTopClientView();
-  pointer::HidePointer();
-  callback(control);
-}
-
-void WaitButtonsUp() {
-  do {
-    pointer::PollPointer();
-  } while (PointerButtons != 0);
+void ResetEvents() {
+  EventCode = 0;
+  EventButtons = 0;
+  EventX = 0;
+  EventY = 0;
+  HitControl = nullptr;
+  EventHook = NoHook;
 }
 
 }  // namespace toolkit

@@ -6,8 +6,9 @@
 
 #include "gfx/graph.h"
 #include "toolkit/draw.h"
-#include "toolkit/events.h"
-#include "toolkit/startup.h"
+#include "toolkit/frame.h"
+#include "toolkit/geometry.h"
+#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
@@ -163,32 +164,43 @@ void LogWrite(Control& pane, const std::string& text) {
   PageLimit = -1;
 }
 
-void ScrollClick(Control& pane) {
+void ScrollClick(Control& pane, int x, int y) {
   PanePart& p = pane.Pane;
-  if (EventX <= pane.Width - 11) return;  // the text column: the page stays
-  if (EventY > pane.Height - 10) {
+  if (x <= pane.Width - 11) return;  // the text column: the page stays
+  if (y > pane.Height - 10) {
     // Down arrow: the page starts after the first line end on it.
     bool passed = false;
     while (p.TopIndex != p.DrawIndex && !passed) {
       if (p.Buffer[p.TopIndex] == LineFeed) passed = true;
       p.TopIndex = RingNext(pane, p.TopIndex);
     }
-  } else if (EventY >= 10) {
+  } else if (y >= 10) {
     // Track: the start of the line that holds the pressed share of the text.
     const int track = pane.Height - 20;
     if (track <= 0) return;  // a pane this low has no track
     const std::int32_t total = RingCount(pane, p.StartIndex, p.EndIndex);
-    const std::int32_t t = ScaledRound(EventY - 10, total, track);
+    const std::int32_t t = ScaledRound(y - 10, total, track);
     const std::int32_t slots = std::int32_t{p.BufferSize} + 1;
     p.TopIndex = static_cast<std::uint16_t>((p.StartIndex + t) % slots);
     BackToLineStart(pane, 1);
   } else {
     BackToLineStart(pane, 2);  // up arrow: one line back
   }
-  p.DrawIndex = p.TopIndex;
-  p.PenY = pane.Height;
+  ShowPage(pane);
+}
+
+void ShowPage(Control& pane) {
+  pane.Pane.DrawIndex = pane.Pane.TopIndex;
+  pane.Pane.PenY = pane.Height;
   PageLimit = 1;
   LogWrite(pane, std::string());
+}
+
+void ResetLogPane() {
+  PageLimit = -1;
+  TabWidth = 40;
+  PageTurns = 0;
+  ShowPaneText = ShowPage;
 }
 
 }  // namespace toolkit

@@ -9,15 +9,20 @@
 #include "platform/pc.h"
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
-#include "toolkit/events.h"
+#include "toolkit/frame.h"
 #include "toolkit/geometry.h"
-#include "toolkit/startup.h"
+#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
 
 Control* RootMenu = nullptr;
 Control* ChosenMenu = nullptr;
+
+void ResetMenus() {
+  RootMenu = nullptr;
+  ChosenMenu = nullptr;
+}
 
 namespace {
 

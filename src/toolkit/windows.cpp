@@ -7,16 +7,22 @@
 #include "platform/pc.h"
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
-#include "toolkit/events.h"
+#include "toolkit/frame.h"
 #include "toolkit/geometry.h"
-#include "toolkit/startup.h"
+#include "toolkit/palette.h"
 
 namespace toolkit {
 
-Control* TopWindow = nullptr;  // TopWindow->Win.Above is always the bottom window
 bool MemoryOk = true;
 bool NeedSaveUnder = false;
 bool ExitRequested = false;
+bool PreserveDesktop = false;
+
+void ResetWindows() {
+  MemoryOk = true;
+  NeedSaveUnder = false;
+  ExitRequested = false;
+}
 
 namespace {
 
@@ -171,12 +177,6 @@ bool OverlapsBelow(const Control& w, std::int16_t x, std::int16_t y, std::int16_
 }
 
 // ---- Viewports and the beep -------------------------------------------------------------------
-
-void UseTopClientView() {
-  if (TopWindow == nullptr) return;
-  const ViewRecord& v = TopWindow->Win.ClientView;
-  gfx::SetViewPort(v.x1, v.y1, v.x2, v.y2, v.Clip != 0);
-}
 
 void MemoryBeep() {
   platform::Sound(1000);

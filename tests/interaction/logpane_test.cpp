@@ -57,11 +57,7 @@ struct LogPane : ::testing::Test {
   }
 
   // A press on the scrollbar at row y of the pane, as the event loop delivers it.
-  void PressBar(int y) {
-    EventX = static_cast<std::int16_t>(Pane->Width - 5);
-    EventY = static_cast<std::int16_t>(y);
-    ScrollClick(*Pane);
-  }
+  void PressBar(int y) { ScrollClick(*Pane, Pane->Width - 5, y); }
 
   // The thumb's bevel from row `first` to row `last` of the pane, between the bar's sunken
   // track above and below it.
@@ -303,13 +299,10 @@ TEST_F(LogPane, ScrollClicks) {
     LogWrite(*Pane, c.Text);
     for (const int row : c.Rows) {
       if (row < 0) {
-        EventX = static_cast<std::int16_t>(Pane->Width - 11);
-        EventY = static_cast<std::int16_t>(-row);
+        ScrollClick(*Pane, Pane->Width - 11, -row);
       } else {
-        EventX = static_cast<std::int16_t>(Pane->Width - c.BarColumn);
-        EventY = static_cast<std::int16_t>(row);
+        ScrollClick(*Pane, Pane->Width - c.BarColumn, row);
       }
-      ScrollClick(*Pane);
     }
     EXPECT_EQ(Pane->Pane.TopIndex, c.TopIndex);
     EXPECT_EQ(Pane->Pane.DrawIndex, c.DrawIndex);
