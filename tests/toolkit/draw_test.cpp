@@ -1,11 +1,23 @@
 // Drawing: bevels, windows with their handles and title, every kind of control, and the
 // record fields that drawing updates.
-#include "fixture.h"
+#include <gtest/gtest.h>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
 #include "toolkit/logpane.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 class ToolkitDraw : public ::testing::Test {
  protected:
@@ -94,30 +106,36 @@ TEST_F(ToolkitDraw, TextsSitAtTheirPlaces) {
   struct Case {
     const char* what;
     std::string text;
-    int x, y;            // where the text begins
-    int x1, y1, x2, y2;  // a rectangle that holds nothing else of colour 0
+    ScreenPoint at;  // where the text begins
+    ScreenRect box;  // holds nothing else of colour 0
   };
   const Control& b = *d.Press;
   const Control& f = *d.Value;
   const Control& m = *d.Mode;
+  const Control& n = *d.Note;
+  const auto on = [](const Control& c, int dx, int dy) {
+    return ScreenPoint{ScreenX(c, dx), ScreenY(c, dy)};
+  };
+  const auto box = [](const Control& c, int dx1, int dy1, int dx2, int dy2) {
+    return ScreenRect{ScreenX(c, dx1), ScreenY(c, dy1), ScreenX(c, dx2), ScreenY(c, dy2)};
+  };
   const Case cases[] = {
       // centred on Width div 2 in the sunken title bar's face
-      {"title", "Alpha", x + 160 - 20, y + 8, x + 6, y + 6, x + 314, y + 16},
-      {"button", "Press", ScreenX(b, 3), ScreenY(b, 3), ScreenX(b, 1), ScreenY(b, 1), ScreenX(b, b.Width - 1), ScreenY(b, b.Height - 1)},
-      {"label", "Note", ScreenX(*d.Note, 3), ScreenY(*d.Note, 3), ScreenX(*d.Note, 0),
-       ScreenY(*d.Note, 0), ScreenX(*d.Note, d.Note->Width), ScreenY(*d.Note, d.Note->Height)},
-      {"field label", "Value", ScreenX(f, 3), ScreenY(f, 3), ScreenX(f, 0), ScreenY(f, 0),
-       ScreenX(f, 43), ScreenY(f, 12)},
+      {.what = "title", .text = "Alpha", .at = {x + 160 - 20, y + 8},
+       .box = {x + 6, y + 6, x + 314, y + 16}},
+      {.what = "button", .text = "Press", .at = on(b, 3, 3),
+       .box = box(b, 1, 1, b.Width - 1, b.Height - 1)},
+      {.what = "label", .text = "Note", .at = on(n, 3, 3), .box = box(n, 0, 0, n.Width, n.Height)},
+      {.what = "field label", .text = "Value", .at = on(f, 3, 3), .box = box(f, 0, 0, 43, 12)},
       // the value on the row above the rule, 3 pixels into the box
-      {"field value", "0.25", ScreenX(f, 44 + 3), ScreenY(f, 0), ScreenX(f, 45), ScreenY(f, 0),
-       ScreenX(f, f.Width - 1), ScreenY(f, 9)},
-      {"choice label", "Mode", ScreenX(m, 3), ScreenY(m, 3), ScreenX(m, 0), ScreenY(m, 0),
-       ScreenX(m, 35), ScreenY(m, 12)},
-      {"choice item", "One", ScreenX(m, 36 + 3), ScreenY(m, 3), ScreenX(m, 37), ScreenY(m, 1),
-       ScreenX(m, 36 + 27), ScreenY(m, 11)},
+      {.what = "field value", .text = "0.25", .at = on(f, 44 + 3, 0),
+       .box = box(f, 45, 0, f.Width - 1, 9)},
+      {.what = "choice label", .text = "Mode", .at = on(m, 3, 3), .box = box(m, 0, 0, 35, 12)},
+      {.what = "choice item", .text = "One", .at = on(m, 36 + 3, 3), .box = box(m, 37, 1, 36 + 27, 11)},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(TextExactlyAt(c.text, c.x, c.y, c.x1, c.y1, c.x2, c.y2)) << c.what;
+    EXPECT_TRUE(TextExactlyAt(c.text, c.at.x, c.at.y, c.box.x1, c.box.y1, c.box.x2, c.box.y2))
+        << c.what;
   }
 }
 
@@ -280,14 +298,35 @@ TEST_F(ToolkitDraw, LogPaneFrameAndArrows) {
   Shot("log-pane");
 }
 
-TEST_F(ToolkitDraw, ScreenshotsOfEveryKindAndOverlappingWindows) {
+// Every kind of control, then two windows over and beside Alpha, then Alpha raised: it shows
+// again exactly as it did alone, and Beta's part outside it stays.
+TEST_F(ToolkitDraw, PicturesOfEveryKindAndOverlappingWindows) {
+  const Pixels alone = Snap();
   Shot("alpha-alone");
+  const auto inAlpha = [this](const Pixels& a, const Pixels& b) {
+    int n = 0;
+    for (int y = d.Alpha->Y; y <= d.Alpha->Y + d.Alpha->Height; ++y) {
+      for (int x = d.Alpha->X; x <= d.Alpha->X + d.Alpha->Width; ++x) {
+        n += a[static_cast<std::size_t>(y * 640 + x)] != b[static_cast<std::size_t>(y * 640 + x)];
+      }
+    }
+    return n;
+  };
+
   OpenWindow(*d.Beta);
   OpenWindow(*d.Gamma);
   Shot("alpha-beta-gamma");
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma, d.Beta, d.Alpha}));
+  EXPECT_EQ(Px(d.Beta->X, d.Beta->Y), LightColor);  // Beta's corner lies over Alpha
+  EXPECT_GT(inAlpha(Snap(), alone), 0);
+  EXPECT_EQ(Px(d.Gamma->X + 1, d.Gamma->Y + 20), FaceColor);
+
   OpenWindow(*d.Alpha);
   Shot("alpha-raised");
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha, d.Gamma, d.Beta}));
+  EXPECT_EQ(inAlpha(Snap(), alone), 0);
+  EXPECT_EQ(Px(d.Beta->X + d.Beta->Width, d.Beta->Y + 50), DarkColor);  // Beta's right edge
+  EXPECT_EQ(Px(d.Beta->X + 100, d.Beta->Y + d.Beta->Height), DarkColor);  // its bottom edge
 }
 
 }  // namespace
-}  // namespace tktest

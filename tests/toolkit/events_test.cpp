@@ -1,12 +1,24 @@
 // The event loop on scripted input: press behaviours, raising presses, keys and moves to
 // OtherAction, the hit test, closing, moving and resizing, and the memory rule of moving.
-#include "fixture.h"
+#include <gtest/gtest.h>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
 #include "toolkit/logpane.h"
 #include "toolkit/menu.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 Demo D;
 Pixels Before;
@@ -589,7 +601,7 @@ TEST_F(ToolkitEvents, LoopWhoseWindowCannotOpenReturnsAtOnce) {
 }
 
 TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {
-  Begin(platform::Vga16, platform::StandardHeapBudget, false, false);
+  Begin({.HasMouse = false});
   D = BuildDemo();
   pointer::MovePointer(60, 75);
   headless::Idle(3);           // past the loop's first wait for released buttons
@@ -605,4 +617,3 @@ TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {
 }
 
 }  // namespace
-}  // namespace tktest

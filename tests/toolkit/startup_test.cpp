@@ -2,12 +2,25 @@
 // the end of the program when graphics cannot start.
 #include <unistd.h>
 
-#include "fixture.h"
+#include <gtest/gtest.h>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
 #include "toolkit/edit.h"
+#include "toolkit/events.h"
+#include "toolkit/palette.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 struct PaletteCase {
   platform::Adapter Display;
@@ -24,7 +37,7 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
   for (const PaletteCase& c : cases) {
     InsertMode = true;  // left over from an earlier run: start-up clears it
     EventHook = nullptr;
-    Begin(c.Display);
+    Begin({.Display = c.Display});
     const std::vector<int> got = {FaceColor,      SunkenColor,   LightColor,   DarkColor,
                                   DefaultFillColor, DefaultTextColor, OverwriteColor,
                                   EditTextColor, InsertColor,   DesktopColor, DesktopPattern};
@@ -53,13 +66,13 @@ TEST(ToolkitStartup, DesktopIsCrossHatchedUnlessPreserved) {
   EXPECT_GT(black, desktop);
   EXPECT_EQ(other, 0);
 
-  Begin(platform::Vga16, platform::StandardHeapBudget, true);
+  Begin({}, true);
   EXPECT_EQ(DifferingPixels(Snap(), Pixels(640 * 480, 0)), 0);
   PreserveDesktop = false;
 }
 
 TEST(ToolkitStartup, TwoColourFillsAreDitheredAndButtonFacesBlack) {
-  Begin(platform::TwoColour);
+  Begin({.Display = platform::TwoColour});
   SetAreaFill(1);
   gfx::Bar(100, 100, 107, 107);
   for (int y = 100; y <= 107; ++y) {
@@ -78,7 +91,7 @@ TEST(ToolkitStartup, TwoColourFillsAreDitheredAndButtonFacesBlack) {
 }
 
 TEST(ToolkitStartup, FourColourWindow) {
-  Begin(platform::FourColour);
+  Begin({.Display = platform::FourColour});
   Demo d = BuildDemo();
   OpenWindow(*d.Alpha);
   EXPECT_EQ(Px(d.Alpha->X, d.Alpha->Y), 3);                  // light edge
@@ -93,10 +106,9 @@ TEST(ToolkitStartup, FailedStartWritesTheMessageAndEnds) {
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the message goes to standard output; let the death test see it
-        Begin(platform::NoAdapter);
+        Begin({.Display = platform::NoAdapter});
       },
       ::testing::ExitedWithCode(1), message);
 }
 
 }  // namespace
-}  // namespace tktest

@@ -2,10 +2,23 @@
 // screen put back pixel for pixel, strips, clamping, and the memory rules.
 #include <unistd.h>
 
-#include "fixture.h"
+#include <gtest/gtest.h>
 
-namespace tktest {
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
+
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 TEST(ToolkitRing, FirstWindowSavesNothingAndItsCloseRepaintsTheDesktop) {
   Begin();
@@ -298,7 +311,7 @@ TEST(ToolkitRing, RefusedOpenKeepsTheClampedRectangle) {
 }
 
 TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
-  Begin(platform::Vga16, platform::StandardHeapBudget, true);
+  Begin({}, true);
   UseFullScreen();
   gfx::SetFillStyle(gfx::SolidFill, 9);
   gfx::Bar(0, 0, 639, 479);  // what the program found on the screen
@@ -332,4 +345,3 @@ TEST(ToolkitRing, AnImageBlockBeyondTheBudgetEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace tktest

@@ -1,6 +1,6 @@
-// Helpers of the application's scenario tests: the screen places of the windows and controls
-// as a user finds them, pointer and key steps for the headless host, a temporary working
-// directory per test, and readers of the log and of written files.
+// Korvane on the headless screen: the screen places of the windows and controls as a user finds
+// them, pointer and key steps, a temporary working directory per test, and readers of the log
+// and of written files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +11,10 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "support/screen.h"
 #include "toolkit/geometry.h"
 
-namespace scenario {
+namespace support {
 
 struct Point {
   int x, y;
@@ -55,9 +56,8 @@ void Click(Point at);
 // Selects a field and types a new value, ended by Enter.
 void TypeInto(Point field, const std::string& text);
 
-// Installs the headless host and a quit handler that stops a scenario which runs out.
-void StartHost(const headless::Options& options = headless::Options());
-// Runs the program; a scenario that ends before the program does fails the test.
+// Runs the program on a host started with StartHost; a scenario that runs out before the
+// program ends fails the test.
 int RunProgram();
 
 // The kept text of the message log.
@@ -78,4 +78,4 @@ class AppTest : public ::testing::Test {
   std::filesystem::path Previous;
 };
 
-}  // namespace scenario
+}  // namespace support

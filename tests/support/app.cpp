@@ -1,25 +1,16 @@
-// Helpers of the application's scenario tests.
-#include "scenario.h"
+// Korvane on the headless screen of the tests.
+#include "support/app.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "app/app.h"
 #include "app/korvane.h"
-#include "platform/host.h"
 
-namespace scenario {
+namespace support {
 
 namespace {
-
-struct ScenarioEnded : std::runtime_error {
-  ScenarioEnded() : std::runtime_error("the scenario ended before the program") {}
-};
-
-// Only the scenario tests end this way: the program itself never sees the quit request.
-[[noreturn]] void StopScenario() { throw ScenarioEnded(); }
 
 Point Offset(Point origin, int dx, int dy) { return {origin.x + dx, origin.y + dy}; }
 
@@ -61,15 +52,10 @@ void TypeInto(Point field, const std::string& text) {
   headless::KeyName("Enter");
 }
 
-void StartHost(const headless::Options& options) {
-  headless::Start(options);
-  platform::SetQuitHandler(StopScenario);
-}
-
 int RunProgram() {
   try {
     return app::RunKorvane();
-  } catch (const ScenarioEnded& ended) {
+  } catch (const ScenarioRanOut& ended) {
     ADD_FAILURE() << ended.what();
     return -1;
   }
@@ -120,4 +106,4 @@ void AppTest::TearDown() {
   std::filesystem::remove_all(Directory, ignored);
 }
 
-}  // namespace scenario
+}  // namespace support
