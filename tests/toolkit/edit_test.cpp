@@ -280,7 +280,7 @@ TEST_F(Edit, CursorGlyphAndClearedRest) {
   EXPECT_EQ(LooksSeen[4][4], (CellLook{under.Mask, InsertColor}));
   EXPECT_EQ(LooksSeen[5][1], text_under);
   EXPECT_EQ(LooksSeen[5][2], (CellLook{under.Mask, InsertColor}));
-  for (int cell = 3; cell < 8; ++cell) EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
+  for (std::size_t cell = 3; cell < 8; ++cell) EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
   EXPECT_EQ(Fld->Fld.ValueText, "a_");
 }
 

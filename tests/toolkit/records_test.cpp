@@ -12,10 +12,6 @@
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
 
-// Records live until the program ends; the scenarios abandon theirs between tests, so a leak
-// report would list only those. Saved images are checked against the heap budget instead.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 using namespace support;
