@@ -28,7 +28,6 @@ void StartScreen() {
   headless::Start();
   platform::SetQuitHandler(Quit);
   StartGraphics(gfx::Detect, 0);
-  BuildWindow = nullptr;
 }
 
 Control* MakeWindow(int x, int y, int w, int h) {

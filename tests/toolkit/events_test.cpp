@@ -10,6 +10,7 @@
 #include "toolkit/control.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/geometry.h"
 #include "toolkit/logpane.h"
 #include "toolkit/menu.h"
 #include "toolkit/startup.h"
@@ -248,7 +249,10 @@ TEST_F(ToolkitEvents, FirstControlInTheChainWinsAndEdgesHit) {
   };
   const Case cases[] = {{40, 18, first}, {54, 22, first}, {55, 23, second}, {82, 27, second},
                         {83, 20, nullptr}, {30, 28, nullptr}, {10, 10, first}};
-  for (const Case& c : cases) headless::Click(105 + c.cx, 122 + c.cy);
+  for (const Case& c : cases) {
+    const ScreenPoint at = ClientToScreen(*w, c.cx, c.cy);
+    headless::Click(at.x, at.y);
+  }
   EndLoop();
   RunEventLoop(*w);
   std::vector<Control*> hits;
