@@ -2,7 +2,6 @@
 #include "pointer/pointer.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "gfx/graph.h"
 #include "platform/pc.h"

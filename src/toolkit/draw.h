@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "toolkit/control.h"
 #include "toolkit/geometry.h"

@@ -10,7 +10,6 @@
 #include "toolkit/geometry.h"
 #include "toolkit/logpane.h"
 #include "toolkit/menu.h"
-#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {

@@ -11,7 +11,6 @@
 #include "toolkit/draw.h"
 #include "toolkit/frame.h"
 #include "toolkit/geometry.h"
-#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
