@@ -195,6 +195,7 @@ void NoteCells() {
 
 TEST_F(Edit, BoxShowsAWindowOfTheText) {
   MakeField(TextField, 16);
+  CellsSeen.clear();
   Fld->Fld.ValueText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters
   OpenWindow(*Win);
   InsertMode = false;
