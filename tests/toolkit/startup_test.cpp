@@ -13,6 +13,9 @@
 #include "toolkit/draw.h"
 #include "toolkit/edit.h"
 #include "toolkit/events.h"
+#include "toolkit/frame.h"
+#include "toolkit/logpane.h"
+#include "toolkit/menu.h"
 #include "toolkit/palette.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
@@ -33,6 +36,7 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
       {platform::Vga16, {7, 2, 15, 0, 15, 0, 12, 1, 14, 3, 8}},
       {platform::FourColour, {1, 2, 3, 0, 3, 0, 3, 0, 2, 1, 8}},
       {platform::TwoColour, {0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 8}},
+      {platform::Vga16, {7, 2, 15, 0, 15, 0, 12, 1, 14, 3, 8}},  // after two colours
   };
   for (const PaletteCase& c : cases) {
     InsertMode = true;  // left over from an earlier run: start-up clears it
@@ -46,6 +50,54 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
     EXPECT_EQ(EventHook, NoHook);
     EXPECT_FALSE(InsertMode);
   }
+}
+
+// Whatever an earlier run left in any module, a start begins from the start values.
+TEST(ToolkitStartup, EveryModuleStartsAfresh) {
+  Begin();
+  Control* w = MakeWindow("Left over", 10, 10, 200, 100);
+  OpenWindow(*w);
+  LogBufferSize = 5;
+  DefaultFieldWidth = 3;
+  DefaultTag = 9;
+  DrawingWindow = true;
+  MemoryOk = false;
+  NeedSaveUnder = true;
+  ExitRequested = true;
+  InsertMode = true;
+  PreviousText = "old";
+  RootMenu = w;
+  ChosenMenu = w;
+  PageLimit = 3;
+  TabWidth = 8;
+  EventCode = 1001;
+  EventX = 4;
+  HitControl = w;
+  EventHook = nullptr;
+  ShowPaneText = NoAction;
+
+  Begin();
+  EXPECT_EQ(BuildWindow, nullptr);
+  EXPECT_EQ(LastCreated, nullptr);
+  EXPECT_EQ(LogBufferSize, 1000);
+  EXPECT_EQ(DefaultFieldWidth, 16);
+  EXPECT_EQ(DefaultTag, 0u);
+  EXPECT_EQ(TopWindow, nullptr);
+  EXPECT_FALSE(DrawingWindow);
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_FALSE(NeedSaveUnder);
+  EXPECT_FALSE(ExitRequested);
+  EXPECT_FALSE(InsertMode);
+  EXPECT_EQ(PreviousText, "");
+  EXPECT_EQ(RootMenu, nullptr);
+  EXPECT_EQ(ChosenMenu, nullptr);
+  EXPECT_EQ(PageLimit, -1);
+  EXPECT_EQ(TabWidth, 40);
+  EXPECT_EQ(EventCode, 0);
+  EXPECT_EQ(EventX, 0);
+  EXPECT_EQ(HitControl, nullptr);
+  EXPECT_EQ(EventHook, NoHook);
+  EXPECT_EQ(ShowPaneText, ShowPage);
 }
 
 TEST(ToolkitStartup, DesktopIsCrossHatchedUnlessPreserved) {
