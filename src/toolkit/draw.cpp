@@ -136,7 +136,8 @@ void DrawScrollArrows(int s, int y, int h) {
   SetAreaFill(FaceColor);
   gfx::FloodFill(WrapToInt16(s + 7), WrapToInt16(y + h - 5), LightColor);
   gfx::SetColor(DarkColor);
-  gfx::Line(WrapToInt16(s + 11), WrapToInt16(y + h - 8), WrapToInt16(s + 8), WrapToInt16(y + h - 2));
+  gfx::Line(WrapToInt16(s + 11), WrapToInt16(y + h - 8), WrapToInt16(s + 8),
+            WrapToInt16(y + h - 2));
 }
 
 void DrawLogPane(Control& p) {
@@ -157,7 +158,8 @@ void DrawBevel(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, b
   const std::int16_t bottomRight = sunken ? LightColor : DarkColor;
   if (filled) {
     SetAreaFill(sunken ? SunkenColor : FaceColor);
-    gfx::Bar(WrapToInt16(x + 1), WrapToInt16(y + 1), WrapToInt16(x + w - 1), WrapToInt16(y + h - 1));
+    gfx::Bar(WrapToInt16(x + 1), WrapToInt16(y + 1), WrapToInt16(x + w - 1),
+             WrapToInt16(y + h - 1));
   }
   gfx::MoveTo(x, WrapToInt16(y + h));
   gfx::SetColor(topLeft);

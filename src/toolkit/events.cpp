@@ -72,7 +72,9 @@ Control* WindowUnderPointer() {
 // creation order wins where controls overlap.
 Control* ControlUnderPointer(Control& w) {
   if (&w != TopWindow) return nullptr;
-  if (EventX < 0 || EventX > ClientWidth(w) || EventY < 0 || EventY > ClientHeight(w)) return nullptr;
+  if (EventX < 0 || EventX > ClientWidth(w) || EventY < 0 || EventY > ClientHeight(w)) {
+    return nullptr;
+  }
   for (Control* c = w.Next; c != nullptr; c = c->Next) {
     if (Holds(*c, EventX, EventY)) return c;
   }
@@ -220,13 +222,15 @@ void MoveWindowTo(Control& w, const Frame& f) {
   w.Height = f.h;
   if (NeedSaveUnder) {
     if (w.Win.SavedUnder == nullptr) w.Win.SavedUnder = spare;
-    GrabStrips(w.X, w.Y, WrapToInt16(w.X + w.Width), WrapToInt16(w.Y + w.Height), *w.Win.SavedUnder);
+    GrabStrips(w.X, w.Y, WrapToInt16(w.X + w.Width), WrapToInt16(w.Y + w.Height),
+               *w.Win.SavedUnder);
   }
   PutStrips(f.x, f.y, *image, gfx::CopyPut);
   ViewRecord& v = w.Win.ClientView;
   const int dx = f.x - x0;
   const int dy = f.y - y0;
-  v = {WrapToInt16(v.x1 + dx), WrapToInt16(v.y1 + dy), WrapToInt16(v.x2 + dx), WrapToInt16(v.y2 + dy), v.Clip};
+  v = {WrapToInt16(v.x1 + dx), WrapToInt16(v.y1 + dy), WrapToInt16(v.x2 + dx),
+       WrapToInt16(v.y2 + dy), v.Clip};
   FreeStripSet(image);
 }
 
@@ -259,7 +263,8 @@ void MoveOrResize(Control& w) {
 
   ClampToScreen(f.x, f.y, f.w, f.h, w.Win.MinWidth, w.Win.MinHeight);
   NeedSaveUnder = OverlapsBelow(w, f.x, f.y, f.w, f.h);
-  const std::int32_t newSize = StripSetSize(f.x, f.y, WrapToInt16(f.x + f.w), WrapToInt16(f.y + f.h));
+  const std::int32_t newSize =
+      StripSetSize(f.x, f.y, WrapToInt16(f.x + f.w), WrapToInt16(f.y + f.h));
   MemoryOk = MayLay(w, resize, newSize);
   if (!MemoryOk) {
     MemoryBeep();

@@ -135,7 +135,8 @@ std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to
 
 void TurnPage(Control& pane) {
   PanePart& p = pane.Pane;
-  gfx::Bar3D(pane.X, pane.Y, WrapToInt16(pane.X + p.TextAreaWidth), WrapToInt16(pane.Y + pane.Height), 0, false);
+  gfx::Bar3D(pane.X, pane.Y, WrapToInt16(pane.X + p.TextAreaWidth),
+             WrapToInt16(pane.Y + pane.Height), 0, false);
   p.PenX = LeftMargin;
   p.PenY = 0;
   p.TopIndex = p.DrawIndex;

@@ -51,10 +51,13 @@ std::int16_t MenuWidth(const Control& menu) {
   for (int i = 1; i <= menu.List.ItemCount; ++i) {
     longest = std::max(longest, ItemText(menu, i).size());
   }
-  return WrapToInt16(CharCell * static_cast<int>(longest) + 4 + (HasSubmenus(menu) ? MarkColumn : 0));
+  return WrapToInt16(CharCell * static_cast<int>(longest) + 4 +
+                     (HasSubmenus(menu) ? MarkColumn : 0));
 }
 
-std::int16_t MenuHeight(const Control& menu) { return WrapToInt16(CharCell * menu.List.ItemCount + 16); }
+std::int16_t MenuHeight(const Control& menu) {
+  return WrapToInt16(CharCell * menu.List.ItemCount + 16);
+}
 
 std::int16_t ItemRow(std::int16_t y, int i) { return WrapToInt16(y + CharCell * i + 7); }
 
@@ -135,7 +138,8 @@ void ShowPopup(Control& menu) {
   std::int16_t h = MenuHeight(menu);
   ClampToScreen(x, y, w, h, MinMenuWidth, MinMenuHeight);
 
-  if (platform::MaxAvail() - MemoryReserve < StripSetSize(x, y, WrapToInt16(x + w), WrapToInt16(y + h))) {
+  const std::int32_t size = StripSetSize(x, y, WrapToInt16(x + w), WrapToInt16(y + h));
+  if (platform::MaxAvail() - MemoryReserve < size) {
     MemoryBeep();
     if (RootMenu == &menu) RootMenu = nullptr;
   } else {

@@ -25,10 +25,10 @@ Point WriteTableButton() { return Offset(TableClient, 10, 64); }
 
 Point ChoiceItem(Point client, int x, int y, const std::string& label,
                  std::initializer_list<const char*> items, int item) {
-  int left = x + 8 * static_cast<int>(label.size()) + 4;
+  int left = x + toolkit::TextPixels(label) + 4;
   int number = 1;
   for (const char* text : items) {
-    const int width = 8 * static_cast<int>(std::string(text).size()) + 5;
+    const int width = toolkit::TextPixels(text) + 5;
     if (number == item) return Offset(client, left + width / 2, y + 5);
     left += width;
     ++number;
@@ -40,7 +40,7 @@ void Click(Point at) { headless::Click(at.x, at.y); }
 
 void ChooseFromMenu(Point at, int item) {
   headless::Click(at.x, at.y, headless::Right);
-  headless::Click(at.x + 8, at.y + 8 * item + 10);
+  headless::Click(at.x + 8, at.y + toolkit::CharCell * item + 10);
 }
 
 void ChooseOption(OptionsItem item, Point at) { ChooseFromMenu(at, item); }

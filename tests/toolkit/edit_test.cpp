@@ -32,7 +32,7 @@ std::vector<int> CursorsSeen;
 // cells are 8 pixels wide.
 int BoxX() {
   const Control& f = *EditedField;
-  return support::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
+  return support::ScreenX(f, TextPixels(f.Text) + 7);
 }
 int BoxY() { return support::ScreenY(*EditedField, 0); }
 
@@ -41,7 +41,8 @@ int CursorCell() {
   const int x0 = BoxX(), y0 = BoxY();
   for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     for (const int colour : {InsertColor, OverwriteColor}) {
-      if (support::CountColour(x0 + 8 * cell, y0, x0 + 8 * cell + 7, y0 + 7, colour) > 0) {
+      const int x = x0 + CharCell * cell;
+      if (support::CountColour(x, y0, x + 7, y0 + 7, colour) > 0) {
         return cell;
       }
     }
@@ -189,7 +190,8 @@ std::vector<std::uint64_t> CellsSeen;
 void NoteCells() {
   const int x0 = BoxX(), y0 = BoxY();
   for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
-    CellsSeen.push_back(support::Checksum(x0 + 8 * cell, y0, x0 + 8 * cell + 7, y0 + 7));
+    CellsSeen.push_back(
+        support::Checksum(x0 + CharCell * cell, y0, x0 + CharCell * cell + 7, y0 + 7));
   }
 }
 
@@ -229,7 +231,7 @@ void NoteLooks() {
   for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     CellLook look{0, 0};
     for (int bit = 0; bit < 64; ++bit) {
-      const int colour = headless::Pixel(x0 + 8 * cell + bit % 8, y0 + bit / 8);
+      const int colour = headless::Pixel(x0 + CharCell * cell + bit % 8, y0 + bit / 8);
       if (colour == FaceColor) continue;
       look.Mask |= std::uint64_t{1} << bit;
       look.Colour = look.Colour == 0 || look.Colour == colour ? colour : -1;
@@ -281,17 +283,20 @@ TEST_F(Edit, CursorGlyphAndClearedRest) {
   EXPECT_EQ(LooksSeen[4][4], (CellLook{under.Mask, InsertColor}));
   EXPECT_EQ(LooksSeen[5][1], text_under);
   EXPECT_EQ(LooksSeen[5][2], (CellLook{under.Mask, InsertColor}));
-  for (std::size_t cell = 3; cell < 8; ++cell) EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
+  for (std::size_t cell = 3; cell < 8; ++cell) {
+    EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
+  }
   EXPECT_EQ(Fld->Fld.ValueText, "a_");
 }
 
 // The cursor, on the second cell, in the colour of the mode; no other cell shows either colour.
 void ExpectCursorColour(std::int16_t shown, std::int16_t absent) {
-  const int x = BoxX() + 8, y = BoxY();
+  const int x = BoxX() + CharCell, y = BoxY();
+  const int end = BoxX() + CharCell * 16 - 1;
   EXPECT_GT(support::CountColour(x, y, x + 7, y + 7, shown), 0);
   EXPECT_EQ(support::CountColour(BoxX(), y, x - 1, y + 7, shown), 0);
-  EXPECT_EQ(support::CountColour(x + 8, y, BoxX() + 8 * 16 - 1, y + 7, shown), 0);
-  EXPECT_EQ(support::CountColour(BoxX(), y, BoxX() + 8 * 16 - 1, y + 7, absent), 0);
+  EXPECT_EQ(support::CountColour(x + CharCell, y, end, y + 7, shown), 0);
+  EXPECT_EQ(support::CountColour(BoxX(), y, end, y + 7, absent), 0);
 }
 void PictureOverwrite() {
   support::Shot("field_overwrite");

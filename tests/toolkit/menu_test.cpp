@@ -42,7 +42,7 @@ void ExpectChosen(const Control* menu, int selection) {
 }
 
 // Menus at (x, y): item i owns rows y + 8i + 7 .. y + 8i + 14.
-int ItemY(int menuY, int i) { return menuY + 8 * i + 10; }
+int ItemY(int menuY, int i) { return menuY + CharCell * i + 10; }
 
 // A press and release of the buttons where the pointer is.
 void Press(std::uint16_t buttons) {
