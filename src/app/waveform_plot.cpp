@@ -20,7 +20,7 @@ const char* const PlotNames[PlotResponseCount] = {"Vc1", "Vc2", "Vc3", "Il1", "I
 
 namespace {
 
-using toolkit::ToInt16;
+using toolkit::WrapToInt16;
 
 // The left margin holds value labels of up to six characters and the units.
 constexpr int LeftMargin = 56;
@@ -47,7 +47,7 @@ long long PowerOfTen(int n) {
 }
 
 void Text(int x, int y, const std::string& text) {
-  gfx::OutTextXY(ToInt16(x), ToInt16(y), text);
+  gfx::OutTextXY(WrapToInt16(x), WrapToInt16(y), text);
 }
 
 int TextWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
@@ -78,14 +78,14 @@ GridStyle GridFor(std::int16_t maxColor, std::int16_t ink) {
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-  gfx::Line(ToInt16(x1), ToInt16(y1), ToInt16(x2), ToInt16(y2));
+  gfx::Line(WrapToInt16(x1), WrapToInt16(y1), WrapToInt16(x2), WrapToInt16(y2));
 }
 
 // Six marks, one per response, each about 7 pixels across, centred on (x, y).
 void DrawMark(int response, int x, int y) {
   switch (response) {
     case 0:  // square
-      gfx::Rectangle(ToInt16(x - 2), ToInt16(y - 2), ToInt16(x + 2), ToInt16(y + 2));
+      gfx::Rectangle(WrapToInt16(x - 2), WrapToInt16(y - 2), WrapToInt16(x + 2), WrapToInt16(y + 2));
       break;
     case 1:  // diagonal cross
       Line(x - 3, y - 3, x + 3, y + 3);
@@ -113,11 +113,11 @@ void DrawMark(int response, int x, int y) {
 }
 
 void DottedRow(int x1, int x2, int y, const GridStyle& grid) {
-  for (int x = x1; x <= x2; x += grid.Every) gfx::PutPixel(ToInt16(x), ToInt16(y), grid.Colour);
+  for (int x = x1; x <= x2; x += grid.Every) gfx::PutPixel(WrapToInt16(x), WrapToInt16(y), grid.Colour);
 }
 
 void DottedColumn(int x, int y1, int y2, const GridStyle& grid) {
-  for (int y = y1; y <= y2; y += grid.Every) gfx::PutPixel(ToInt16(x), ToInt16(y), grid.Colour);
+  for (int y = y1; y <= y2; y += grid.Every) gfx::PutPixel(WrapToInt16(x), WrapToInt16(y), grid.Colour);
 }
 
 // ---- One panel ------------------------------------------------------------------------------
@@ -231,14 +231,14 @@ void DrawTrace(int response, const Axis& time, bool marks) {
     if (bottom != top) Line(x, top, x, bottom);
     Line(x, y, xi, yi);
     if (marks && xi >= nextMark) {
-      markAt.push_back({ToInt16(xi), ToInt16(yi)});
+      markAt.push_back({WrapToInt16(xi), WrapToInt16(yi)});
       nextMark += MarkSpacing;
     }
     x = xi;
     y = top = bottom = yi;
   }
   if (bottom != top) Line(x, top, x, bottom);
-  if (rows == 1) gfx::PutPixel(ToInt16(x), ToInt16(y), gfx::GetColor());
+  if (rows == 1) gfx::PutPixel(WrapToInt16(x), WrapToInt16(y), gfx::GetColor());
   for (const gfx::PointType& p : markAt) DrawMark(response, p.x, p.y);
 }
 
@@ -377,8 +377,8 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   // The frames last, so that traces along the edges do not break them.
   gfx::SetColor(ink);
   for (const PlotRect& panel : {layout.Voltages, currents}) {
-    gfx::Rectangle(ToInt16(panel.Left), ToInt16(panel.Top), ToInt16(panel.Right),
-                   ToInt16(panel.Bottom));
+    gfx::Rectangle(WrapToInt16(panel.Left), WrapToInt16(panel.Top), WrapToInt16(panel.Right),
+                   WrapToInt16(panel.Bottom));
   }
 
   gfx::SetColor(ink);

@@ -144,7 +144,7 @@ void DrawReason(const std::string& reason, int width, int height) {
   }
   int y = height / 2 - 5 * static_cast<int>(lines.size());
   for (const std::string& line : lines) {
-    gfx::OutTextXY(toolkit::ToInt16(8), toolkit::ToInt16(y), line);
+    gfx::OutTextXY(toolkit::WrapToInt16(8), toolkit::WrapToInt16(y), line);
     y += 10;
   }
 }

@@ -67,7 +67,8 @@ constexpr std::uint8_t FillPatterns[12][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CloseDotFill
 };
 
-std::int16_t ToInt16(int value) {
+// Results of pixel arithmetic beyond the 16-bit range stop at its ends.
+std::int16_t ClampToInt16(int value) {
   return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
@@ -482,6 +483,14 @@ void RestoreCrtMode() {
   platform::SetTextMode();
 }
 
+void FatalExit(const std::string& message) {
+  RestoreCrtMode();
+  platform::WriteLine(message);
+  std::exit(1);
+}
+
+void OutOfMemory() { FatalExit("Out of memory"); }
+
 std::int16_t GetMaxX() { return ScreenWidth - 1; }
 std::int16_t GetMaxY() { return ScreenHeight - 1; }
 std::int16_t GetMaxColor() { return Device.MaxColor; }
@@ -507,12 +516,12 @@ void MoveTo(std::int16_t x, std::int16_t y) {
 }
 
 void MoveRel(std::int16_t dx, std::int16_t dy) {
-  Device.CurrentX = ToInt16(Device.CurrentX + dx);
-  Device.CurrentY = ToInt16(Device.CurrentY + dy);
+  Device.CurrentX = ClampToInt16(Device.CurrentX + dx);
+  Device.CurrentY = ClampToInt16(Device.CurrentY + dy);
 }
 
-std::int16_t GetX() { return ToInt16(Device.CurrentX); }
-std::int16_t GetY() { return ToInt16(Device.CurrentY); }
+std::int16_t GetX() { return ClampToInt16(Device.CurrentX); }
+std::int16_t GetY() { return ClampToInt16(Device.CurrentY); }
 
 // ---- Colour, lines, write mode ---------------------------------------------------------------
 
@@ -551,7 +560,7 @@ void LineTo(std::int16_t x, std::int16_t y) {
 }
 
 void LineRel(std::int16_t dx, std::int16_t dy) {
-  LineTo(ToInt16(Device.CurrentX + dx), ToInt16(Device.CurrentY + dy));
+  LineTo(ClampToInt16(Device.CurrentX + dx), ClampToInt16(Device.CurrentY + dy));
 }
 
 void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
@@ -636,6 +645,27 @@ void FillPoly(std::int16_t count, const PointType* points) {
     const ScreenPoint a = corners[i], b = corners[(i + 1) % corners.size()];
     ScreenLine(clip, a.X, a.Y, b.X, b.Y);
   }
+}
+
+// ---- Keeping the drawing state ---------------------------------------------------------------
+
+StateSaver::StateSaver()
+    : view_(Device.View),
+      colour_(Device.Colour),
+      writeMode_(Device.WriteMode),
+      font_(Device.Font),
+      charSize_(static_cast<std::uint16_t>(Device.CharSize)),
+      horizontal_(Device.Horizontal),
+      vertical_(Device.Vertical) {}
+
+StateSaver::~StateSaver() {
+  SetViewPort(view_.x1, view_.y1, view_.x2, view_.y2, view_.Clip);
+  Device.Colour = static_cast<std::uint8_t>(colour_);
+  Device.WriteMode = writeMode_;
+  Device.Font = font_;
+  Device.CharSize = charSize_;
+  Device.Horizontal = horizontal_;
+  Device.Vertical = vertical_;
 }
 
 // ---- Images ----------------------------------------------------------------------------------
@@ -723,12 +753,12 @@ void SetTextJustify(std::uint16_t horizontal, std::uint16_t vertical) {
 
 void OutText(const std::string& text) {
   const int width = DrawText(Device.CurrentX, Device.CurrentY, text);
-  if (Device.Horizontal == LeftText) Device.CurrentX = ToInt16(Device.CurrentX + width);
+  if (Device.Horizontal == LeftText) Device.CurrentX = ClampToInt16(Device.CurrentX + width);
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, const std::string& text) { DrawText(x, y, text); }
 
-std::int16_t TextWidth(const std::string& text) { return ToInt16(TextWidthNow(text)); }
-std::int16_t TextHeight(const std::string& /*text*/) { return ToInt16(TextHeightNow()); }
+std::int16_t TextWidth(const std::string& text) { return ClampToInt16(TextWidthNow(text)); }
+std::int16_t TextHeight(const std::string& /*text*/) { return ClampToInt16(TextHeightNow()); }
 
 }  // namespace gfx

@@ -27,49 +27,52 @@ constexpr int ToneAmplitude = 4000;
 
 constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScanTable() {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> t{};
-  constexpr std::uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  using namespace platform;
+  constexpr std::uint8_t Letters[26] = {ScanA, ScanB, ScanC, ScanD, ScanE, ScanF, ScanG, ScanH, ScanI,
+                                        ScanJ, ScanK, ScanL, ScanM, ScanN, ScanO, ScanP, ScanQ, ScanR,
+                                        ScanS, ScanT, ScanU, ScanV, ScanW, ScanX, ScanY, ScanZ};
   for (int i = 0; i < 26; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_A + i)] = Letters[i];
-  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_1 + i)] = static_cast<std::uint8_t>(2 + i);
-  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_F1 + i)] = static_cast<std::uint8_t>(59 + i);
-  t[SDL_SCANCODE_F11] = 87;
-  t[SDL_SCANCODE_F12] = 88;
-  t[SDL_SCANCODE_RETURN] = 28;
-  t[SDL_SCANCODE_ESCAPE] = 1;
-  t[SDL_SCANCODE_BACKSPACE] = 14;
-  t[SDL_SCANCODE_TAB] = 15;
-  t[SDL_SCANCODE_SPACE] = 57;
-  t[SDL_SCANCODE_MINUS] = 12;
-  t[SDL_SCANCODE_EQUALS] = 13;
-  t[SDL_SCANCODE_LEFTBRACKET] = 26;
-  t[SDL_SCANCODE_RIGHTBRACKET] = 27;
-  t[SDL_SCANCODE_BACKSLASH] = 43;
-  t[SDL_SCANCODE_NONUSHASH] = 43;
-  t[SDL_SCANCODE_SEMICOLON] = 39;
-  t[SDL_SCANCODE_APOSTROPHE] = 40;
-  t[SDL_SCANCODE_GRAVE] = 41;
-  t[SDL_SCANCODE_COMMA] = 51;
-  t[SDL_SCANCODE_PERIOD] = 52;
-  t[SDL_SCANCODE_SLASH] = 53;
-  t[SDL_SCANCODE_NONUSBACKSLASH] = 86;
-  t[SDL_SCANCODE_INSERT] = 82;
-  t[SDL_SCANCODE_HOME] = 71;
-  t[SDL_SCANCODE_PAGEUP] = 73;
-  t[SDL_SCANCODE_DELETE] = 83;
-  t[SDL_SCANCODE_END] = 79;
-  t[SDL_SCANCODE_PAGEDOWN] = 81;
-  t[SDL_SCANCODE_RIGHT] = 77;
-  t[SDL_SCANCODE_LEFT] = 75;
-  t[SDL_SCANCODE_DOWN] = 80;
-  t[SDL_SCANCODE_UP] = 72;
-  t[SDL_SCANCODE_KP_DIVIDE] = 53;
-  t[SDL_SCANCODE_KP_MULTIPLY] = 55;
-  t[SDL_SCANCODE_KP_MINUS] = 74;
-  t[SDL_SCANCODE_KP_PLUS] = 78;
-  t[SDL_SCANCODE_KP_ENTER] = 28;
-  constexpr std::uint8_t Keypad[10] = {79, 80, 81, 75, 76, 77, 71, 72, 73, 82};  // 1..9, 0
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_1 + i)] = static_cast<std::uint8_t>(Scan1 + i);
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_F1 + i)] = static_cast<std::uint8_t>(ScanF1 + i);
+  t[SDL_SCANCODE_F11] = ScanF11;
+  t[SDL_SCANCODE_F12] = ScanF12;
+  t[SDL_SCANCODE_RETURN] = ScanEnter;
+  t[SDL_SCANCODE_ESCAPE] = ScanEsc;
+  t[SDL_SCANCODE_BACKSPACE] = ScanBackspace;
+  t[SDL_SCANCODE_TAB] = ScanTab;
+  t[SDL_SCANCODE_SPACE] = ScanSpace;
+  t[SDL_SCANCODE_MINUS] = ScanMinus;
+  t[SDL_SCANCODE_EQUALS] = ScanEquals;
+  t[SDL_SCANCODE_LEFTBRACKET] = ScanLeftBracket;
+  t[SDL_SCANCODE_RIGHTBRACKET] = ScanRightBracket;
+  t[SDL_SCANCODE_BACKSLASH] = ScanBackslash;
+  t[SDL_SCANCODE_NONUSHASH] = ScanBackslash;
+  t[SDL_SCANCODE_SEMICOLON] = ScanSemicolon;
+  t[SDL_SCANCODE_APOSTROPHE] = ScanApostrophe;
+  t[SDL_SCANCODE_GRAVE] = ScanGrave;
+  t[SDL_SCANCODE_COMMA] = ScanComma;
+  t[SDL_SCANCODE_PERIOD] = ScanPeriod;
+  t[SDL_SCANCODE_SLASH] = ScanSlash;
+  t[SDL_SCANCODE_NONUSBACKSLASH] = ScanExtraBackslash;
+  t[SDL_SCANCODE_INSERT] = ScanIns;
+  t[SDL_SCANCODE_HOME] = ScanHome;
+  t[SDL_SCANCODE_PAGEUP] = ScanPgUp;
+  t[SDL_SCANCODE_DELETE] = ScanDel;
+  t[SDL_SCANCODE_END] = ScanEnd;
+  t[SDL_SCANCODE_PAGEDOWN] = ScanPgDn;
+  t[SDL_SCANCODE_RIGHT] = ScanRight;
+  t[SDL_SCANCODE_LEFT] = ScanLeft;
+  t[SDL_SCANCODE_DOWN] = ScanDown;
+  t[SDL_SCANCODE_UP] = ScanUp;
+  t[SDL_SCANCODE_KP_DIVIDE] = ScanSlash;
+  t[SDL_SCANCODE_KP_MULTIPLY] = ScanPadStar;
+  t[SDL_SCANCODE_KP_MINUS] = ScanPadMinus;
+  t[SDL_SCANCODE_KP_PLUS] = ScanPadPlus;
+  t[SDL_SCANCODE_KP_ENTER] = ScanEnter;
+  constexpr std::uint8_t Keypad[10] = {ScanEnd,   ScanDown, ScanPgDn, ScanLeft, ScanPad5,
+                                       ScanRight, ScanHome, ScanUp,   ScanPgUp, ScanIns};  // 1..9, 0
   for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_KP_1 + i)] = Keypad[i];
-  t[SDL_SCANCODE_KP_PERIOD] = 83;
+  t[SDL_SCANCODE_KP_PERIOD] = ScanDel;
   return t;
 }
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "circuit/coil.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/numtext.h"
 
 namespace {
 
-using scenario::ReadFile;
+using support::ReadFile;
 
 struct CommandRun {
   int status;
@@ -29,7 +29,7 @@ CommandRun RunCoil(const std::string& arguments) {
 
 std::string T(long double x) { return toolkit::NumberText(x); }
 
-class CoilCommand : public scenario::AppTest {};
+class CoilCommand : public support::AppTest {};
 
 TEST_F(CoilCommand, HelpNamesEveryOption) {
   const CommandRun run = RunCoil("--help");

@@ -6,13 +6,13 @@
 
 #include "app/app.h"
 #include "circuit/coil.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 using app::Control;
 using toolkit::NumberText;
 

@@ -3,12 +3,12 @@
 
 #include "app/app.h"
 #include "platform/headless.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/startup.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 
 class AppFieldEdit : public AppTest {};
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "scenario.h"
+#include "support/app.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 
 class AppMessages : public AppTest {};

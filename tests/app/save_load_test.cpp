@@ -17,13 +17,13 @@
 
 #include "app/app.h"
 #include "app/saved_values.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 
 const char* const Extensions[] = {".kvr", ".val", ".d", ".n1", ".n2", ".n3", ".n4", ".n5", ".n6"};

@@ -10,11 +10,11 @@
 #include "app/app.h"
 #include "platform/headless.h"
 #include "toolkit/startup.h"
-#include "scenario.h"
+#include "support/app.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 
 const char* const FirstLine =

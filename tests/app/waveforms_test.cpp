@@ -15,14 +15,14 @@
 #include "app/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/control.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 using toolkit::Control;
 

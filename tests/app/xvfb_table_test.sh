@@ -21,6 +21,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
+# In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cd "$work"
 SDL_AUDIODRIVER=dummy "$korvane" >"$work/korvane.log" 2>&1 &

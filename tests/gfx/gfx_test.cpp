@@ -620,6 +620,42 @@ TEST_F(Gfx, XorPutChangesLinesAndRectanglesOnly) {
 
 // ---- Images -------------------------------------------------------------------------------------
 
+// A saver's scope may end early: everything it keeps is back afterwards, the fill style is not.
+TEST_F(Gfx, StateSaverSetsTheStateBackHoweverItsScopeEnds) {
+  SetViewPort(10, 10, 99, 99, true);
+  SetColor(4);
+  SetFillStyle(SolidFill, 2);
+  const auto changeAndLeave = [](bool early) {
+    StateSaver keep;
+    SetViewPort(200, 200, 300, 300, false);
+    SetColor(9);
+    SetWriteMode(XORPut);
+    SetTextStyle(SmallFont, HorizDir, 4);
+    SetTextJustify(CenterText, BottomText);
+    SetFillStyle(SolidFill, 5);
+    if (early) return;
+    MoveTo(7, 7);
+  };
+  for (const bool early : {true, false}) {
+    changeAndLeave(early);
+    ViewPortType view;
+    GetViewSettings(view);
+    EXPECT_EQ(view.x1, 10);
+    EXPECT_EQ(view.x2, 99);
+    EXPECT_TRUE(view.Clip);
+    EXPECT_EQ(GetX(), 0);
+    EXPECT_EQ(GetColor(), 4);
+    EXPECT_EQ(TextWidth("ab"), 16);  // the 8 x 8 font at size 1
+    OutText("a");                    // left-justified: the position moves
+    EXPECT_EQ(GetX(), 8);
+    PutPixel(0, 20, 4);
+    Line(0, 20, 0, 20);  // copy mode: the pixel stays colour 4
+    EXPECT_EQ(At(10, 30), 4);
+    Bar(0, 40, 0, 40);  // the fill set inside the scope
+    EXPECT_EQ(At(10, 50), 5);
+  }
+}
+
 TEST_F(Gfx, ImageSizeIsASixteenBitCount) {
   EXPECT_EQ(ImageSize(0, 0, 9, 9), 104);
   EXPECT_EQ(ImageSize(9, 9, 0, 0), 104);

@@ -8,9 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/geometry.h"
+#include "toolkit/menu.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -23,16 +32,17 @@ std::vector<int> CursorsSeen;
 // cells are 8 pixels wide.
 int BoxX() {
   const Control& f = *EditedField;
-  return interaction::ScreenX(f, 8 * static_cast<int>(f.Text.size()) + 7);
+  return support::ScreenX(f, TextPixels(f.Text) + 7);
 }
-int BoxY() { return interaction::ScreenY(*EditedField, 0); }
+int BoxY() { return support::ScreenY(*EditedField, 0); }
 
 // The cell of the edit box drawn in a cursor colour, 0-based, or -1 when no cursor is drawn.
 int CursorCell() {
   const int x0 = BoxX(), y0 = BoxY();
   for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     for (const int colour : {InsertColor, OverwriteColor}) {
-      if (interaction::CountColour(x0 + 8 * cell, y0, x0 + 8 * cell + 7, y0 + 7, colour) > 0) {
+      const int x = x0 + CharCell * cell;
+      if (support::CountColour(x, y0, x + 7, y0 + 7, colour) > 0) {
         return cell;
       }
     }
@@ -72,58 +82,58 @@ const std::string Sixty = Repeat("0123456789", 6);
 
 struct EditCase {
   const char* Name;
-  FieldType Type;
-  std::int16_t Min, Max;
-  const char* Start;     // the value the Field shows when the press comes
-  bool Insert;           // InsertMode before the edit
-  const char* Previous;  // PreviousText before the edit
+  FieldType Type = TextField;
+  std::int16_t Min = -32767, Max = 32767;
+  const char* Start = "";     // the value the Field shows when the press comes
+  bool Insert = false;        // InsertMode before the edit
+  const char* Previous = "";  // PreviousText before the edit
   std::string Keys;
-  std::vector<int> Cursors;  // 1-based cursor at each "?", 0 when it is not drawn
-  std::string Shown;         // ValueText afterwards: the canonical form of a number
-  long double Value;         // RealValue, or IntValue for an integer Field
-  std::string Previous2;     // PreviousText afterwards: the text as typed
+  std::vector<int> Cursors = {};  // 1-based cursor at each "?", 0 when it is not drawn
+  std::string Shown;              // ValueText afterwards: the canonical form of a number
+  long double Value = 0;          // RealValue, or IntValue for an integer Field
+  std::string Previous2;          // PreviousText afterwards: the text as typed
 };
 
 const EditCase EditCases[] = {
     // Text Fields: the keys of the editor.
-    {"first key replaces", TextField, -32767, 32767, "0.001", false, "", "5{Enter}", {}, "5", 0, "5"},
-    {"End keeps the text", TextField, -32767, 32767, "0.001", false, "", "{End}5?{Enter}", {7}, "0.0015", 0, "0.0015"},
-    {"arrow keeps, overwrite", TextField, -32767, 32767, "0.001", false, "", "{Left}?7?{Enter}", {5, 6}, "0.007", 0, "0.007"},
-    {"Home then overwrite", TextField, -32767, 32767, "abc", false, "", "{Home}?X?{Enter}", {1, 2}, "Xbc", 0, "Xbc"},
-    {"Ins turns insert on", TextField, -32767, 32767, "abc", false, "", "{Ins}{Home}X?{Enter}", {2}, "Xabc", 0, "Xabc"},
-    {"Ins turns insert off", TextField, -32767, 32767, "abc", true, "", "{Ins}{Home}X{Enter}", {}, "Xbc", 0, "Xbc"},
-    {"insert mode carried in", TextField, -32767, 32767, "abc", true, "", "{Left}X?{Enter}", {4}, "abXc", 0, "abXc"},
-    {"Del at the cursor", TextField, -32767, 32767, "abc", false, "", "{Home}{Del}?{Enter}", {1}, "bc", 0, "bc"},
-    {"Del past the end", TextField, -32767, 32767, "abc", false, "", "{Del}?{Enter}", {4}, "abc", 0, "abc"},
-    {"Backspace", TextField, -32767, 32767, "abc", false, "", "{Backspace}?{Left}{Backspace}?{Enter}", {3, 1}, "b", 0, "b"},
-    {"Backspace at the start", TextField, -32767, 32767, "abc", false, "", "{Home}{Backspace}?{Enter}", {1}, "abc", 0, "abc"},
-    {"Ctrl-R recalls, cursor stays", TextField, -32767, 32767, "ab", false, "hello", "{Ctrl-R}?{Enter}", {3}, "hello", 0, "hello"},
-    {"Ctrl-R shorter: cursor beyond the end", TextField, -32767, 32767, "abcdef", false, "ab", "{Ctrl-R}?x?{Enter}", {0, 0}, "abx", 0, "abx"},
-    {"Ctrl-R then Backspace beyond the end", TextField, -32767, 32767, "abcdef", false, "ab", "{Ctrl-R}{Backspace}{Backspace}{Backspace}{Backspace}?{Backspace}?{Enter}", {3, 2}, "a", 0, "a"},
-    {"Esc and Tab do nothing", TextField, -32767, 32767, "ab", false, "", "{End}{Esc}{Tab}c{Enter}", {}, "abc", 0, "abc"},
-    {"codes 1 to 27 and other extended keys do nothing; 28 to 255 are typed", TextField, -32767, 32767, "ab", false, "", "{End}{#1}{#27}{Up}{F1}{PgDn}{#28}{#255}?{Enter}", {5}, "ab\x1c\xff", 0, "ab\x1c\xff"},
-    {"Right stops at the end", TextField, -32767, 32767, "ab", false, "", "{Home}{Right}{Right}{Right}?{Enter}", {3}, "ab", 0, "ab"},
+    {.Name = "first key replaces", .Start = "0.001", .Keys = "5{Enter}", .Shown = "5", .Previous2 = "5"},
+    {.Name = "End keeps the text", .Start = "0.001", .Keys = "{End}5?{Enter}", .Cursors = {7}, .Shown = "0.0015", .Previous2 = "0.0015"},
+    {.Name = "arrow keeps, overwrite", .Start = "0.001", .Keys = "{Left}?7?{Enter}", .Cursors = {5, 6}, .Shown = "0.007", .Previous2 = "0.007"},
+    {.Name = "Home then overwrite", .Start = "abc", .Keys = "{Home}?X?{Enter}", .Cursors = {1, 2}, .Shown = "Xbc", .Previous2 = "Xbc"},
+    {.Name = "Ins turns insert on", .Start = "abc", .Keys = "{Ins}{Home}X?{Enter}", .Cursors = {2}, .Shown = "Xabc", .Previous2 = "Xabc"},
+    {.Name = "Ins turns insert off", .Start = "abc", .Insert = true, .Keys = "{Ins}{Home}X{Enter}", .Shown = "Xbc", .Previous2 = "Xbc"},
+    {.Name = "insert mode carried in", .Start = "abc", .Insert = true, .Keys = "{Left}X?{Enter}", .Cursors = {4}, .Shown = "abXc", .Previous2 = "abXc"},
+    {.Name = "Del at the cursor", .Start = "abc", .Keys = "{Home}{Del}?{Enter}", .Cursors = {1}, .Shown = "bc", .Previous2 = "bc"},
+    {.Name = "Del past the end", .Start = "abc", .Keys = "{Del}?{Enter}", .Cursors = {4}, .Shown = "abc", .Previous2 = "abc"},
+    {.Name = "Backspace", .Start = "abc", .Keys = "{Backspace}?{Left}{Backspace}?{Enter}", .Cursors = {3, 1}, .Shown = "b", .Previous2 = "b"},
+    {.Name = "Backspace at the start", .Start = "abc", .Keys = "{Home}{Backspace}?{Enter}", .Cursors = {1}, .Shown = "abc", .Previous2 = "abc"},
+    {.Name = "Ctrl-R recalls, cursor stays", .Start = "ab", .Previous = "hello", .Keys = "{Ctrl-R}?{Enter}", .Cursors = {3}, .Shown = "hello", .Previous2 = "hello"},
+    {.Name = "Ctrl-R shorter: cursor beyond the end", .Start = "abcdef", .Previous = "ab", .Keys = "{Ctrl-R}?x?{Enter}", .Cursors = {0, 0}, .Shown = "abx", .Previous2 = "abx"},
+    {.Name = "Ctrl-R then Backspace beyond the end", .Start = "abcdef", .Previous = "ab", .Keys = "{Ctrl-R}{Backspace}{Backspace}{Backspace}{Backspace}?{Backspace}?{Enter}", .Cursors = {3, 2}, .Shown = "a", .Previous2 = "a"},
+    {.Name = "Esc and Tab do nothing", .Start = "ab", .Keys = "{End}{Esc}{Tab}c{Enter}", .Shown = "abc", .Previous2 = "abc"},
+    {.Name = "codes 1 to 27 and other extended keys do nothing; 28 to 255 are typed", .Start = "ab", .Keys = "{End}{#1}{#27}{Up}{F1}{PgDn}{#28}{#255}?{Enter}", .Cursors = {5}, .Shown = "ab\x1c\xff", .Previous2 = "ab\x1c\xff"},
+    {.Name = "Right stops at the end", .Start = "ab", .Keys = "{Home}{Right}{Right}{Right}?{Enter}", .Cursors = {3}, .Shown = "ab", .Previous2 = "ab"},
     // 60 characters.
-    {"60: insert drops the last", TextField, -32767, 32767, Sixty.c_str(), true, "", "{Home}#?{Enter}", {2}, "#" + Sixty.substr(0, 59), 0, "#" + Sixty.substr(0, 59)},
-    {"60: insert at 60 replaces the 60th", TextField, -32767, 32767, Sixty.c_str(), true, "", "{End}{Left}#?{Enter}", {60}, Sixty.substr(0, 59) + "#", 0, Sixty.substr(0, 59) + "#"},
-    {"60: overwrite at 60", TextField, -32767, 32767, Sixty.c_str(), false, "", "{End}{Left}#?{Enter}", {60}, Sixty.substr(0, 59) + "#", 0, Sixty.substr(0, 59) + "#"},
-    {"60: Right stops at 60", TextField, -32767, 32767, Sixty.c_str(), false, "", "{Home}" + Repeat("{Right}", 65) + "?{Enter}", {60}, Sixty, 0, Sixty},
-    {"60: End, then typing is cut", TextField, -32767, 32767, Sixty.c_str(), true, "", "{End}?#?{Enter}", {61, 61}, Sixty, 0, Sixty},
-    {"60: typing up to the limit", TextField, -32767, 32767, "", false, "", Repeat("a", 65) + "?{Enter}", {60}, Repeat("a", 60), 0, Repeat("a", 60)},
+    {.Name = "60: insert drops the last", .Start = Sixty.c_str(), .Insert = true, .Keys = "{Home}#?{Enter}", .Cursors = {2}, .Shown = "#" + Sixty.substr(0, 59), .Previous2 = "#" + Sixty.substr(0, 59)},
+    {.Name = "60: insert at 60 replaces the 60th", .Start = Sixty.c_str(), .Insert = true, .Keys = "{End}{Left}#?{Enter}", .Cursors = {60}, .Shown = Sixty.substr(0, 59) + "#", .Previous2 = Sixty.substr(0, 59) + "#"},
+    {.Name = "60: overwrite at 60", .Start = Sixty.c_str(), .Keys = "{End}{Left}#?{Enter}", .Cursors = {60}, .Shown = Sixty.substr(0, 59) + "#", .Previous2 = Sixty.substr(0, 59) + "#"},
+    {.Name = "60: Right stops at 60", .Start = Sixty.c_str(), .Keys = "{Home}" + Repeat("{Right}", 65) + "?{Enter}", .Cursors = {60}, .Shown = Sixty, .Previous2 = Sixty},
+    {.Name = "60: End, then typing is cut", .Start = Sixty.c_str(), .Insert = true, .Keys = "{End}?#?{Enter}", .Cursors = {61, 61}, .Shown = Sixty, .Previous2 = Sixty},
+    {.Name = "60: typing up to the limit", .Keys = Repeat("a", 65) + "?{Enter}", .Cursors = {60}, .Shown = Repeat("a", 60), .Previous2 = Repeat("a", 60)},
     // An integer Field of range 1 to 100: halves to even; out of range and bad texts come back.
-    {"integer 2.5", IntegerField, 1, 100, "50", false, "", "2.5{Enter}", {}, "2", 2, "2.5"},
-    {"integer 3.5", IntegerField, 1, 100, "50", false, "", "3.5{Enter}", {}, "4", 4, "3.5"},
-    {"integer 1e2", IntegerField, 1, 100, "50", false, "", "1e2{Enter}", {}, "100", 100, "1e2"},
-    {"integer 101 comes back at 1", IntegerField, 1, 100, "50", false, "", "101{Enter}?7{Enter}", {1}, "7", 7, "7"},
-    {"integer 0 comes back at 1", IntegerField, 1, 100, "50", false, "", "0{Enter}?{End}1{Enter}", {1}, "1", 1, "01"},
-    {"integer 12x comes back at 1", IntegerField, 1, 100, "50", false, "", "12x{Enter}?{End}{Backspace}{Enter}", {1}, "12", 12, "12"},
-    {"wide integer 12x comes back at 3", IntegerField, -32767, 32767, "50", false, "", "12x{Enter}?{Del}{Enter}", {3}, "12", 12, "12"},
-    {"wide integer -32768 comes back", IntegerField, -32767, 32767, "50", false, "", "-32768{Enter}?{End}{Backspace}7{Enter}", {1}, "-32767", -32767, "-32767"},
+    {.Name = "integer 2.5", .Type = IntegerField, .Min = 1, .Max = 100, .Start = "50", .Keys = "2.5{Enter}", .Shown = "2", .Value = 2, .Previous2 = "2.5"},
+    {.Name = "integer 3.5", .Type = IntegerField, .Min = 1, .Max = 100, .Start = "50", .Keys = "3.5{Enter}", .Shown = "4", .Value = 4, .Previous2 = "3.5"},
+    {.Name = "integer 1e2", .Type = IntegerField, .Min = 1, .Max = 100, .Start = "50", .Keys = "1e2{Enter}", .Shown = "100", .Value = 100, .Previous2 = "1e2"},
+    {.Name = "integer 101 comes back at 1", .Type = IntegerField, .Min = 1, .Max = 100, .Start = "50", .Keys = "101{Enter}?7{Enter}", .Cursors = {1}, .Shown = "7", .Value = 7, .Previous2 = "7"},
+    {.Name = "integer 0 comes back at 1", .Type = IntegerField, .Min = 1, .Max = 100, .Start = "50", .Keys = "0{Enter}?{End}1{Enter}", .Cursors = {1}, .Shown = "1", .Value = 1, .Previous2 = "01"},
+    {.Name = "integer 12x comes back at 1", .Type = IntegerField, .Min = 1, .Max = 100, .Start = "50", .Keys = "12x{Enter}?{End}{Backspace}{Enter}", .Cursors = {1}, .Shown = "12", .Value = 12, .Previous2 = "12"},
+    {.Name = "wide integer 12x comes back at 3", .Type = IntegerField, .Start = "50", .Keys = "12x{Enter}?{Del}{Enter}", .Cursors = {3}, .Shown = "12", .Value = 12, .Previous2 = "12"},
+    {.Name = "wide integer -32768 comes back", .Type = IntegerField, .Start = "50", .Keys = "-32768{Enter}?{End}{Backspace}7{Enter}", .Cursors = {1}, .Shown = "-32767", .Value = -32767, .Previous2 = "-32767"},
     // Real Fields show their value again in canonical form.
-    {"real .5", RealField, -32767, 32767, "1", false, "", ".5{Enter}", {}, "0.5", 0.5L, ".5"},
-    {"real 5.", RealField, -32767, 32767, "1", false, "", "5.{Enter}", {}, "5", 5.0L, "5."},
-    {"real -1E-3", RealField, -32767, 32767, "1", false, "", "-1E-3{Enter}", {}, "-0.001", -1E-3L, "-1E-3"},
-    {"real with a trailing blank comes back", RealField, -32767, 32767, "1", false, "", "2 {Enter}?{Del}{Enter}", {2}, "2", 2.0L, "2"},
+    {.Name = "real .5", .Type = RealField, .Start = "1", .Keys = ".5{Enter}", .Shown = "0.5", .Value = 0.5L, .Previous2 = ".5"},
+    {.Name = "real 5.", .Type = RealField, .Start = "1", .Keys = "5.{Enter}", .Shown = "5", .Value = 5.0L, .Previous2 = "5."},
+    {.Name = "real -1E-3", .Type = RealField, .Start = "1", .Keys = "-1E-3{Enter}", .Shown = "-0.001", .Value = -1E-3L, .Previous2 = "-1E-3"},
+    {.Name = "real with a trailing blank comes back", .Type = RealField, .Start = "1", .Keys = "2 {Enter}?{Del}{Enter}", .Cursors = {2}, .Shown = "2", .Value = 2.0L, .Previous2 = "2"},
 };
 
 struct Edit : ::testing::Test {
@@ -131,8 +141,8 @@ struct Edit : ::testing::Test {
   Control* Fld = nullptr;
 
   void MakeField(FieldType type, std::int16_t width) {
-    interaction::StartScreen();
-    Win = interaction::MakeWindow(10, 100, 600, 60, "Edit");
+    support::Begin();
+    Win = support::MakeWindow("Edit", 10, 100, 600, 60);
     Fld = CreateControl(Field);
     Fld->X = 4;
     Fld->Y = 6;
@@ -180,12 +190,14 @@ std::vector<std::uint64_t> CellsSeen;
 void NoteCells() {
   const int x0 = BoxX(), y0 = BoxY();
   for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
-    CellsSeen.push_back(interaction::Checksum(x0 + 8 * cell, y0, x0 + 8 * cell + 7, y0 + 7));
+    CellsSeen.push_back(
+        support::Checksum(x0 + CharCell * cell, y0, x0 + CharCell * cell + 7, y0 + 7));
   }
 }
 
 TEST_F(Edit, BoxShowsAWindowOfTheText) {
   MakeField(TextField, 16);
+  CellsSeen.clear();
   Fld->Fld.ValueText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters
   OpenWindow(*Win);
   InsertMode = false;
@@ -219,7 +231,7 @@ void NoteLooks() {
   for (int cell = 0; cell < EditedField->Fld.DisplayWidth; ++cell) {
     CellLook look{0, 0};
     for (int bit = 0; bit < 64; ++bit) {
-      const int colour = headless::Pixel(x0 + 8 * cell + bit % 8, y0 + bit / 8);
+      const int colour = headless::Pixel(x0 + CharCell * cell + bit % 8, y0 + bit / 8);
       if (colour == FaceColor) continue;
       look.Mask |= std::uint64_t{1} << bit;
       look.Colour = look.Colour == 0 || look.Colour == colour ? colour : -1;
@@ -271,26 +283,39 @@ TEST_F(Edit, CursorGlyphAndClearedRest) {
   EXPECT_EQ(LooksSeen[4][4], (CellLook{under.Mask, InsertColor}));
   EXPECT_EQ(LooksSeen[5][1], text_under);
   EXPECT_EQ(LooksSeen[5][2], (CellLook{under.Mask, InsertColor}));
-  for (int cell = 3; cell < 8; ++cell) EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
+  for (std::size_t cell = 3; cell < 8; ++cell) {
+    EXPECT_EQ(LooksSeen[5][cell], blank) << "cell " << cell;
+  }
   EXPECT_EQ(Fld->Fld.ValueText, "a_");
 }
 
-void ScreenshotOverwrite() {
-  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("field_overwrite.png")));
+// The cursor, on the second cell, in the colour of the mode; no other cell shows either colour.
+void ExpectCursorColour(std::int16_t shown, std::int16_t absent) {
+  const int x = BoxX() + CharCell, y = BoxY();
+  const int end = BoxX() + CharCell * 16 - 1;
+  EXPECT_GT(support::CountColour(x, y, x + 7, y + 7, shown), 0);
+  EXPECT_EQ(support::CountColour(BoxX(), y, x - 1, y + 7, shown), 0);
+  EXPECT_EQ(support::CountColour(x + CharCell, y, end, y + 7, shown), 0);
+  EXPECT_EQ(support::CountColour(BoxX(), y, end, y + 7, absent), 0);
 }
-void ScreenshotInsert() {
-  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("field_insert.png")));
+void PictureOverwrite() {
+  support::Shot("field_overwrite");
+  ExpectCursorColour(OverwriteColor, InsertColor);
+}
+void PictureInsert() {
+  support::Shot("field_insert");
+  ExpectCursorColour(InsertColor, OverwriteColor);
 }
 
-TEST_F(Edit, ScreenshotsOfBothModes) {
+TEST_F(Edit, PicturesOfBothModes) {
   MakeField(RealField, 16);
   Fld->Fld.RealValue = 123.25L;
   OpenWindow(*Win);
   InsertMode = false;
   AddKeys("{Home}{Right}");
-  headless::Call(ScreenshotOverwrite);
+  headless::Call(PictureOverwrite);
   AddKeys("{Ins}");
-  headless::Call(ScreenshotInsert);
+  headless::Call(PictureInsert);
   AddKeys("{Enter}");
   UseClientArea(*Win);
   EditField(*Fld);
@@ -312,10 +337,10 @@ TEST_F(Edit, PressOnAFieldEditsItInTheLoop) {
   Fld->Action = NoteFieldAction;
   FieldActions = 0;
   // The label is 5 characters: the box starts 44 pixels into the Field.
-  headless::Click(interaction::ScreenX(*Fld, 50), interaction::ScreenY(*Fld, 3));
+  headless::Click(support::ScreenX(*Fld, 50), support::ScreenY(*Fld, 3));
   AddKeys("200{Enter}");  // refused: the editor comes back
   AddKeys("42{Enter}");
-  interaction::EndLoop();
+  support::EndLoop();
   RunEventLoop(*Win);
   EXPECT_EQ(FieldActions, 1);
   EXPECT_EQ(ValueAtAction, 42);

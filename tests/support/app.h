@@ -1,6 +1,6 @@
-// Helpers of the application's scenario tests: the screen places of the windows and controls
-// as a user finds them, pointer and key steps for the headless host, a temporary working
-// directory per test, and readers of the log and of written files.
+// Korvane on the headless screen: the screen places of the windows and controls as a user finds
+// them, pointer and key steps, a temporary working directory per test, and readers of the log
+// and of written files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,18 +11,20 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "support/screen.h"
+#include "toolkit/geometry.h"
 
-namespace scenario {
+namespace support {
 
 struct Point {
   int x, y;
 };
 
 // Client-area origins of the windows at their start places.
-constexpr Point ParameterClient{0 + 5, 0 + 22};
-constexpr Point MessagesClient{351 + 5, 0 + 22};
-constexpr Point DesignClient{30 + 5, 290 + 22};
-constexpr Point TableClient{59 + 5, 114 + 22};
+constexpr Point ParameterClient{0 + toolkit::WindowBorder, 0 + toolkit::ClientTop};
+constexpr Point MessagesClient{351 + toolkit::WindowBorder, 0 + toolkit::ClientTop};
+constexpr Point DesignClient{30 + toolkit::WindowBorder, 290 + toolkit::ClientTop};
+constexpr Point TableClient{59 + toolkit::WindowBorder, 114 + toolkit::ClientTop};
 
 // Title bars: a right press there opens "Options", a third-button press closes the window.
 constexpr Point ParameterTitle{175, 10};
@@ -63,9 +65,8 @@ void Click(Point at);
 // Selects a field and types a new value, ended by Enter.
 void TypeInto(Point field, const std::string& text);
 
-// Installs the headless host and a quit handler that stops a scenario which runs out.
-void StartHost(const headless::Options& options = headless::Options());
-// Runs the program; a scenario that ends before the program does fails the test.
+// Runs the program on a host started with StartHost; a scenario that runs out before the
+// program ends fails the test.
 int RunProgram();
 
 // The kept text of the message log.
@@ -92,4 +93,4 @@ class AppTest : public ::testing::Test {
   std::filesystem::path Previous;
 };
 
-}  // namespace scenario
+}  // namespace support

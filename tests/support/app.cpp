@@ -1,5 +1,5 @@
-// Helpers of the application's scenario tests.
-#include "scenario.h"
+// Korvane on the headless screen of the tests.
+#include "support/app.h"
 
 #include <sys/resource.h>
 
@@ -7,22 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "app/app.h"
 #include "app/korvane.h"
-#include "platform/host.h"
 
-namespace scenario {
+namespace support {
 
 namespace {
-
-struct ScenarioEnded : std::runtime_error {
-  ScenarioEnded() : std::runtime_error("the scenario ended before the program") {}
-};
-
-// Only the scenario tests end this way: the program itself never sees the quit request.
-[[noreturn]] void StopScenario() { throw ScenarioEnded(); }
 
 Point Offset(Point origin, int dx, int dy) { return {origin.x + dx, origin.y + dy}; }
 
@@ -37,10 +28,10 @@ Point WriteTableButton() { return Offset(TableClient, 10, 64); }
 
 Point ChoiceItem(Point client, int x, int y, const std::string& label,
                  std::initializer_list<const char*> items, int item) {
-  int left = x + 8 * static_cast<int>(label.size()) + 4;
+  int left = x + toolkit::TextPixels(label) + 4;
   int number = 1;
   for (const char* text : items) {
-    const int width = 8 * static_cast<int>(std::string(text).size()) + 5;
+    const int width = toolkit::TextPixels(text) + 5;
     if (number == item) return Offset(client, left + width / 2, y + 5);
     left += width;
     ++number;
@@ -52,7 +43,7 @@ void Click(Point at) { headless::Click(at.x, at.y); }
 
 void ChooseFromMenu(Point at, int item) {
   headless::Click(at.x, at.y, headless::Right);
-  headless::Click(at.x + 8, at.y + 8 * item + 10);
+  headless::Click(at.x + 8, at.y + toolkit::CharCell * item + 10);
 }
 
 void ChooseOption(OptionsItem item, Point at) { ChooseFromMenu(at, item); }
@@ -64,15 +55,10 @@ void TypeInto(Point field, const std::string& text) {
   headless::KeyName("Enter");
 }
 
-void StartHost(const headless::Options& options) {
-  headless::Start(options);
-  platform::SetQuitHandler(StopScenario);
-}
-
 int RunProgram() {
   try {
     return app::RunKorvane();
-  } catch (const ScenarioEnded& ended) {
+  } catch (const ScenarioRanOut& ended) {
     ADD_FAILURE() << ended.what();
     return -1;
   }
@@ -139,4 +125,4 @@ void AppTest::TearDown() {
   std::filesystem::remove_all(Directory, ignored);
 }
 
-}  // namespace scenario
+}  // namespace support

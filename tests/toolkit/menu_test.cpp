@@ -7,8 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
 #include "toolkit/events.h"
+#include "toolkit/geometry.h"
+#include "toolkit/menu.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -33,7 +42,7 @@ void ExpectChosen(const Control* menu, int selection) {
 }
 
 // Menus at (x, y): item i owns rows y + 8i + 7 .. y + 8i + 14.
-int ItemY(int menuY, int i) { return menuY + 8 * i + 10; }
+int ItemY(int menuY, int i) { return menuY + CharCell * i + 10; }
 
 // A press and release of the buttons where the pointer is.
 void Press(std::uint16_t buttons) {
@@ -51,7 +60,7 @@ struct Menu : ::testing::Test {
   void SetUp() override { Build(headless::Options()); }
 
   void Build(const headless::Options& options) {
-    interaction::StartScreen(options);
+    support::Begin(options);
     Chosen.clear();
     Sub = CreateControl(PopupMenu);
     Sub->Text = "Sub";
@@ -66,14 +75,13 @@ struct Menu : ::testing::Test {
     AddItem("Fourth");
     Root->List.Submenus[2] = Sub;
     Root->Action = NoteChoice;
-    interaction::Keep(Root);
-    Win = interaction::MakeWindow(100, 100, 539, 379, "Menus");
+    Win = support::MakeWindow("Menus", 100, 100, 539, 379);
     Win->Popup = Root;
   }
 
   // Ends the scenario given so far and runs it in the window's event loop.
   void RunScenario() {
-    interaction::EndLoop();
+    support::EndLoop();
     RunEventLoop(*Win);
   }
 };
@@ -83,7 +91,7 @@ constexpr int RootWidth = 76;
 constexpr int RootHeight = 48;
 
 std::uint64_t UnderMenu = 0;
-void KeepUnderEdgeMenu() { UnderMenu = interaction::Checksum(563, 431, 639, 479); }
+void KeepUnderEdgeMenu() { UnderMenu = support::Checksum(563, 431, 639, 479); }
 void CheckEdgeMenuShown() {
   EXPECT_EQ(RootMenu != nullptr, true);
   // Moved left and up so that its right and bottom edges are the screen's.
@@ -91,7 +99,7 @@ void CheckEdgeMenuShown() {
   EXPECT_EQ(headless::Pixel(639, 479), DarkColor);
   EXPECT_EQ(headless::Pixel(639 - RootWidth - 1, 479 - RootHeight), FaceColor);
 }
-void CheckEdgeMenuGone() { EXPECT_EQ(interaction::Checksum(563, 431, 639, 479), UnderMenu); }
+void CheckEdgeMenuGone() { EXPECT_EQ(support::Checksum(563, 431, 639, 479), UnderMenu); }
 
 TEST_F(Menu, NearTheEdgesMovedOnScreenAndChosenOutside) {
   headless::Move(300, 300);
@@ -116,7 +124,7 @@ void CheckBothOpen() {
   EXPECT_EQ(headless::Pixel(204, 208), DarkColor);
 }
 void ScreenshotSubmenu() {
-  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("menu_with_submenu.png")));
+  support::Shot("menu_with_submenu");
 }
 
 TEST_F(Menu, SubmenuChosenRunsItsActionOnceAfterAllClosed) {
@@ -260,7 +268,7 @@ std::vector<int> SelectionsSeen;
 void NoteSelection() { SelectionsSeen.push_back(CaseRoot->List.Selection); }
 
 int ColourIn(int x1, int y1, int x2, int y2, int colour) {
-  return interaction::CountColour(x1, y1, x2, y2, colour);
+  return support::CountColour(x1, y1, x2, y2, colour);
 }
 // With item 4 highlighted: its text in DefaultFillColor, item 3 again in DefaultTextColor,
 // the title in the menu's own colour, the ">" of item 2 in DefaultTextColor.
@@ -295,7 +303,6 @@ TEST_F(Menu, TwentyItemsAllReachable) {
   Control* long_menu = CreateControl(PopupMenu);
   for (int i = 1; i <= 20; ++i) AddItem("Item " + std::to_string(i));
   long_menu->Action = NoteChoice;
-  interaction::Keep(long_menu);
   Win->Popup = long_menu;
   headless::Click(150, 150, headless::Right);
   headless::Move(160, ItemY(150, 20));
@@ -377,7 +384,6 @@ TEST_F(Menu, SizesWithTheirMinimum) {
     menu->Text = c.Title;
     for (const std::string& item : c.Items) AddItem(item);
     if (c.Submenu) menu->List.Submenus[1] = Sub;
-    interaction::Keep(menu);
     Win->Popup = menu;
     static int right = 0, bottom = 0;
     right = 150 + c.Width;

@@ -3,14 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/host.h"
 #include "platform/pc.h"
-#include "screen.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/geometry.h"
+#include "toolkit/menu.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -23,13 +34,14 @@ using toolkit::FaceColor;
 using toolkit::LightColor;
 using toolkit::LogWrite;
 using toolkit::PageLimit;
+using toolkit::PanePart;
 using toolkit::RingCount;
 using toolkit::RingNext;
 using toolkit::RingPrev;
 using toolkit::ScrollClick;
 using toolkit::SunkenColor;
-using interaction::ScreenX;
-using interaction::ScreenY;
+using support::ScreenX;
+using support::ScreenY;
 
 // A window holding one pane of the given size (lines are 8 pixels; a pane of height 44 holds
 // five lines a page).
@@ -38,9 +50,9 @@ struct LogPane : ::testing::Test {
   Control* Pane = nullptr;
 
   void MakePane(std::uint16_t bufferSize, int width, int height, bool open = true) {
-    interaction::StartScreen();
+    support::Begin();
     toolkit::LogBufferSize = bufferSize;
-    Win = interaction::MakeWindow(20, 20, width + 30, height + 40, "Log");
+    Win = support::MakeWindow("Log", 20, 20, width + 30, height + 40);
     Pane = toolkit::CreateControl(toolkit::LogPane);
     Pane->X = 4;
     Pane->Y = 4;
@@ -60,11 +72,7 @@ struct LogPane : ::testing::Test {
   }
 
   // A press on the scrollbar at row y of the pane, as the event loop delivers it.
-  void PressBar(int y) {
-    EventX = static_cast<std::int16_t>(Pane->Width - 5);
-    EventY = static_cast<std::int16_t>(y);
-    ScrollClick(*Pane);
-  }
+  void PressBar(int y) { ScrollClick(*Pane, Pane->Width - 5, y); }
 
   // The thumb's bevel from row `first` to row `last` of the pane, between the bar's sunken
   // track above and below it.
@@ -79,7 +87,7 @@ struct LogPane : ::testing::Test {
 
   // Text pixels in the text column between two rows of the pane (inside the outline).
   int TextPixels(int y1, int y2) const {
-    return interaction::CountColour(ScreenX(*Pane, 1), ScreenY(*Pane, y1),
+    return support::CountColour(ScreenX(*Pane, 1), ScreenY(*Pane, y1),
                                     ScreenX(*Pane, Pane->Pane.TextAreaWidth - 1),
                                     ScreenY(*Pane, y2), Pane->TextColor);
   }
@@ -139,7 +147,7 @@ TEST_F(LogPane, WrapsAtTheExactColumn) {
     } else {
       const int left = c.PenY == 0 ? 40 : 3;
       EXPECT_GT(Pane->Pane.PenX, left);
-      EXPECT_GT(interaction::CountColour(ScreenX(*Pane, left), ScreenY(*Pane, c.PenY),
+      EXPECT_GT(support::CountColour(ScreenX(*Pane, left), ScreenY(*Pane, c.PenY),
                                          ScreenX(*Pane, Pane->Pane.PenX), ScreenY(*Pane, c.PenY + 7),
                                          Pane->TextColor),
                 0);
@@ -249,9 +257,9 @@ TEST_F(LogPane, NewTextAfterPagingBack) {
   };
   const Case cases[] = {
       // A full page of old text: the new text starts a fresh page at the old end (60).
-      {"paged back to a full page", 10, 0, 60, 8},
+      {.Name = "paged back to a full page", .PressY = 10, .PagedTop = 0, .TopIndex = 60, .PenY = 8},
       // One line back from the last page: the page reaches the end and the text goes on below.
-      {"paged back to the end", 5, 45, 45, 32},
+      {.Name = "paged back to the end", .PressY = 5, .PagedTop = 45, .TopIndex = 45, .PenY = 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -283,22 +291,22 @@ TEST_F(LogPane, ScrollClicks) {
   for (int i = 0; i < 7; ++i) halves += "abc\r\n";
   halves += "x";
   const Case cases[] = {
-      {"text column changes nothing", twelve, {-5}, 50, 60},
-      {"up arrow: one line back", twelve, {5}, 45, 60},
-      {"up arrow twice", twelve, {5, 5}, 40, 60},
-      {"track top row: the first page", twelve, {10}, 0, 25},
-      {"up arrow on the first page", twelve, {10, 5}, 0, 25},
-      {"down arrow: one line on", twelve, {10, 40}, 5, 30},
-      {"track middle: the line holding 30 of 60", twelve, {22}, 30, 55},
-      {"track below the middle, same line", twelve, {23}, 30, 55},
-      {"track lowest row: an empty page at the end", twelve, {34}, 60, 60},
-      {"down arrow on a page without line feeds", "no line end", {40}, 11, 11},
-      {"up arrow on a page without line feeds", "no line end", {5}, 0, 11},
-      {"up arrow's lowest row", twelve, {9}, 45, 60},
-      {"down arrow's top row", twelve, {10, 35}, 5, 30},
-      {"the bar's left column", twelve, {5}, 45, 60, 10},
-      {"track half rounds down to even", halves, {13}, 0, 25},
-      {"track half rounds up to even", halves, {23}, 20, 36},
+      {.Name = "text column changes nothing", .Text = twelve, .Rows = {-5}, .TopIndex = 50, .DrawIndex = 60},
+      {.Name = "up arrow: one line back", .Text = twelve, .Rows = {5}, .TopIndex = 45, .DrawIndex = 60},
+      {.Name = "up arrow twice", .Text = twelve, .Rows = {5, 5}, .TopIndex = 40, .DrawIndex = 60},
+      {.Name = "track top row: the first page", .Text = twelve, .Rows = {10}, .TopIndex = 0, .DrawIndex = 25},
+      {.Name = "up arrow on the first page", .Text = twelve, .Rows = {10, 5}, .TopIndex = 0, .DrawIndex = 25},
+      {.Name = "down arrow: one line on", .Text = twelve, .Rows = {10, 40}, .TopIndex = 5, .DrawIndex = 30},
+      {.Name = "track middle: the line holding 30 of 60", .Text = twelve, .Rows = {22}, .TopIndex = 30, .DrawIndex = 55},
+      {.Name = "track below the middle, same line", .Text = twelve, .Rows = {23}, .TopIndex = 30, .DrawIndex = 55},
+      {.Name = "track lowest row: an empty page at the end", .Text = twelve, .Rows = {34}, .TopIndex = 60, .DrawIndex = 60},
+      {.Name = "down arrow on a page without line feeds", .Text = "no line end", .Rows = {40}, .TopIndex = 11, .DrawIndex = 11},
+      {.Name = "up arrow on a page without line feeds", .Text = "no line end", .Rows = {5}, .TopIndex = 0, .DrawIndex = 11},
+      {.Name = "up arrow's lowest row", .Text = twelve, .Rows = {9}, .TopIndex = 45, .DrawIndex = 60},
+      {.Name = "down arrow's top row", .Text = twelve, .Rows = {10, 35}, .TopIndex = 5, .DrawIndex = 30},
+      {.Name = "the bar's left column", .Text = twelve, .Rows = {5}, .TopIndex = 45, .DrawIndex = 60, .BarColumn = 10},
+      {.Name = "track half rounds down to even", .Text = halves, .Rows = {13}, .TopIndex = 0, .DrawIndex = 25},
+      {.Name = "track half rounds up to even", .Text = halves, .Rows = {23}, .TopIndex = 20, .DrawIndex = 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -306,13 +314,10 @@ TEST_F(LogPane, ScrollClicks) {
     LogWrite(*Pane, c.Text);
     for (const int row : c.Rows) {
       if (row < 0) {
-        EventX = static_cast<std::int16_t>(Pane->Width - 11);
-        EventY = static_cast<std::int16_t>(-row);
+        ScrollClick(*Pane, Pane->Width - 11, -row);
       } else {
-        EventX = static_cast<std::int16_t>(Pane->Width - c.BarColumn);
-        EventY = static_cast<std::int16_t>(row);
+        ScrollClick(*Pane, Pane->Width - c.BarColumn, row);
       }
-      ScrollClick(*Pane);
     }
     EXPECT_EQ(Pane->Pane.TopIndex, c.TopIndex);
     EXPECT_EQ(Pane->Pane.DrawIndex, c.DrawIndex);
@@ -340,7 +345,7 @@ TEST_F(LogPane, WritingBringsTheWindowUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     MakePane(1000, 200, 44, c.Open);
-    Control* other = interaction::MakeWindow(60, 40, 200, 100, "Other");
+    Control* other = support::MakeWindow("Other", 60, 40, 200, 100);
     toolkit::OpenWindow(*other);
     if (c.LittleMemory) {
       const std::int32_t used = platform::StandardHeapBudget - platform::MaxAvail();
@@ -365,7 +370,7 @@ TEST_F(LogPane, ReopenedShowsThePagedBackPage) {
   ASSERT_EQ(Pane->Pane.TopIndex, 0);
   ASSERT_EQ(Pane->Pane.DrawIndex, 25);
   const auto page = [this] {
-    return interaction::Checksum(ScreenX(*Pane, 0), ScreenY(*Pane, 0), ScreenX(*Pane, Pane->Width),
+    return support::Checksum(ScreenX(*Pane, 0), ScreenY(*Pane, 0), ScreenX(*Pane, Pane->Width),
                                  ScreenY(*Pane, Pane->Height));
   };
   const std::uint64_t shown = page();
@@ -414,7 +419,7 @@ TEST_F(LogPane, ThumbShowsThePage) {
   LogWrite(*Pane, "\r\n");
   PressBar(34);
   ASSERT_EQ(Pane->Pane.TopIndex, Pane->Pane.EndIndex);
-  EXPECT_EQ(interaction::CountColour(s + 5, top + 10, s + 11, top + 34, SunkenColor), 7 * 25);
+  EXPECT_EQ(support::CountColour(s + 5, top + 10, s + 11, top + 34, SunkenColor), 7 * 25);
 }
 
 // The event loop sends presses on the bar to the pane and then runs its Action.
@@ -438,13 +443,15 @@ TEST_F(LogPane, EventLoopPagesTheLog) {
   headless::Call(NoteTop);
   headless::Click(ScreenX(*Pane, 20), ScreenY(*Pane, 20));  // text column
   headless::Call(NoteTop);
-  interaction::EndLoop();
+  support::EndLoop();
   toolkit::RunEventLoop(*Win);
   EXPECT_EQ(TopsSeen, (std::vector<std::uint16_t>{45, 0, 0}));
   EXPECT_EQ(PaneActions, 3);
 }
 
-TEST_F(LogPane, ScreenshotsOfSeveralPages) {
+// Long lines, some wrapping, over several pages: the last page, twelve lines back, and the page
+// at the middle of the track, each with its thumb where the page lies in the text.
+TEST_F(LogPane, PicturesOfSeveralPages) {
   MakePane(50000, 400, 150);
   std::string text;
   for (int i = 1; i <= 40; ++i) {
@@ -452,12 +459,47 @@ TEST_F(LogPane, ScreenshotsOfSeveralPages) {
     if (i % 7 == 0) text += " and this line is long enough to wrap at the right edge of the pane";
     text += "\r\n";
   }
+  const PanePart& p = Pane->Pane;
+  // The first row of the thumb: the bar's sunken track lies above it.
+  const auto thumbTop = [this] {
+    const int x = ScreenX(*Pane, Pane->Pane.TextAreaWidth + 8);
+    int row = 10;
+    while (row < Pane->Height - 10 && headless::Pixel(x, ScreenY(*Pane, row)) == SunkenColor) ++row;
+    return row;
+  };
+  const auto lineEndsBetween = [&text](std::size_t from, std::size_t to) {
+    return std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                      text.begin() + static_cast<std::ptrdiff_t>(to), '\n');
+  };
+
   LogWrite(*Pane, text);
-  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_last_page.png")));
+  support::Shot("log_last_page");
+  EXPECT_EQ(Kept(), text);
+  EXPECT_EQ(p.DrawIndex, p.EndIndex);
+  ASSERT_GT(p.TopIndex, 0);
+  EXPECT_EQ(text[p.TopIndex - 1], '\n');  // the page starts at a line
+  EXPECT_GT(TextPixels(0, 7), 0);
+  const int lastTop = thumbTop();
+  EXPECT_GT(lastTop, 75);  // the last page is the text's last part
+  EXPECT_NE(headless::Pixel(ScreenX(*Pane, p.TextAreaWidth + 8), ScreenY(*Pane, Pane->Height - 11)),
+            SunkenColor);  // and its thumb reaches the track's end
+
+  const std::uint16_t last = p.TopIndex;
   for (int i = 0; i < 12; ++i) PressBar(5);
-  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_paged_back.png")));
+  support::Shot("log_paged_back");
+  EXPECT_EQ(lineEndsBetween(p.TopIndex, last), 12);
+  EXPECT_EQ(text[p.TopIndex - 1], '\n');
+  EXPECT_GT(TextPixels(0, 7), 0);
+  EXPECT_LT(thumbTop(), lastTop);
+
+  // Row 80 of the track from row 10 to 140: the line holding 70 / 130 of the text.
   PressBar(80);
-  EXPECT_TRUE(headless::WritePng(interaction::OutputPath("log_track_middle.png")));
+  support::Shot("log_track_middle");
+  const std::size_t share = text.size() * 70 / 130;
+  EXPECT_LE(p.TopIndex, share);
+  EXPECT_EQ(lineEndsBetween(p.TopIndex, share), 0);
+  EXPECT_NEAR(thumbTop(), 80, 1);
+  EXPECT_GT(TextPixels(0, 7), 0);
 }
 
 // The bar after a write draws only the rows whose thumb part changed; the screen must be the one
