@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "platform/headless.h"
+#include "platform/host.h"
 #include "toolkit/startup.h"
 #include "support/app.h"
 
@@ -260,16 +261,27 @@ void ExpectStoppedTable(const std::string& log) {
   }
 }
 
+platform::QuitHandler SeenQuitHandlers[2];
+template <int When>
+void SeeQuitHandler() {
+  SeenQuitHandlers[When] = platform::SetQuitHandler(nullptr);
+  platform::SetQuitHandler(SeenQuitHandlers[When]);
+}
+
 TEST_F(AppTable, EscStopsATableAtALineAndOtherKeysAreDropped) {
   StartHost();
   OpenTableWindow();
   AskForAMillionLines();
+  headless::Call(SeeQuitHandler<0>);
   Click(WriteTableButton());
   headless::Type("7");  // no field takes it
   headless::KeyName("Esc");
+  headless::Call(SeeQuitHandler<1>);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   ExpectStoppedTable(LogAfterIntroduction());
+  EXPECT_NE(SeenQuitHandlers[0], nullptr);
+  EXPECT_EQ(SeenQuitHandlers[1], SeenQuitHandlers[0]);  // the table's own handler is gone
   EXPECT_EQ(app::MaxKField->Fld.IntValue, 20000);
   EXPECT_EQ(app::MaxMlField->Fld.ValueText, "19");
   EXPECT_EQ(app::TableFileField->Fld.ValueText, "kvr.klm");

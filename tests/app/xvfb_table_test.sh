@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real program in an X server with a design table of eight million lines: Esc stops it at a
-# line boundary, a second table is stopped by a second press of "Write table", the program
-# goes on and ends with "Exit".
-# Usage: xvfb_table_test.sh path/to/korvane
+# line boundary, a second table is stopped by a second press of "Write table", and a third by
+# the window's close box, which then ends the program with exit code 0.
+# Usage: xvfb_table_test.sh path/to/korvane path/to/close_request
 set -euo pipefail
 korvane=$(realpath "$1")
+close_request=$(realpath "$2")
 work=$(mktemp -d)
 xvfb_pid=""
 korvane_pid=""
@@ -95,12 +96,16 @@ sleep 0.5
 [ "$(wc -c <kvr.klm)" -eq "$second" ] || fail "the table went on after the second press"
 ls -A | grep -q '^\.kvr\.klm-' && fail "the second press started a new table"
 
-click 175 10 3
-click 183 84 1   # "Exit", the eighth item
+rm kvr.klm
+click 74 200 1   # a third table, stopped by the close box
+sleep 0.5
+"$close_request" "$window"
 for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after Exit"
+kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after the close box"
 status=0
 wait "$korvane_pid" || status=$?
 korvane_pid=""
 [ "$status" -eq 0 ] || fail "exit code $status"
+check_stopped_table
+ls -A | grep -q '^\.kvr\.klm-' && fail "a temporary file was left"
 echo "xvfb_table_test: passed"
