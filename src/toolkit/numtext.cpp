@@ -1,5 +1,6 @@
-// Number text: every number shown, logged or written to a file is formed here, and the two
-// readers of typed and stored numbers.
+// Number text, a library of its own that needs no screen (the circuit uses it): every number
+// shown, logged or written to a file is formed here, and the two readers of typed and stored
+// numbers.
 #include "toolkit/numtext.h"
 
 #include <bit>

@@ -2,10 +2,10 @@
 # The real program in an X server with a design table of eight million lines: Esc stops it at a
 # line boundary, a second table is stopped by a second press of "Write table", and a third by
 # the window's close box, which then ends the program with exit code 0.
-# Usage: xvfb_table_test.sh path/to/korvane path/to/close_request
+# Usage: xvfb_table_test.sh path/to/korvane path/to/x_close
 set -euo pipefail
 korvane=$(realpath "$1")
-close_request=$(realpath "$2")
+x_close=$(realpath "$2")
 work=$(mktemp -d)
 xvfb_pid=""
 korvane_pid=""
@@ -99,7 +99,7 @@ ls -A | grep -q '^\.kvr\.klm-' && fail "the second press started a new table"
 rm kvr.klm
 click 74 200 1   # a third table, stopped by the close box
 sleep 0.5
-"$close_request" "$window"
+"$x_close" "$window"
 for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after the close box"
 status=0
