@@ -28,20 +28,19 @@ void StartScreen() {
   headless::Start();
   platform::SetQuitHandler(Quit);
   StartGraphics(gfx::Detect, 0);
-  BuildWindow = nullptr;
 }
 
 Control* MakeWindow(int x, int y, int w, int h) {
   Control* c = CreateControl(Window);
   c->Text = "Window";
-  c->X = ToInt16(x);
-  c->Y = ToInt16(y);
-  c->Width = ToInt16(w);
-  c->Height = ToInt16(h);
+  c->X = WrapToInt16(x);
+  c->Y = WrapToInt16(y);
+  c->Width = WrapToInt16(w);
+  c->Height = WrapToInt16(h);
   for (int i = 0; i < 4; ++i) {
     Control* b = CreateControl(Button);
     b->Text = "Button";
-    b->X = ToInt16(10 + 60 * i);
+    b->X = WrapToInt16(10 + 60 * i);
     b->Y = 10;
   }
   return c;

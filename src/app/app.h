@@ -6,6 +6,7 @@
 #include <string>
 
 #include "circuit/design.h"
+#include "circuit/values.h"
 #include "toolkit/control.h"
 
 namespace app {
@@ -57,6 +58,21 @@ extern Control* MaxMlField;
 extern Control* TableFileField;
 extern Control* WriteTableButton;
 
+extern Control* WaveformsWindow;  // "Waveforms"
+extern Control* SpanField;        // the time span in microseconds
+extern Control* SamplesField;     // the number of sample steps over the span
+extern Control* ReportButton;
+extern Control* SaveWaveformsButton;
+extern Control* SaveNetlistButton;
+extern Control* ShowChoice;       // any-of: Vc1, Vc2, Vc3, Il1, Il2, Il3
+extern Control* WaveformCanvas;
+
+// The most samples the 16-bit "Samples" Field holds.
+constexpr long WindowSampleLimit = 32767;
+
+// The start value of "Primary peak voltage ", also the command line's Vp.
+constexpr long double StartPeakVoltage = 10000.0L;
+
 // The size of the message log's ring, set before any record is created.
 constexpr std::uint16_t MessageLogSize = 50000;
 
@@ -88,9 +104,56 @@ void LoadSavedValues();
 void ShowParameterWindowAgain();
 
 // ---- Design report, parameter update, design table ------------------------------------------
+// The scale inputs of the design window, as the design and the table read them.
+circuit::DesignInputs ReadDesignInputs();
 void DesignAction(Control& button);
 // Copies a design into the parameter window, which is closed and opened again on top.
 void UpdateParameters(const circuit::DesignValues& design);
 void WriteTableAction(Control& button);
+
+// ---- Waveforms window and the circuit's modes -----------------------------------------------
+// The parameter Fields as the circuit's parameters.
+circuit::CircuitParameters WindowParameters();
+// The window's state at its creation: no span or sample count typed, no picture drawn.
+void ResetWaveformsWindow();
+// "Waveforms" in "Options": fills in the automatic span and samples and opens the window, or
+// draws it again from the current parameters when it is open.
+void OpenWaveformsWindow();
+void SpanEdited(Control& field);
+void SamplesEdited(Control& field);
+void ShowChosen(Control& choice);
+void PaintWaveforms(Control& canvas);
+void WaveformCanvasEvent(Control& canvas);
+void WaveformReportAction(Control& button);
+void SaveWaveformsAction(Control& button);
+void SaveNetlistAction(Control& button);
+// "Modes" in "Options": the circuit's modes, one log line each.
+void LogCircuitModes();
+
+// ---- Coil geometry ---------------------------------------------------------------------------
+// The "Coil" window describes one part at a time; it keeps the geometry of all four.
+extern Control* CoilWindow;  // "Coil"
+extern Control* CoilPartChoice;
+extern Control* CoilSizeField;
+extern Control* CoilWireField;
+extern Control* CoilTurnsField;
+extern Control* CoilLengthField;
+extern Control* CoilHeightField;
+extern Control* CoilPrimaryShapeChoice;
+extern Control* CoilTopLoadShapeChoice;
+extern Control* CoilComputeButton;
+extern Control* CoilUseButton;
+
+// The items of CoilPartChoice.
+constexpr std::int16_t CoilPrimary = 1;
+constexpr std::int16_t CoilSecondary = 2;
+constexpr std::int16_t CoilResonator = 3;
+constexpr std::int16_t CoilTopLoad = 4;
+
+// Gives every part its start geometry and shows the primary's.
+void ResetCoilParts();
+void CoilPartChosen(Control& choice);
+void CoilComputeAction(Control& button);
+void CoilUseAction(Control& button);
 
 }  // namespace app

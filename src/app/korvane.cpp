@@ -24,6 +24,15 @@ void OptionsChosen(Control& menu) {
       toolkit::OpenWindow(*TableWindow);
       break;
     case 5:
+      OpenWaveformsWindow();
+      break;
+    case 6:
+      LogCircuitModes();
+      break;
+    case 7:
+      toolkit::OpenWindow(*CoilWindow);
+      break;
+    case 8:
       toolkit::ExitRequested = true;
       break;
     default:

@@ -1,8 +1,11 @@
-// The korvane program: Korvane on the SDL host.
+// The korvane program: a command of the command line, or Korvane on the SDL host.
+#include "app/commandline.h"
 #include "app/korvane.h"
 #include "platform/sdl_host.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const int command = app::RunCommandLine(argc, argv);
+  if (command != app::RunWindowProgram) return command;
   sdlhost::Start();
   return app::RunKorvane();
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "app/app.h"
+#include "app/waveform_plot.h"
 #include "toolkit/control.h"
 
 namespace app {
@@ -53,6 +54,15 @@ Control* MaxLkField;
 Control* MaxMlField;
 Control* TableFileField;
 Control* WriteTableButton;
+
+Control* WaveformsWindow;
+Control* SpanField;
+Control* SamplesField;
+Control* ReportButton;
+Control* SaveWaveformsButton;
+Control* SaveNetlistButton;
+Control* ShowChoice;
+Control* WaveformCanvas;
 
 namespace {
 
@@ -145,7 +155,7 @@ void BuildParameterWindow() {
   L3Field = NewRealField("Resonator inductance ", 105, 20, 0.0217L);
   C3Field = NewRealField("Resonator capacitance", 120, 20, 4.4e-11L);
   K12Field = NewRealField("Coupling coefficient ", 135, 20, 0.5L);
-  VpField = NewRealField("Primary peak voltage ", 150, 20, 10000.0L);
+  VpField = NewRealField("Primary peak voltage ", 150, 20, StartPeakVoltage);
   FileTitleField = NewTextField("Title for files", 165, "kvr");
   KiField = NewRealField("Scaling factor for currents", 180, 12, 1000.0L);
   SaveButton = NewButton("Save", 0, 195, SaveAction);
@@ -185,17 +195,80 @@ void BuildTableWindow() {
   WriteTableButton = NewButton("Write table", 0, 60, WriteTableAction);
 }
 
+// The span and the sample count start at 0, "automatic": opening the window fills them in.
+void BuildWaveformsWindow() {
+  WaveformsWindow = NewWindow("Waveforms", 10, 40, 620, 430);
+  WaveformsWindow->Win.MinWidth = 540;  // every control stays in reach
+  WaveformsWindow->Win.MinHeight = 200;
+  SpanField = NewField("Span (\xB5s)", 0, 0, toolkit::RealField);
+  SpanField->Fld.DisplayWidth = 18;
+  SpanField->Action = SpanEdited;
+  SamplesField = NewField("Samples", 240, 0, toolkit::IntegerField);
+  SamplesField->Fld.DisplayWidth = 6;
+  SamplesField->Fld.MinValue = 0;
+  SamplesField->Action = SamplesEdited;
+  ReportButton = NewButton("Report", 240, 15, WaveformReportAction);
+  SaveWaveformsButton = NewButton("Save waveforms", 300, 15, SaveWaveformsAction);
+  SaveNetlistButton = NewButton("Save netlist", 424, 15, SaveNetlistAction);
+  ShowChoice = CreateControl(toolkit::Choice);
+  ShowChoice->Text = "Show";
+  ShowChoice->Y = 15;
+  ShowChoice->List.Selection = static_cast<std::int16_t>(AllResponsesShown);
+  ShowChoice->Action = ShowChosen;
+  AddItems({"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"});
+  WaveformCanvas = CreateControl(toolkit::Canvas);
+  WaveformCanvas->Y = 30;
+  WaveformCanvas->Pane.FillWidth = 1;
+  WaveformCanvas->Pane.FillHeight = 1;
+  WaveformCanvas->Action = PaintWaveforms;
+  WaveformCanvas->OtherAction = WaveformCanvasEvent;
+  ResetWaveformsWindow();
+}
+
+// ---- Coil geometry ---------------------------------------------------------------------------
+// The five Fields' labels and the visible shape Choice follow the part shown (coil_window.cpp).
+void BuildCoilWindow() {
+  CoilWindow = NewWindow("Coil", 20, 100, 336, 150);
+  CoilPartChoice =
+      NewOneOfChoice("Part", 0, 0, {"primary", "secondary", "resonator", "top load"}, 1);
+  CoilPartChoice->Action = CoilPartChosen;
+  CoilSizeField = NewRealField("Inner diameter  mm", 15, 20, 0.0L);
+  CoilWireField = NewRealField("Wire diameter   mm", 30, 20, 0.0L);
+  CoilTurnsField = NewRealField("Turns             ", 45, 20, 0.0L);
+  CoilLengthField = NewRealField("Turn spacing    mm", 60, 20, 0.0L);
+  CoilHeightField = NewRealField("Height          mm", 75, 20, 0.0L);
+  CoilPrimaryShapeChoice = NewOneOfChoice("Shape", 0, 90, {"flat", "helical"}, 1);
+  CoilTopLoadShapeChoice = NewOneOfChoice("Shape", 0, 90, {"sphere", "toroid"}, 2);
+  CoilComputeButton = NewButton("Compute", 0, 105, CoilComputeAction);
+  CoilUseButton = NewButton("Use", 72, 105, CoilUseAction);
+  ResetCoilParts();
+}
+
 }  // namespace
+
+Control* CoilWindow;
+Control* CoilPartChoice;
+Control* CoilSizeField;
+Control* CoilWireField;
+Control* CoilTurnsField;
+Control* CoilLengthField;
+Control* CoilHeightField;
+Control* CoilPrimaryShapeChoice;
+Control* CoilTopLoadShapeChoice;
+Control* CoilComputeButton;
+Control* CoilUseButton;
 
 void BuildRecords() {
   OptionsMenu = NewMenu("Options", {"Parameters", "Design", "Load saved values", "Write table",
-                                    "Exit"},
+                                    "Waveforms", "Modes", "Coil", "Exit"},
                         OptionsChosen);
   MessagesMenu = NewMenu("Messages:", {"clear messages", "save messages"}, MessagesChosen);
   BuildParameterWindow();
   BuildMessagesWindow();
   BuildDesignWindow();
   BuildTableWindow();
+  BuildWaveformsWindow();
+  BuildCoilWindow();
 }
 
 void WriteIntroduction() {

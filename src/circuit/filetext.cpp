@@ -1,6 +1,7 @@
 // The lines of the values file, the value list, the transform files and the design table.
 #include "circuit/filetext.h"
 
+#include <array>
 #include <cmath>
 
 #include "toolkit/numtext.h"
@@ -19,17 +20,33 @@ std::vector<std::string> ValuesFileLines(const CircuitParameters& p) {
   return lines;
 }
 
-std::vector<std::string> ValueListLines(const CircuitBlock& v) {
+namespace {
+
+struct LabelledValue {
+  const char* label;
+  long double value;
+};
+
+std::array<LabelledValue, 12> ValueList(const CircuitBlock& v) {
   const long double mutual = std::sqrt(v.L1 * v.L2) * v.k12;
-  const struct {
-    const char* label;
-    long double value;
-  } entries[] = {{"c1 ", v.C1}, {"c2 ", v.C2}, {"c3 ", v.C3},    {"l1 ", v.L1},
-                 {"l2 ", v.L2}, {"l3 ", v.L3}, {"r1 ", v.R1},    {"r2 ", v.R2},
-                 {"r3 ", v.R3}, {"m", mutual}, {"vc1 ", v.Vp},   {"k12 ", v.k12}};
+  return {{{"c1 ", v.C1}, {"c2 ", v.C2}, {"c3 ", v.C3}, {"l1 ", v.L1}, {"l2 ", v.L2},
+           {"l3 ", v.L3}, {"r1 ", v.R1}, {"r2 ", v.R2}, {"r3 ", v.R3}, {"m", mutual},
+           {"vc1 ", v.Vp}, {"k12 ", v.k12}}};
+}
+
+}  // namespace
+
+std::vector<std::string> ValueListLines(const CircuitBlock& v) {
   std::vector<std::string> lines;
-  for (const auto& e : entries) lines.push_back(e.label + ScientificText(e.value));
+  for (const LabelledValue& e : ValueList(v)) lines.push_back(e.label + ScientificText(e.value));
   return lines;
+}
+
+bool ValueListIsFinite(const CircuitBlock& v) {
+  for (const LabelledValue& e : ValueList(v)) {
+    if (!std::isfinite(e.value)) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> TransformFileLines(const long double* coefficients, int degree,

@@ -16,6 +16,8 @@ std::vector<std::string> ValuesFileLines(const CircuitParameters& parameters);
 // The labelled value list from the unscaled slots of a block just filled, before
 // ComputeTransforms scales it; the mutual inductance is computed for its line.
 std::vector<std::string> ValueListLines(const CircuitBlock& block);
+// Whether every value of that list is finite, so that it can be written.
+bool ValueListIsFinite(const CircuitBlock& block);
 
 // A transform file: the degree, the coefficients of s^0 to s^degree, the multiplier g and
 // the frequency scale h.

@@ -121,21 +121,35 @@ void Compute(CircuitBlock& v, long double Ki, TransformBlock& t) {
 
 }  // namespace
 
+bool ComputeTransformsOf(const CircuitBlock& values, long double Ki, CircuitBlock& scaled,
+                         TransformBlock& table, std::string& cause) {
+  if (const char* name = NonPositiveComponent(values)) {
+    cause = std::string(name) + " must be greater than 0";
+    return false;
+  }
+  if (!(values.k12 > -1 && values.k12 < 1)) {
+    cause = "k12 must lie between -1 and 1";
+    return false;
+  }
+  CircuitBlock v = values;
+  TransformBlock t{};
+  Compute(v, Ki, t);
+  if (!AllFinite(v, t)) {
+    cause = "they have no finite value for these parameters";
+    return false;
+  }
+  scaled = v;
+  table = t;
+  return true;
+}
+
 bool ComputeTransforms(long double Ki, std::string& reason) {
-  if (const char* name = NonPositiveComponent(CircuitValues)) {
-    reason = std::string("Laplace transforms not computed: ") + name + " must be greater than 0";
-    return false;
-  }
-  if (!(CircuitValues.k12 > -1 && CircuitValues.k12 < 1)) {
-    reason = "Laplace transforms not computed: k12 must lie between -1 and 1";
-    return false;
-  }
   // Work on copies so that a refusal leaves the block and the table as they were.
   CircuitBlock values = CircuitValues;
   TransformBlock table = TransformTable;
-  Compute(values, Ki, table);
-  if (!AllFinite(values, table)) {
-    reason = "Laplace transforms not computed: they have no finite value for these parameters";
+  std::string cause;
+  if (!ComputeTransformsOf(CircuitValues, Ki, values, table, cause)) {
+    reason = "Laplace transforms not computed: " + cause;
     return false;
   }
   CircuitValues = values;

@@ -39,4 +39,9 @@ extern const TransformFileEntry TransformFiles[TransformRowCount];
 // 0, k12 is not strictly between -1 and 1, or a result is not finite; reason then says why.
 bool ComputeTransforms(long double Ki, std::string& reason);
 
+// The same computation on given unscaled values, into scaled and table, touching no global
+// state; cause then completes a sentence such as "L1 must be greater than 0".
+bool ComputeTransformsOf(const CircuitBlock& values, long double Ki, CircuitBlock& scaled,
+                         TransformBlock& table, std::string& cause);
+
 }  // namespace circuit

@@ -3,6 +3,8 @@
 #include "gfx/graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +67,8 @@ constexpr std::uint8_t FillPatterns[12][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CloseDotFill
 };
 
-std::int16_t ToInt16(int value) {
+// Results of pixel arithmetic beyond the 16-bit range stop at its ends.
+std::int16_t ClampToInt16(int value) {
   return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
@@ -321,21 +324,56 @@ int TextHeightNow() {
   return 8 * Device.CharSize;
 }
 
+// Each glyph byte as a mask of eight pixel bytes, the top bit's pixel first in memory.
+constexpr auto GlyphRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned column = 0; column < 8; ++column) {
+      if (bits & (0x80U >> column)) masks[bits] |= std::uint64_t{0xFF} << (8 * column);
+    }
+  }
+  return masks;
+}();
+
+// Each row of the cell (each of its `size` screen rows) is one masked write: the lit pixels
+// take the colour, the others keep the screen's, and the row goes out through WriteRow from
+// its first lit pixel to its last inside the clip.
 void DrawBitmapChar(const Rect& clip, int x, int y, unsigned char c) {
   const int size = Device.CharSize;
   const std::uint8_t colour = Device.Colour;
+  const int left = std::max(x, clip.X1), right = std::min(x + 8 * size - 1, clip.X2);
+  if (left > right) return;
+  // The glyph columns that reach into the clip, as a mask of glyph bits.
+  const int firstColumn = (left - x) / size, lastColumn = (right - x) / size;
+  const unsigned inside = (0xFFU >> firstColumn) & (0xFFU << (7 - lastColumn)) & 0xFFU;
+  const bool wholeCell = size == 1 && left == x && right == x + 7;
   for (int row = 0; row < 8; ++row) {
-    const unsigned bits = fonts::Bitmap8x8[c][row];
-    int column = 0;
-    while (column < 8) {
-      if (!(bits & (0x80U >> column))) {
-        ++column;
-        continue;
+    const unsigned bits = fonts::Bitmap8x8[c][row] & inside;
+    if (bits == 0) continue;
+    const int top = y + row * size;
+    const int from = std::max(top, clip.Y1), to = std::min(top + size - 1, clip.Y2);
+    const int litFirst = std::countl_zero(static_cast<std::uint8_t>(bits));
+    const int litLast = 7 - std::countr_zero(static_cast<std::uint8_t>(bits));
+    const int first = std::max(left, x + litFirst * size);
+    const int last = std::min(right, x + (litLast + 1) * size - 1);
+    const int count = last - first + 1;
+    for (int screenY = from; screenY <= to; ++screenY) {
+      std::uint8_t pixels[80];  // 8 columns at the largest size, 10
+      const std::uint8_t* screen = platform::Video.Pixels + screenY * ScreenWidth;
+      if (wholeCell) {
+        const std::uint64_t mask = GlyphRowMasks[bits];
+        std::uint64_t old = 0;
+        std::memcpy(&old, screen + x, 8);
+        const std::uint64_t merged = (old & ~mask) | (colour * 0x0101010101010101ULL & mask);
+        std::memcpy(pixels, &merged, 8);
+        WriteRow(first, screenY, count, pixels + (first - x), 0, CopyPut);
+      } else {
+        for (int i = 0; i < count; ++i) {
+          const bool lit = bits & (0x80U >> ((first + i - x) / size));
+          pixels[i] = lit ? colour : screen[first + i];
+        }
+        WriteRow(first, screenY, count, pixels, 0, CopyPut);
       }
-      const int start = column;
-      while (column < 8 && (bits & (0x80U >> column))) ++column;
-      for (int dy = 0; dy < size; ++dy)
-        SolidSpan(clip, x + start * size, x + column * size - 1, y + row * size + dy, colour, CopyPut);
     }
   }
 }
@@ -445,6 +483,14 @@ void RestoreCrtMode() {
   platform::SetTextMode();
 }
 
+void FatalExit(const std::string& message) {
+  RestoreCrtMode();
+  platform::WriteLine(message);
+  std::exit(1);
+}
+
+void OutOfMemory() { FatalExit("Out of memory"); }
+
 std::int16_t GetMaxX() { return ScreenWidth - 1; }
 std::int16_t GetMaxY() { return ScreenHeight - 1; }
 std::int16_t GetMaxColor() { return Device.MaxColor; }
@@ -470,12 +516,12 @@ void MoveTo(std::int16_t x, std::int16_t y) {
 }
 
 void MoveRel(std::int16_t dx, std::int16_t dy) {
-  Device.CurrentX = ToInt16(Device.CurrentX + dx);
-  Device.CurrentY = ToInt16(Device.CurrentY + dy);
+  Device.CurrentX = ClampToInt16(Device.CurrentX + dx);
+  Device.CurrentY = ClampToInt16(Device.CurrentY + dy);
 }
 
-std::int16_t GetX() { return ToInt16(Device.CurrentX); }
-std::int16_t GetY() { return ToInt16(Device.CurrentY); }
+std::int16_t GetX() { return ClampToInt16(Device.CurrentX); }
+std::int16_t GetY() { return ClampToInt16(Device.CurrentY); }
 
 // ---- Colour, lines, write mode ---------------------------------------------------------------
 
@@ -514,7 +560,7 @@ void LineTo(std::int16_t x, std::int16_t y) {
 }
 
 void LineRel(std::int16_t dx, std::int16_t dy) {
-  LineTo(ToInt16(Device.CurrentX + dx), ToInt16(Device.CurrentY + dy));
+  LineTo(ClampToInt16(Device.CurrentX + dx), ClampToInt16(Device.CurrentY + dy));
 }
 
 void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
@@ -599,6 +645,27 @@ void FillPoly(std::int16_t count, const PointType* points) {
     const ScreenPoint a = corners[i], b = corners[(i + 1) % corners.size()];
     ScreenLine(clip, a.X, a.Y, b.X, b.Y);
   }
+}
+
+// ---- Keeping the drawing state ---------------------------------------------------------------
+
+StateSaver::StateSaver()
+    : view_(Device.View),
+      colour_(Device.Colour),
+      writeMode_(Device.WriteMode),
+      font_(Device.Font),
+      charSize_(static_cast<std::uint16_t>(Device.CharSize)),
+      horizontal_(Device.Horizontal),
+      vertical_(Device.Vertical) {}
+
+StateSaver::~StateSaver() {
+  SetViewPort(view_.x1, view_.y1, view_.x2, view_.y2, view_.Clip);
+  Device.Colour = static_cast<std::uint8_t>(colour_);
+  Device.WriteMode = writeMode_;
+  Device.Font = font_;
+  Device.CharSize = charSize_;
+  Device.Horizontal = horizontal_;
+  Device.Vertical = vertical_;
 }
 
 // ---- Images ----------------------------------------------------------------------------------
@@ -686,12 +753,12 @@ void SetTextJustify(std::uint16_t horizontal, std::uint16_t vertical) {
 
 void OutText(const std::string& text) {
   const int width = DrawText(Device.CurrentX, Device.CurrentY, text);
-  if (Device.Horizontal == LeftText) Device.CurrentX = ToInt16(Device.CurrentX + width);
+  if (Device.Horizontal == LeftText) Device.CurrentX = ClampToInt16(Device.CurrentX + width);
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, const std::string& text) { DrawText(x, y, text); }
 
-std::int16_t TextWidth(const std::string& text) { return ToInt16(TextWidthNow(text)); }
-std::int16_t TextHeight(const std::string& /*text*/) { return ToInt16(TextHeightNow()); }
+std::int16_t TextWidth(const std::string& text) { return ClampToInt16(TextWidthNow(text)); }
+std::int16_t TextHeight(const std::string& /*text*/) { return ClampToInt16(TextHeightNow()); }
 
 }  // namespace gfx

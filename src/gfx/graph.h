@@ -32,6 +32,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path
 std::int16_t GraphResult();
 std::string GraphErrorMsg(std::int16_t code);
 void RestoreCrtMode();
+// Ends a program that cannot go on (no graphics, no memory): back to text mode, the message as
+// one line on the console, exit code 1.
+[[noreturn]] void FatalExit(const std::string& message);
+[[noreturn]] void OutOfMemory();  // FatalExit with "Out of memory"
 
 std::int16_t GetMaxX();
 std::int16_t GetMaxY();
@@ -105,6 +109,27 @@ void Bar3D(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, s
            bool top);  // filled, outlined in the current colour
 void FloodFill(std::int16_t x, std::int16_t y, std::int16_t border);
 void FillPoly(std::int16_t count, const PointType* points);  // filled, then outlined
+
+// ---- Keeping the drawing state ------------------------------------------------------------
+// Keeps the viewport, the drawing colour, the write mode and the text style (font, size and
+// justification) and sets them back when its scope ends, however it ends; setting the viewport
+// back moves the current position to its corner. The fill style is not kept.
+class StateSaver {
+ public:
+  StateSaver();
+  ~StateSaver();
+  StateSaver(const StateSaver&) = delete;
+  StateSaver& operator=(const StateSaver&) = delete;
+
+ private:
+  ViewPortType view_;
+  std::int16_t colour_;
+  std::int16_t writeMode_;
+  std::uint16_t font_;
+  std::uint16_t charSize_;
+  std::uint16_t horizontal_;
+  std::uint16_t vertical_;
+};
 
 // ---- Images ---------------------------------------------------------------------------------
 // A block holds a 4-byte header (width − 1, height − 1 as 16-bit words) and one byte a pixel.

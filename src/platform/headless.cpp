@@ -16,7 +16,9 @@ namespace {
 // A program that polls this often after the quit request is taken to be stuck.
 constexpr long PollsAllowedAfterQuit = 100000;
 
-enum StepKind : std::uint8_t { MoveStep, ButtonsStep, KeyStep, ShiftStep, CallStep, ScreenshotStep, IdleStep };
+enum StepKind : std::uint8_t {
+  MoveStep, ButtonsStep, KeyStep, ShiftStep, CallStep, ScreenshotStep, IdleStep, BeepsStep
+};
 
 struct Step {
   StepKind Kind;
@@ -35,7 +37,9 @@ struct HeadlessState {
   bool QuitSent;
   long PollsAfterQuit;
   int Tones;
+  int TonesChecked;       // Tones at the previous ExpectBeeps step
   int BadScreenshots;
+  int BadChecks;
   std::string LastLabel;
 };
 
@@ -46,6 +50,15 @@ void Append(StepKind kind, int a, int b, std::string label) {
 }
 
 std::string Decimal(int value) { return std::to_string(value); }
+
+void CheckBeeps(const Step& step) {
+  const int played = State.Tones - State.TonesChecked;
+  State.TonesChecked = State.Tones;
+  if (played == step.A) return;
+  ++State.BadChecks;
+  std::fprintf(stderr, "headless: %s: the program played %d tones since the previous check\n",
+               step.Label.c_str(), played);
+}
 
 void Deliver(const Step& step) {
   State.LastLabel = step.Label;
@@ -64,6 +77,7 @@ void Deliver(const Step& step) {
       }
       break;
     case IdleStep: break;
+    case BeepsStep: CheckBeeps(step); break;
   }
 }
 
@@ -171,6 +185,8 @@ void Screenshot(const std::string& path) {
 
 void Idle(int polls) { Append(IdleStep, polls, 0, "Idle(" + Decimal(polls) + ")"); }
 
+void ExpectBeeps(int tones) { Append(BeepsStep, tones, 0, "ExpectBeeps(" + Decimal(tones) + ")"); }
+
 // ---- Inspection -----------------------------------------------------------------------------
 
 bool Finished() { return State.Next >= State.Steps.size(); }
@@ -202,6 +218,7 @@ bool WritePng(const std::string& path) {
 
 int Beeps() { return State.Tones; }
 int FailedScreenshots() { return State.BadScreenshots; }
+int FailedChecks() { return State.BadChecks; }
 void SetClock(const platform::DateTime& when) { State.Settings.Clock = when; }
 void SetHeapBudget(std::int32_t bytes) { platform::SetHeapBudget(bytes); }
 

@@ -40,6 +40,9 @@ void Shift(std::uint8_t flags);           // the shift flags from now on (platfo
 void Call(void (*step)());                // runs code of the test at this point of the scenario
 void Screenshot(const std::string& path); // writes the video memory as a PNG
 void Idle(int polls);                     // lets the program poll this often with no input
+// Checks that the program started this many tones (beeps) since the previous such check, or
+// since Start; a wrong count is reported on standard error and counted by FailedChecks.
+void ExpectBeeps(int tones);
 
 // Appends the steps of a scenario text (the format of tools/scenario; one step per line).
 // Returns an empty text, or a message naming the first line that is not understood. Option
@@ -56,6 +59,7 @@ std::uint8_t Pixel(int x, int y);  // palette index in video memory
 bool WritePng(const std::string& path);
 int Beeps();                // tones started since Start
 int FailedScreenshots();    // Screenshot steps whose file could not be written
+int FailedChecks();         // ExpectBeeps steps that found another count
 void SetClock(const platform::DateTime& when);
 void SetHeapBudget(std::int32_t bytes);
 

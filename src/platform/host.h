@@ -30,6 +30,10 @@ struct Host {
   DateTime (*Clock)() = nullptr;
   // Called when graphics mode starts or ends, e.g. to open or blank the window.
   void (*ModeChanged)() = nullptr;
+  // Ends a wait of PollEvents early, so that a quit signal is taken at once. It is called from
+  // a signal handler and must be async-signal-safe (post a semaphore, write to a pipe). A host
+  // whose PollEvents never waits long leaves it null.
+  void (*WakeFromSignal)() = nullptr;
 };
 
 // Installs the host; must come before any service is used.
@@ -43,8 +47,17 @@ void HostButtons(std::uint16_t buttons);                  // bit 0 left, 1 right
 // The user asked to end the program (the window's close box): the quit handler runs.
 void HostQuit();
 
-// What HostQuit does; by default it ends the program with exit code 0.
+// What HostQuit does; by default it ends the program with exit code 0. Returns the handler
+// set before, so that a part of the program can set its own for a while.
 using QuitHandler = void (*)();
-void SetQuitHandler(QuitHandler handler);
+QuitHandler SetQuitHandler(QuitHandler handler);
+
+// From now on SIGTERM, SIGINT and SIGHUP ask the program to end as the close box does (those
+// of them not ignored when the program started, as nohup ignores SIGHUP). The
+// signal handler only notes the signal and wakes the host; the next Pump then calls HostQuit.
+// So the quit handler runs at a poll, never in the middle of other work, and cannot tell a
+// signal from the close box: a handler that stops a long task at a safe point and ends the
+// program there does so for both. The SDL host and the scenario runner call it at start.
+void CatchQuitSignals();
 
 }  // namespace platform

@@ -32,6 +32,11 @@ constexpr KeyRow NavigationRow(int scan, int ctrlScan, int altScan) {
   return {K(0, scan), K(0, scan), K(0, ctrlScan), K(0, altScan)};
 }
 
+// A character key whose Alt stroke is its own scan code with no character.
+constexpr KeyRow Punctuation(char plain, char shifted, std::uint16_t ctrl, int scan) {
+  return {K(plain, scan), K(shifted, scan), ctrl, K(0, scan)};
+}
+
 constexpr KeyRow FunctionRow(int scan, int shiftScan, int ctrlScan, int altScan) {
   return {K(0, scan), K(0, shiftScan), K(0, ctrlScan), K(0, altScan)};
 }
@@ -39,52 +44,59 @@ constexpr KeyRow FunctionRow(int scan, int shiftScan, int ctrlScan, int altScan)
 constexpr std::array<KeyRow, 89> BuildKeyTable() {
   std::array<KeyRow, 89> t{};
   for (auto& row : t) row = {None, None, None, None};
-  t[1] = {K(27, 1), K(27, 1), K(27, 1), K(0, 1)};
+  t[ScanEsc] = {K(27, ScanEsc), K(27, ScanEsc), K(27, ScanEsc), K(0, ScanEsc)};
   constexpr char Digits[] = "1234567890";
   constexpr char DigitShift[] = "!@#$%^&*()";
   for (int i = 0; i < 10; ++i) {
-    t[static_cast<std::size_t>(2 + i)] = {K(Digits[i], 2 + i), K(DigitShift[i], 2 + i), None,
-                                          K(0, 0x78 + i)};
+    t[static_cast<std::size_t>(Scan1 + i)] = {K(Digits[i], Scan1 + i), K(DigitShift[i], Scan1 + i),
+                                              None, K(0, 0x78 + i)};
   }
-  t[3].Ctrl = K(0, 3);      // Ctrl-2 is the NUL character
-  t[7].Ctrl = K(0x1E, 7);   // Ctrl-6
-  t[12] = {K('-', 12), K('_', 12), K(0x1F, 12), K(0, 0x82)};
-  t[13] = {K('=', 13), K('+', 13), None, K(0, 0x83)};
-  t[14] = {K(8, 14), K(8, 14), K(0x7F, 14), K(0, 14)};
-  t[15] = {K(9, 15), K(0, 15), K(0, 0x94), K(0, 0xA5)};
-  for (int i = 0; QwertyRow[i]; ++i) t[static_cast<std::size_t>(16 + i)] = LetterRow(QwertyRow[i], 16 + i);
-  t[26] = {K('[', 26), K('{', 26), K(0x1B, 26), K(0, 26)};
-  t[27] = {K(']', 27), K('}', 27), K(0x1D, 27), K(0, 27)};
-  t[28] = {K(13, 28), K(13, 28), K(10, 28), K(0, 28)};
-  for (int i = 0; HomeRow[i]; ++i) t[static_cast<std::size_t>(30 + i)] = LetterRow(HomeRow[i], 30 + i);
-  t[39] = {K(';', 39), K(':', 39), None, K(0, 39)};
-  t[40] = {K('\'', 40), K('"', 40), None, K(0, 40)};
-  t[41] = {K('`', 41), K('~', 41), None, K(0, 41)};
-  t[43] = {K('\\', 43), K('|', 43), K(0x1C, 43), K(0, 43)};
-  for (int i = 0; BottomRow[i]; ++i) t[static_cast<std::size_t>(44 + i)] = LetterRow(BottomRow[i], 44 + i);
-  t[51] = {K(',', 51), K('<', 51), None, K(0, 51)};
-  t[52] = {K('.', 52), K('>', 52), None, K(0, 52)};
-  t[53] = {K('/', 53), K('?', 53), None, K(0, 53)};
-  t[55] = {K('*', 55), K('*', 55), K(0, 0x96), K(0, 55)};
-  t[57] = {K(' ', 57), K(' ', 57), K(' ', 57), K(' ', 57)};
+  t[Scan2].Ctrl = K(0, Scan2);    // Ctrl-2 is the NUL character
+  t[Scan6].Ctrl = K(0x1E, Scan6); // Ctrl-6
+  t[ScanMinus] = {K('-', ScanMinus), K('_', ScanMinus), K(0x1F, ScanMinus), K(0, 0x82)};
+  t[ScanEquals] = {K('=', ScanEquals), K('+', ScanEquals), None, K(0, 0x83)};
+  t[ScanBackspace] = {K(8, ScanBackspace), K(8, ScanBackspace), K(0x7F, ScanBackspace),
+                      K(0, ScanBackspace)};
+  t[ScanTab] = {K(9, ScanTab), K(0, ScanTab), K(0, 0x94), K(0, 0xA5)};
+  for (int i = 0; QwertyRow[i]; ++i) {
+    t[static_cast<std::size_t>(ScanQ + i)] = LetterRow(QwertyRow[i], ScanQ + i);
+  }
+  t[ScanLeftBracket] = Punctuation('[', '{', K(0x1B, ScanLeftBracket), ScanLeftBracket);
+  t[ScanRightBracket] = Punctuation(']', '}', K(0x1D, ScanRightBracket), ScanRightBracket);
+  t[ScanEnter] = {K(13, ScanEnter), K(13, ScanEnter), K(10, ScanEnter), K(0, ScanEnter)};
+  for (int i = 0; HomeRow[i]; ++i) {
+    t[static_cast<std::size_t>(ScanA + i)] = LetterRow(HomeRow[i], ScanA + i);
+  }
+  t[ScanSemicolon] = Punctuation(';', ':', None, ScanSemicolon);
+  t[ScanApostrophe] = Punctuation('\'', '"', None, ScanApostrophe);
+  t[ScanGrave] = Punctuation('`', '~', None, ScanGrave);
+  t[ScanBackslash] = Punctuation('\\', '|', K(0x1C, ScanBackslash), ScanBackslash);
+  for (int i = 0; BottomRow[i]; ++i) {
+    t[static_cast<std::size_t>(ScanZ + i)] = LetterRow(BottomRow[i], ScanZ + i);
+  }
+  t[ScanComma] = Punctuation(',', '<', None, ScanComma);
+  t[ScanPeriod] = Punctuation('.', '>', None, ScanPeriod);
+  t[ScanSlash] = Punctuation('/', '?', None, ScanSlash);
+  t[ScanPadStar] = Punctuation('*', '*', K(0, 0x96), ScanPadStar);
+  t[ScanSpace] = {K(' ', ScanSpace), K(' ', ScanSpace), K(' ', ScanSpace), K(' ', ScanSpace)};
   for (int i = 0; i < 10; ++i) {
-    t[static_cast<std::size_t>(59 + i)] = FunctionRow(59 + i, 84 + i, 94 + i, 104 + i);
+    t[static_cast<std::size_t>(ScanF1 + i)] = FunctionRow(ScanF1 + i, 84 + i, 94 + i, 104 + i);
   }
-  t[71] = NavigationRow(71, 119, 151);  // Home
-  t[72] = NavigationRow(72, 141, 152);  // Up
-  t[73] = NavigationRow(73, 132, 153);  // PgUp
-  t[74] = {K('-', 74), K('-', 74), K(0, 0x8E), K(0, 74)};
-  t[75] = NavigationRow(75, 115, 155);  // Left
-  t[76] = {None, K('5', 76), K(0, 0x8F), None};
-  t[77] = NavigationRow(77, 116, 157);  // Right
-  t[78] = {K('+', 78), K('+', 78), K(0, 0x90), K(0, 78)};
-  t[79] = NavigationRow(79, 117, 159);  // End
-  t[80] = NavigationRow(80, 145, 160);  // Down
-  t[81] = NavigationRow(81, 118, 161);  // PgDn
-  t[82] = NavigationRow(82, 146, 162);  // Ins
-  t[83] = NavigationRow(83, 147, 163);  // Del
-  t[87] = FunctionRow(0x85, 0x87, 0x89, 0x8B);  // F11
-  t[88] = FunctionRow(0x86, 0x88, 0x8A, 0x8C);  // F12
+  t[ScanHome] = NavigationRow(ScanHome, 119, 151);
+  t[ScanUp] = NavigationRow(ScanUp, 141, 152);
+  t[ScanPgUp] = NavigationRow(ScanPgUp, 132, 153);
+  t[ScanPadMinus] = Punctuation('-', '-', K(0, 0x8E), ScanPadMinus);
+  t[ScanLeft] = NavigationRow(ScanLeft, 115, 155);
+  t[ScanPad5] = {None, K('5', ScanPad5), K(0, 0x8F), None};
+  t[ScanRight] = NavigationRow(ScanRight, 116, 157);
+  t[ScanPadPlus] = Punctuation('+', '+', K(0, 0x90), ScanPadPlus);
+  t[ScanEnd] = NavigationRow(ScanEnd, 117, 159);
+  t[ScanDown] = NavigationRow(ScanDown, 145, 160);
+  t[ScanPgDn] = NavigationRow(ScanPgDn, 118, 161);
+  t[ScanIns] = NavigationRow(ScanIns, 146, 162);
+  t[ScanDel] = NavigationRow(ScanDel, 147, 163);
+  t[ScanF11] = FunctionRow(0x85, 0x87, 0x89, 0x8B);
+  t[ScanF12] = FunctionRow(0x86, 0x88, 0x8A, 0x8C);
   return t;
 }
 
@@ -96,7 +108,7 @@ constexpr std::array<std::uint16_t, 128> BuildCharTable() {
   std::array<std::uint16_t, 128> chars{};
   for (auto& c : chars) c = None;
   for (int pass = 0; pass < 3; ++pass) {
-    for (std::size_t scan = 1; scan < 71; ++scan) {
+    for (std::size_t scan = ScanEsc; scan < ScanHome; ++scan) {
       const KeyRow& row = KeyTable[scan];
       std::uint16_t entry = pass == 0 ? row.Ctrl : pass == 1 ? row.Shifted : row.Plain;
       int character = entry & 0xFF;
@@ -119,13 +131,17 @@ struct NamedKey {
 };
 
 constexpr NamedKey KeyNames[] = {
-    {"esc", 1},     {"escape", 1},    {"backspace", 14}, {"tab", 15},     {"enter", 28},
-    {"return", 28}, {"space", 57},    {"home", 71},      {"up", 72},      {"pgup", 73},
-    {"pageup", 73}, {"left", 75},     {"right", 77},     {"end", 79},     {"down", 80},
-    {"pgdn", 81},   {"pagedown", 81}, {"ins", 82},       {"insert", 82},  {"del", 83},
-    {"delete", 83}, {"f1", 59},       {"f2", 60},        {"f3", 61},      {"f4", 62},
-    {"f5", 63},     {"f6", 64},       {"f7", 65},        {"f8", 66},      {"f9", 67},
-    {"f10", 68},    {"f11", 87},      {"f12", 88},
+    {"esc", ScanEsc},        {"escape", ScanEsc},     {"backspace", ScanBackspace},
+    {"tab", ScanTab},        {"enter", ScanEnter},    {"return", ScanEnter},
+    {"space", ScanSpace},    {"home", ScanHome},      {"up", ScanUp},
+    {"pgup", ScanPgUp},      {"pageup", ScanPgUp},    {"left", ScanLeft},
+    {"right", ScanRight},    {"end", ScanEnd},        {"down", ScanDown},
+    {"pgdn", ScanPgDn},      {"pagedown", ScanPgDn},  {"ins", ScanIns},
+    {"insert", ScanIns},     {"del", ScanDel},        {"delete", ScanDel},
+    {"f1", ScanF1},          {"f2", ScanF2},          {"f3", ScanF3},
+    {"f4", ScanF4},          {"f5", ScanF5},          {"f6", ScanF6},
+    {"f7", ScanF7},          {"f8", ScanF8},          {"f9", ScanF9},
+    {"f10", ScanF10},        {"f11", ScanF11},        {"f12", ScanF12},
 };
 
 std::string Lower(const std::string& text) {

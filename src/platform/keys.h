@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/scancode.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 // The emulated PC services: keyboard buffer, mouse driver, speaker, heap budget, clock,
 // environment, console and the pump that feeds them from the installed host.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace {
 
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (the real BIOS beeps).
 constexpr int KeyBufferSlots = 16;
+// The wait of a busy program's look at its input: long enough to be a waiting poll, at which
+// a host takes button changes, short enough to cost the work almost nothing.
+constexpr int BriefWaitMs = 1;
 
 struct KeyboardState {
   KeyStroke Buffer[KeyBufferSlots];
@@ -50,6 +54,8 @@ MouseDriver Mouse;
 HeapState Heap = {StandardHeapBudget, 0};
 PumpState Pumping;
 QuitHandler OnQuit = nullptr;
+// Set by the quit signals' handler, taken by the next Pump.
+volatile std::sig_atomic_t QuitSignalled = 0;
 
 void ResetMouse() {
   Mouse.MinX = 0;
@@ -67,6 +73,17 @@ bool BufferEmpty() { return Keyboard.Head == Keyboard.Tail; }
 
 void PresentIfDirty() {
   if (Video.Dirty && TheHost.Present) TheHost.Present();
+}
+
+void NoteQuitSignal(int) {
+  QuitSignalled = 1;
+  if (TheHost.WakeFromSignal) TheHost.WakeFromSignal();
+}
+
+void TakeQuitSignal() {
+  if (!QuitSignalled) return;
+  QuitSignalled = 0;
+  HostQuit();
 }
 
 }  // namespace
@@ -110,7 +127,11 @@ void HostButtons(std::uint16_t buttons) {
   Mouse.Buttons = buttons & 7;
 }
 
-void SetQuitHandler(QuitHandler handler) { OnQuit = handler; }
+QuitHandler SetQuitHandler(QuitHandler handler) {
+  const QuitHandler previous = OnQuit;
+  OnQuit = handler;
+  return previous;
+}
 
 void HostQuit() {
   ++Pumping.Deliveries;
@@ -122,16 +143,48 @@ void HostQuit() {
   std::exit(0);
 }
 
+void CatchQuitSignals() {
+  struct sigaction action{};
+  action.sa_handler = NoteQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // Interrupted reads and writes go on: the program ends at its next poll, not inside them.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // A signal ignored from the start stays ignored (nohup, a background job of a shell).
+    struct sigaction before{};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 // ---- The pump -------------------------------------------------------------------------------
 
-void Pump() {
+namespace {
+
+void PumpWaiting(int idleWaitMs) {
   PresentIfDirty();
   unsigned before = Pumping.Deliveries;
-  // Every loop of the program polls for input, so an idle one sleeps until the next event.
-  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : WaitUntilEvent);
+  if (TheHost.PollEvents) TheHost.PollEvents(Pumping.LastDelivered ? 0 : idleWaitMs);
+  TakeQuitSignal();
   Pumping.LastDelivered = Pumping.Deliveries != before;
   PresentIfDirty();
 }
+
+}  // namespace
+
+// Every loop of the program polls for input, so an idle one sleeps until the next event.
+void Pump() { PumpWaiting(WaitUntilEvent); }
+
+void PumpBriefly() { PumpWaiting(BriefWaitMs); }
+
+bool TakeBufferedKey(KeyStroke* key) {
+  if (BufferEmpty()) return false;
+  *key = Keyboard.Buffer[Keyboard.Head];
+  Keyboard.Head = (Keyboard.Head + 1) % KeyBufferSlots;
+  return true;
+}
+
+MouseState CurrentMouse() { return {Mouse.Buttons, DriverX(), DriverY()}; }
 
 // ---- Keyboard -------------------------------------------------------------------------------
 

@@ -104,10 +104,18 @@ std::string GetEnv(const std::string& name);  // empty when not set
 void WriteLine(const std::string& text);       // one line to standard output
 
 // ---- The pump -------------------------------------------------------------------------------
-// Takes pending host events into the keyboard and mouse state and presents the video memory
-// when it is dirty. When nothing changed since the previous call it waits for the next host
-// event, so that an idle polling loop sleeps. Every input read above calls it (the blocking
+// Takes pending host events into the keyboard and mouse state, runs the quit handler for a
+// quit signal received since the last call (CatchQuitSignals, host.h), and presents the video
+// memory when it is dirty. When nothing changed since the previous call it waits for the next
+// host event, so that an idle polling loop sleeps. Every input read above calls it (the blocking
 // key reads only while the buffer is empty), except CurrentShiftFlags.
 void Pump();
+
+// A long computation's look at its input, now and then: takes what the host has pending,
+// waiting at most a millisecond when nothing is, and presents the frame when it is dirty. The
+// reads after it use the state it left and never pump or wait again.
+void PumpBriefly();
+bool TakeBufferedKey(KeyStroke* key);  // removes the next key of the buffer, if there is one
+MouseState CurrentMouse();
 
 }  // namespace platform

@@ -175,6 +175,10 @@ bool ReadStep(const std::string& line, const std::vector<std::string>& words, bo
     if (apply) Idle(static_cast<int>(a));
     return true;
   }
+  if (word == "beeps" && words.size() == 2 && Number(words[1], 0, 1000000, &a)) {
+    if (apply) ExpectBeeps(static_cast<int>(a));
+    return true;
+  }
   if (word == "screenshot" && words.size() >= 2) {
     if (apply) Screenshot(RestOfLine(line));
     return true;

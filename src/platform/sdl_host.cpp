@@ -3,10 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <semaphore.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -28,49 +32,52 @@ constexpr int MaxBands = 8;
 
 constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScanTable() {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> t{};
-  constexpr std::uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  using namespace platform;
+  constexpr std::uint8_t Letters[26] = {ScanA, ScanB, ScanC, ScanD, ScanE, ScanF, ScanG, ScanH, ScanI,
+                                        ScanJ, ScanK, ScanL, ScanM, ScanN, ScanO, ScanP, ScanQ, ScanR,
+                                        ScanS, ScanT, ScanU, ScanV, ScanW, ScanX, ScanY, ScanZ};
   for (int i = 0; i < 26; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_A + i)] = Letters[i];
-  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_1 + i)] = static_cast<std::uint8_t>(2 + i);
-  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_F1 + i)] = static_cast<std::uint8_t>(59 + i);
-  t[SDL_SCANCODE_F11] = 87;
-  t[SDL_SCANCODE_F12] = 88;
-  t[SDL_SCANCODE_RETURN] = 28;
-  t[SDL_SCANCODE_ESCAPE] = 1;
-  t[SDL_SCANCODE_BACKSPACE] = 14;
-  t[SDL_SCANCODE_TAB] = 15;
-  t[SDL_SCANCODE_SPACE] = 57;
-  t[SDL_SCANCODE_MINUS] = 12;
-  t[SDL_SCANCODE_EQUALS] = 13;
-  t[SDL_SCANCODE_LEFTBRACKET] = 26;
-  t[SDL_SCANCODE_RIGHTBRACKET] = 27;
-  t[SDL_SCANCODE_BACKSLASH] = 43;
-  t[SDL_SCANCODE_NONUSHASH] = 43;
-  t[SDL_SCANCODE_SEMICOLON] = 39;
-  t[SDL_SCANCODE_APOSTROPHE] = 40;
-  t[SDL_SCANCODE_GRAVE] = 41;
-  t[SDL_SCANCODE_COMMA] = 51;
-  t[SDL_SCANCODE_PERIOD] = 52;
-  t[SDL_SCANCODE_SLASH] = 53;
-  t[SDL_SCANCODE_NONUSBACKSLASH] = 86;
-  t[SDL_SCANCODE_INSERT] = 82;
-  t[SDL_SCANCODE_HOME] = 71;
-  t[SDL_SCANCODE_PAGEUP] = 73;
-  t[SDL_SCANCODE_DELETE] = 83;
-  t[SDL_SCANCODE_END] = 79;
-  t[SDL_SCANCODE_PAGEDOWN] = 81;
-  t[SDL_SCANCODE_RIGHT] = 77;
-  t[SDL_SCANCODE_LEFT] = 75;
-  t[SDL_SCANCODE_DOWN] = 80;
-  t[SDL_SCANCODE_UP] = 72;
-  t[SDL_SCANCODE_KP_DIVIDE] = 53;
-  t[SDL_SCANCODE_KP_MULTIPLY] = 55;
-  t[SDL_SCANCODE_KP_MINUS] = 74;
-  t[SDL_SCANCODE_KP_PLUS] = 78;
-  t[SDL_SCANCODE_KP_ENTER] = 28;
-  constexpr std::uint8_t Keypad[10] = {79, 80, 81, 75, 76, 77, 71, 72, 73, 82};  // 1..9, 0
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_1 + i)] = static_cast<std::uint8_t>(Scan1 + i);
+  for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_F1 + i)] = static_cast<std::uint8_t>(ScanF1 + i);
+  t[SDL_SCANCODE_F11] = ScanF11;
+  t[SDL_SCANCODE_F12] = ScanF12;
+  t[SDL_SCANCODE_RETURN] = ScanEnter;
+  t[SDL_SCANCODE_ESCAPE] = ScanEsc;
+  t[SDL_SCANCODE_BACKSPACE] = ScanBackspace;
+  t[SDL_SCANCODE_TAB] = ScanTab;
+  t[SDL_SCANCODE_SPACE] = ScanSpace;
+  t[SDL_SCANCODE_MINUS] = ScanMinus;
+  t[SDL_SCANCODE_EQUALS] = ScanEquals;
+  t[SDL_SCANCODE_LEFTBRACKET] = ScanLeftBracket;
+  t[SDL_SCANCODE_RIGHTBRACKET] = ScanRightBracket;
+  t[SDL_SCANCODE_BACKSLASH] = ScanBackslash;
+  t[SDL_SCANCODE_NONUSHASH] = ScanBackslash;
+  t[SDL_SCANCODE_SEMICOLON] = ScanSemicolon;
+  t[SDL_SCANCODE_APOSTROPHE] = ScanApostrophe;
+  t[SDL_SCANCODE_GRAVE] = ScanGrave;
+  t[SDL_SCANCODE_COMMA] = ScanComma;
+  t[SDL_SCANCODE_PERIOD] = ScanPeriod;
+  t[SDL_SCANCODE_SLASH] = ScanSlash;
+  t[SDL_SCANCODE_NONUSBACKSLASH] = ScanExtraBackslash;
+  t[SDL_SCANCODE_INSERT] = ScanIns;
+  t[SDL_SCANCODE_HOME] = ScanHome;
+  t[SDL_SCANCODE_PAGEUP] = ScanPgUp;
+  t[SDL_SCANCODE_DELETE] = ScanDel;
+  t[SDL_SCANCODE_END] = ScanEnd;
+  t[SDL_SCANCODE_PAGEDOWN] = ScanPgDn;
+  t[SDL_SCANCODE_RIGHT] = ScanRight;
+  t[SDL_SCANCODE_LEFT] = ScanLeft;
+  t[SDL_SCANCODE_DOWN] = ScanDown;
+  t[SDL_SCANCODE_UP] = ScanUp;
+  t[SDL_SCANCODE_KP_DIVIDE] = ScanSlash;
+  t[SDL_SCANCODE_KP_MULTIPLY] = ScanPadStar;
+  t[SDL_SCANCODE_KP_MINUS] = ScanPadMinus;
+  t[SDL_SCANCODE_KP_PLUS] = ScanPadPlus;
+  t[SDL_SCANCODE_KP_ENTER] = ScanEnter;
+  constexpr std::uint8_t Keypad[10] = {ScanEnd,   ScanDown, ScanPgDn, ScanLeft, ScanPad5,
+                                       ScanRight, ScanHome, ScanUp,   ScanPgUp, ScanIns};  // 1..9, 0
   for (int i = 0; i < 10; ++i) t[static_cast<std::size_t>(SDL_SCANCODE_KP_1 + i)] = Keypad[i];
-  t[SDL_SCANCODE_KP_PERIOD] = 83;
+  t[SDL_SCANCODE_KP_PERIOD] = ScanDel;
   return t;
 }
 
@@ -81,6 +88,8 @@ struct PendingKey {
   bool Waiting;
   std::uint8_t Scan;
   platform::KeyModifier Modifier;
+  bool Unnamed;  // the layout gives the key no symbol SDL knows, as for a dead key
+  bool AfterNamedTaken;  // the key before it was taken by the input method though SDL names it
 };
 
 // Rows First..Last of the screen, of which columns Left..Right changed.
@@ -100,6 +109,7 @@ struct SdlState {
   SDL_Rect Windowed;  // where the borderless window came from
   bool SkipText;      // the key just delivered was a Ctrl or Alt combination; drop its text
   PendingKey Pending;
+  bool NamedKeyTaken;  // the last key was taken by the input method though SDL names it
   std::uint8_t ShiftFlags;
   int PointerX, PointerY;  // where the platform last heard the pointer is
   std::uint16_t Buttons;
@@ -295,11 +305,20 @@ void DeliverStroke(std::uint8_t scan, platform::KeyModifier modifier) {
   if (platform::KeyStrokeOf(scan, modifier, &key)) platform::HostKey(key.Char, key.Scan);
 }
 
-// A key that typed no text is delivered as the keyboard table gives it.
+// A key that typed no text is delivered as the keyboard table gives it, unless the table makes
+// it a character or the layout gives it no symbol: such a key was taken by the input method (a
+// dead key, also one under AltGr, or the start of a compose sequence), and what it makes comes
+// as the text of a later key.
 void ResolvePending() {
   if (!S.Pending.Waiting) return;
   S.Pending.Waiting = false;
-  DeliverStroke(S.Pending.Scan, S.Pending.Modifier);
+  platform::KeyStroke key{};
+  bool stroke = !S.Pending.Unnamed && platform::KeyStrokeOf(S.Pending.Scan, S.Pending.Modifier, &key);
+  if (stroke && (key.Char < ' ' || key.Char == 0x7F)) {
+    platform::HostKey(key.Char, key.Scan);
+    return;
+  }
+  S.NamedKeyTaken = !S.Pending.Unnamed;
 }
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -389,6 +408,8 @@ void ToggleFullscreen() {
 
 void KeyDown(const SDL_KeyboardEvent& e) {
   TakeShiftFlags();
+  bool afterNamedTaken = S.NamedKeyTaken;
+  S.NamedKeyTaken = false;
   SDL_Keymod mod = static_cast<SDL_Keymod>(e.keysym.mod);
   SDL_Scancode code = e.keysym.scancode;
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
@@ -406,8 +427,20 @@ void KeyDown(const SDL_KeyboardEvent& e) {
   platform::KeyModifier modifier = (mod & KMOD_RALT) ? platform::AltKey
                                    : (mod & KMOD_SHIFT) ? platform::ShiftKey
                                                         : platform::PlainKey;
-  S.Pending = {true, scan, modifier};
+  S.Pending = {true, scan, modifier, e.keysym.sym == SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN),
+               afterNamedTaken};
   S.SkipText = false;
+}
+
+// A space that types an apostrophe or a quote ends a dead key's sequence (SDL may have dropped
+// the dead key itself), unless the key before it was one SDL names, as in a compose sequence.
+// The desktop's table gives these ASCII stand-ins for the acute and the diaeresis; the
+// accents themselves are Latin-1 characters.
+std::uint8_t AccentOfDeadKey(std::uint8_t character) {
+  bool deadKeyAndSpace = S.Pending.Waiting && S.Pending.Scan == ScanTable[SDL_SCANCODE_SPACE] &&
+                         !S.Pending.AfterNamedTaken;
+  if (!deadKeyAndSpace) return character;
+  return character == '\'' ? 0xB4 : character == '"' ? 0xA8 : character;
 }
 
 // Text input is UTF-8; characters beyond Latin-1 have no key stroke.
@@ -424,7 +457,7 @@ void TextInput(const char* text) {
     if (extra) code &= 0x3Fu >> extra;
     for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) code = code << 6 | (*p++ & 0x3Fu);
     if (code > 0xFF) continue;
-    auto character = static_cast<std::uint8_t>(code);
+    std::uint8_t character = AccentOfDeadKey(static_cast<std::uint8_t>(code));
     std::uint8_t scan = S.Pending.Waiting ? S.Pending.Scan : platform::KeyStrokeForChar(character).Scan;
     S.Pending.Waiting = false;
     platform::HostKey(character, scan);
@@ -671,6 +704,55 @@ void Stop() {
   S.VideoUp = false;
 }
 
+// Video drivers that show nothing: SDL falls back to them when it finds no display.
+bool ShowsNothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Xlib's own handler for a lost connection calls exit, whose handlers talk to the dead
+// connection again and never return. This one says so and leaves at once.
+int DisplayLost(void*) {
+  constexpr char Message[] = "korvane: the connection to the display was lost\n";
+  ssize_t written = write(STDERR_FILENO, Message, sizeof Message - 1);
+  (void)written;
+  _exit(1);
+}
+
+// SDL loads Xlib itself; the handler goes into that very library, taken without loading it.
+void GuardXConnection() {
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IOErrorHandler = int (*)(void*);  // the Display* is not looked into
+  auto setHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler) setHandler(DisplayLost);
+  dlclose(xlib);
+}
+
+// A quit signal must end a waiting poll. Its handler may only post this semaphore; the thread
+// waiting on it pushes the event that wakes the poll (pushing takes locks and memory).
+sem_t SignalPosted;
+
+int PushWakeEvents(void*) {
+  for (;;) {
+    if (sem_wait(&SignalPosted) != 0) continue;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
+}
+
+void WakeFromSignal() { sem_post(&SignalPosted); }
+
+void CatchQuitSignalsAndWake() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  sem_init(&SignalPosted, 0, 0);
+  SDL_DetachThread(SDL_CreateThread(PushWakeEvents, "signal wake", nullptr));
+  platform::CatchQuitSignals();
+}
+
 }  // namespace
 
 DrawRect DrawRectFor(int outputWidth, int outputHeight) {
@@ -700,14 +782,24 @@ std::uint8_t PcScanCode(int sdlScancode) {
   return ScanTable[static_cast<std::size_t>(sdlScancode)];
 }
 
-void Start() {
+void Start(DisplayNeed need) {
   Stop();
   S = SdlState{};
   S.RefreshMs = 16;
   S.PointerX = VideoMemory::Width / 2;
   S.PointerY = VideoMemory::Height / 2;
+  // The quit signals are the platform's (CatchQuitSignals), not turned into SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   S.VideoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  if (S.VideoUp) {
+  if (S.VideoUp && need == VisibleDisplay && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    std::fprintf(stderr,
+                 "korvane: no display found (the video driver \"%s\" shows nothing); "
+                 "set DISPLAY or WAYLAND_DISPLAY to the display to use\n",
+                 SDL_GetCurrentVideoDriver());
+    SDL_Quit();
+    S.VideoUp = false;
+  } else if (S.VideoUp) {
+    GuardXConnection();
     static bool stopAtExit = (std::atexit(Stop), true);
     (void)stopAtExit;
     SDL_Rect usable{};
@@ -716,6 +808,7 @@ void Start() {
   } else {
     std::fprintf(stderr, "korvane: no display: %s\n", SDL_GetError());
   }
+  CatchQuitSignalsAndWake();
   platform::InstallHost({.Display = S.VideoUp ? platform::Vga16 : platform::NoAdapter,
                          .HasMouse = S.VideoUp,
                          .PollEvents = PollEvents,
@@ -725,7 +818,8 @@ void Start() {
                          .StopTone = StopTone,
                          .Sleep = Sleep,
                          .Clock = platform::SystemClock,
-                         .ModeChanged = ModeChanged});
+                         .ModeChanged = ModeChanged,
+                         .WakeFromSignal = WakeFromSignal});
   platform::ResetHeap(platform::StandardHeapBudget);
 }
 

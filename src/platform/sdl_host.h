@@ -22,9 +22,15 @@ int WindowScaleFor(int desktopWidth, int desktopHeight);
 void OutputToScreen(const DrawRect& rect, int outputX, int outputY, int* x, int* y);
 void ScreenToOutput(const DrawRect& rect, int x, int y, int* outputX, int* outputY);
 
-// Installs the SDL host. Without a usable display the host reports no display adapter, so
-// that the graphics start fails with its message; without a sound device it stays silent.
-void Start();
+// Whether a video driver that shows nothing (SDL's offscreen and dummy drivers) will do.
+// Only tests of the host itself take one; a program without a screen runs on the headless host.
+enum DisplayNeed : std::uint8_t { VisibleDisplay, AnyDisplay };
+
+// Installs the SDL host and catches the quit signals (host.h). Without a display that shows
+// something the host reports no display adapter, so that the graphics start fails with its
+// message, and says on standard error what is missing; without a sound device it stays silent.
+// When the X connection is lost the program ends at once with a message and exit code 1.
+void Start(DisplayNeed need = VisibleDisplay);
 
 // The SDL scan code (a USB usage) to the PC's scan code; 0 for keys the PC has not.
 std::uint8_t PcScanCode(int sdlScancode);

@@ -2,10 +2,10 @@
 #include "pointer/pointer.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "gfx/graph.h"
 #include "platform/pc.h"
+#include "platform/scancode.h"
 
 namespace pointer {
 
@@ -30,41 +30,21 @@ constexpr gfx::PointType PointerShape[7] = {{0, 0}, {9, 0}, {7, 2}, {9, 4},
 // Shift (either) or Caps Lock turns any button into the third and makes keyboard buttons stick.
 constexpr std::uint8_t StickyBits = platform::RightShiftBit | platform::LeftShiftBit | platform::CapsLockBit;
 
-constexpr std::uint8_t ScanLeft = 75, ScanRight = 77, ScanUp = 72, ScanDown = 80;
-constexpr std::uint8_t ScanHome = 71, ScanPgDn = 81, ScanPgUp = 73;
-constexpr std::uint8_t ScanEnter = 28, ScanSpace = 57, ScanEsc = 1;
-
 std::int16_t Plus(std::int16_t a, int b) {
   int sum = a + b;
   return static_cast<std::int16_t>(sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum);
 }
 
-// Keeps the viewport and colour of the caller and draws on the whole screen, clipped.
-struct ScreenDrawing {
-  gfx::ViewPortType View;
-  std::int16_t Colour;
-  ScreenDrawing() {
-    gfx::GetViewSettings(View);
-    Colour = gfx::GetColor();
-    gfx::SetViewPort(0, 0, gfx::GetMaxX(), gfx::GetMaxY(), true);
-  }
-  ~ScreenDrawing() {
-    gfx::SetViewPort(View.x1, View.y1, View.x2, View.y2, View.Clip);
-    gfx::SetColor(Colour);
-  }
-  ScreenDrawing(const ScreenDrawing&) = delete;
-  ScreenDrawing& operator=(const ScreenDrawing&) = delete;
-};
+// The arrow is drawn on the whole screen, clipped, and leaves the caller's drawing state as it
+// was (its fill style excepted).
+void UseWholeScreen() { gfx::SetViewPort(0, 0, gfx::GetMaxX(), gfx::GetMaxY(), true); }
 
 // The pointer's own block is taken like the toolkit's records: a shortage ends the program.
 void AllocateBackground() {
   if (PointerBackground) platform::HeapFree(PointerBackground, BackgroundSize);
   BackgroundSize = gfx::ImageSize(0, 0, 9, 9);
   PointerBackground = platform::HeapAlloc(BackgroundSize);
-  if (PointerBackground) return;
-  gfx::RestoreCrtMode();
-  platform::WriteLine("Out of memory");
-  std::exit(1);
+  if (PointerBackground == nullptr) gfx::OutOfMemory();
 }
 
 void PollMouse() {
@@ -79,16 +59,16 @@ void PollMouse() {
 // One key of the keyboard pointer; false when the key is not the pointer's.
 bool TakeKey(std::uint8_t scan) {
   switch (scan) {
-    case ScanLeft: MovePointer(Plus(CursorX, -PointerStep), CursorY); break;
-    case ScanRight: MovePointer(Plus(CursorX, PointerStep), CursorY); break;
-    case ScanUp: MovePointer(CursorX, Plus(CursorY, -PointerStep)); break;
-    case ScanDown: MovePointer(CursorX, Plus(CursorY, PointerStep)); break;
-    case ScanHome: PointerStep = 1; break;
-    case ScanPgDn: PointerStep = 8; break;
-    case ScanPgUp: PointerStep = 32; break;
-    case ScanEnter: PointerButtons ^= 1; break;
-    case ScanSpace: PointerButtons ^= 2; break;
-    case ScanEsc: PointerButtons ^= 4; break;
+    case platform::ScanLeft: MovePointer(Plus(CursorX, -PointerStep), CursorY); break;
+    case platform::ScanRight: MovePointer(Plus(CursorX, PointerStep), CursorY); break;
+    case platform::ScanUp: MovePointer(CursorX, Plus(CursorY, -PointerStep)); break;
+    case platform::ScanDown: MovePointer(CursorX, Plus(CursorY, PointerStep)); break;
+    case platform::ScanHome: PointerStep = 1; break;
+    case platform::ScanPgDn: PointerStep = 8; break;
+    case platform::ScanPgUp: PointerStep = 32; break;
+    case platform::ScanEnter: PointerButtons ^= 1; break;
+    case platform::ScanSpace: PointerButtons ^= 2; break;
+    case platform::ScanEsc: PointerButtons ^= 4; break;
     default: return false;
   }
   return true;
@@ -135,7 +115,8 @@ void StartPointer() {
 
 void ShowPointer() {
   if (PointerShown) return;
-  ScreenDrawing screen;
+  gfx::StateSaver keep;
+  UseWholeScreen();
   // The block is cut at the right and bottom edges, so it never reaches off the screen.
   gfx::GetImage(CursorX, CursorY, std::min(Plus(CursorX, 9), gfx::GetMaxX()),
                 std::min(Plus(CursorY, 9), gfx::GetMaxY()), PointerBackground);
@@ -148,7 +129,8 @@ void ShowPointer() {
 
 void HidePointer() {
   if (!PointerShown) return;
-  ScreenDrawing screen;
+  gfx::StateSaver keep;
+  UseWholeScreen();
   gfx::PutImage(CursorX, CursorY, PointerBackground, gfx::CopyPut);
   PointerShown = false;
 }

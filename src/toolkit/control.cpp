@@ -1,12 +1,9 @@
 // Creation of the toolkit's records with their defaults, and the item texts of lists.
 #include "toolkit/control.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "gfx/graph.h"
-#include "platform/pc.h"
-#include "toolkit/startup.h"
 
 namespace toolkit {
 
@@ -15,6 +12,16 @@ Control* LastCreated = nullptr;
 std::uint16_t LogBufferSize = 1000;
 std::int16_t DefaultFieldWidth = 16;
 std::uint32_t DefaultTag = 0;
+std::int16_t DefaultFillColor = 15;
+std::int16_t DefaultTextColor = 0;
+
+void ResetRecords() {
+  BuildWindow = nullptr;
+  LastCreated = nullptr;
+  LogBufferSize = 1000;
+  DefaultFieldWidth = 16;
+  DefaultTag = 0;
+}
 
 void NoAction(Control&) {}
 
@@ -22,17 +29,11 @@ std::string CutText(const std::string& text) {
   return text.size() > MaxTextLength ? text.substr(0, MaxTextLength) : text;
 }
 
-void OutOfMemory() {
-  gfx::RestoreCrtMode();
-  platform::WriteLine("Out of memory");
-  std::exit(1);
-}
-
 namespace {
 
 template <typename T>
 T* Checked(T* block) {
-  if (block == nullptr) OutOfMemory();
+  if (block == nullptr) gfx::OutOfMemory();
   return block;
 }
 

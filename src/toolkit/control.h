@@ -128,6 +128,13 @@ extern Control* LastCreated;   // the record most recently created; the target o
 extern std::uint16_t LogBufferSize;
 extern std::int16_t DefaultFieldWidth;
 extern std::uint32_t DefaultTag;
+// The colours a new record starts with; the palette sets them for the screen's colour depth.
+extern std::int16_t DefaultFillColor;
+extern std::int16_t DefaultTextColor;
+
+// The settings and the build state as at start (the default colours are the palette's). Records
+// made before are not freed: they live until the program ends.
+void ResetRecords();
 
 // ---- Operations -----------------------------------------------------------------------------
 Control* CreateControl(ControlKind kind);
@@ -137,11 +144,8 @@ void NoAction(Control& control);
 // Texts in records are cut to 60 characters.
 std::string CutText(const std::string& text);
 
-// Ends the program with an out-of-memory report: the one answer to a record, item text or log
-// buffer that cannot be allocated.
-[[noreturn]] void OutOfMemory();
-
-// Pixel arithmetic is done in int and stored back into the records' 16-bit fields.
-constexpr std::int16_t ToInt16(int value) { return static_cast<std::int16_t>(value); }
+// Pixel arithmetic is done in int and stored back into the records' 16-bit fields, keeping
+// the low 16 bits as the records always have (the graphics device clamps instead).
+constexpr std::int16_t WrapToInt16(int value) { return static_cast<std::int16_t>(value); }
 
 }  // namespace toolkit

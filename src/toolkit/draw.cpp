@@ -5,15 +5,15 @@
 #include <string>
 
 #include "gfx/graph.h"
-#include "toolkit/events.h"
-#include "toolkit/logpane.h"
+#include "toolkit/frame.h"
+#include "toolkit/geometry.h"
 #include "toolkit/numtext.h"
-#include "toolkit/startup.h"
-#include "toolkit/windows.h"
+#include "toolkit/palette.h"
 
 namespace toolkit {
 
 bool DrawingWindow = false;
+ControlProc ShowPaneText = NoAction;
 
 namespace {
 
@@ -25,16 +25,16 @@ std::string Leading(const std::string& text, int count) {
 
 void WriteText(std::int16_t colour, int x, int y, const std::string& text) {
   gfx::SetColor(colour);
-  gfx::OutTextXY(ToInt16(x), ToInt16(y), text);
+  gfx::OutTextXY(WrapToInt16(x), WrapToInt16(y), text);
 }
 
 // A corner handle: a stepped line from the first point through the other four, each stroke
 // light or dark.
 void DrawHandle(const int (&points)[5][2], const bool (&light)[4]) {
-  gfx::MoveTo(ToInt16(points[0][0]), ToInt16(points[0][1]));
+  gfx::MoveTo(WrapToInt16(points[0][0]), WrapToInt16(points[0][1]));
   for (int i = 0; i < 4; ++i) {
     gfx::SetColor(light[i] ? LightColor : DarkColor);
-    gfx::LineTo(ToInt16(points[i + 1][0]), ToInt16(points[i + 1][1]));
+    gfx::LineTo(WrapToInt16(points[i + 1][0]), WrapToInt16(points[i + 1][1]));
   }
 }
 
@@ -69,12 +69,12 @@ void DrawField(Control& f) {
     case RealField: f.Fld.ValueText = CutText(NumberText(f.Fld.RealValue)); break;
     case TextField: break;
   }
-  const int b = 8 * f.Fld.DisplayWidth + 4;
+  const int b = CharCell * f.Fld.DisplayWidth + 4;
   const int left = f.X + f.Width;
-  DrawBevel(ToInt16(left), ToInt16(f.Y + 10), ToInt16(b), 2, false, true);
-  gfx::Bar(ToInt16(left + 3), f.Y, ToInt16(left + b - 3), ToInt16(f.Y + 7));
+  DrawBevel(WrapToInt16(left), WrapToInt16(f.Y + 10), WrapToInt16(b), 2, false, true);
+  gfx::Bar(WrapToInt16(left + 3), f.Y, WrapToInt16(left + b - 3), WrapToInt16(f.Y + 7));
   WriteText(f.TextColor, left + 3, f.Y, Leading(f.Fld.ValueText, f.Fld.DisplayWidth));
-  f.Width = ToInt16(f.Width + b);
+  f.Width = WrapToInt16(f.Width + b);
 }
 
 std::uint16_t ChosenSet(const Control& c) {
@@ -87,9 +87,9 @@ void DrawChoice(Control& c) {
     const std::string& text = c.List.Items[i] != nullptr ? *c.List.Items[i] : std::string();
     const int w = TextPixels(text) + 5;
     const bool on = (chosen & ItemBit(i)) != 0;
-    DrawBevel(ToInt16(c.X + c.Width), c.Y, ToInt16(w - 1), c.Height, on, true);
+    DrawBevel(WrapToInt16(c.X + c.Width), c.Y, WrapToInt16(w - 1), c.Height, on, true);
     WriteText(c.TextColor, c.X + c.Width + 3, c.Y + 3, text);
-    c.Width = ToInt16(c.Width + w);
+    c.Width = WrapToInt16(c.Width + w);
   }
 }
 
@@ -99,54 +99,54 @@ Control& PaneWindow(const Control& c) { return TopWindow != nullptr ? *TopWindow
 // Canvases and log panes may stretch to the right and bottom edges of that window's client area.
 void StretchPane(Control& c) {
   const Control* top = &PaneWindow(c);
-  if (c.Pane.FillWidth) c.Width = ToInt16(top->Width - 10 - c.X);
-  if (c.Pane.FillHeight) c.Height = ToInt16(top->Height - 27 - c.Y);
+  if (c.Pane.FillWidth) c.Width = WrapToInt16(ClientWidth(*top) - c.X);
+  if (c.Pane.FillHeight) c.Height = WrapToInt16(ClientHeight(*top) - c.Y);
 }
 
 void DrawCanvas(Control& c) {
   gfx::SetColor(c.TextColor);
   gfx::SetFillStyle(gfx::SolidFill, c.FillColor);
   StretchPane(c);
-  gfx::Bar3D(c.X, c.Y, ToInt16(c.X + c.Width), ToInt16(c.Y + c.Height), 0, false);
+  gfx::Bar3D(c.X, c.Y, WrapToInt16(c.X + c.Width), WrapToInt16(c.Y + c.Height), 0, false);
   Control* top = &PaneWindow(c);
-  top->Win.ClientView = {ToInt16(top->X + c.X + 6), ToInt16(top->Y + c.Y + 23),
-                         ToInt16(top->X + c.X + c.Width + 4),
-                         ToInt16(top->Y + c.Y + c.Height + 21), 1};
+  // The canvas's callbacks draw inside its outline.
+  const ScreenPoint from = ClientToScreen(*top, c.X + 1, c.Y + 1);
+  const ScreenPoint to = ClientToScreen(*top, c.X + c.Width - 1, c.Y + c.Height - 1);
+  top->Win.ClientView = {WrapToInt16(from.x), WrapToInt16(from.y), WrapToInt16(to.x),
+                         WrapToInt16(to.y), 1};
   RunCallback(c.Action, c);
 }
 
 void DrawScrollArrows(int s, int y, int h) {
-  gfx::MoveTo(ToInt16(s + 5), ToInt16(y + 8));
+  gfx::MoveTo(WrapToInt16(s + 5), WrapToInt16(y + 8));
   gfx::SetColor(DarkColor);
   gfx::LineRel(6, 0);
   gfx::LineRel(-3, -6);
   gfx::LineRel(-3, 5);
   SetAreaFill(FaceColor);
-  gfx::FloodFill(ToInt16(s + 7), ToInt16(y + 5), DarkColor);
+  gfx::FloodFill(WrapToInt16(s + 7), WrapToInt16(y + 5), DarkColor);
   gfx::SetColor(LightColor);
-  gfx::Line(ToInt16(s + 5), ToInt16(y + 7), ToInt16(s + 8), ToInt16(y + 2));
+  gfx::Line(WrapToInt16(s + 5), WrapToInt16(y + 7), WrapToInt16(s + 8), WrapToInt16(y + 2));
 
-  gfx::MoveTo(ToInt16(s + 5), ToInt16(y + h - 8));
+  gfx::MoveTo(WrapToInt16(s + 5), WrapToInt16(y + h - 8));
   gfx::SetColor(LightColor);
   gfx::LineRel(6, 0);
   gfx::LineRel(-3, 6);
   gfx::LineRel(-3, -5);
   SetAreaFill(FaceColor);
-  gfx::FloodFill(ToInt16(s + 7), ToInt16(y + h - 5), LightColor);
+  gfx::FloodFill(WrapToInt16(s + 7), WrapToInt16(y + h - 5), LightColor);
   gfx::SetColor(DarkColor);
-  gfx::Line(ToInt16(s + 11), ToInt16(y + h - 8), ToInt16(s + 8), ToInt16(y + h - 2));
+  gfx::Line(WrapToInt16(s + 11), WrapToInt16(y + h - 8), WrapToInt16(s + 8),
+            WrapToInt16(y + h - 2));
 }
 
 void DrawLogPane(Control& p) {
   StretchPane(p);
-  p.Pane.TextAreaWidth = ToInt16(p.Width - 13);
+  p.Pane.TextAreaWidth = WrapToInt16(p.Width - 13);
   const int s = p.X + p.Pane.TextAreaWidth;
-  DrawBevel(ToInt16(s + 3), p.Y, 10, p.Height, true, true);
+  DrawBevel(WrapToInt16(s + 3), p.Y, 10, p.Height, true, true);
   DrawScrollArrows(s, p.Y, p.Height);
-  p.Pane.PenY = p.Height;
-  p.Pane.DrawIndex = p.Pane.TopIndex;
-  PageLimit = 1;
-  LogWrite(p, std::string());
+  ShowPaneText(p);
   UseClientArea(*p.Owner);
 }
 
@@ -158,41 +158,45 @@ void DrawBevel(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, b
   const std::int16_t bottomRight = sunken ? LightColor : DarkColor;
   if (filled) {
     SetAreaFill(sunken ? SunkenColor : FaceColor);
-    gfx::Bar(ToInt16(x + 1), ToInt16(y + 1), ToInt16(x + w - 1), ToInt16(y + h - 1));
+    gfx::Bar(WrapToInt16(x + 1), WrapToInt16(y + 1), WrapToInt16(x + w - 1),
+             WrapToInt16(y + h - 1));
   }
-  gfx::MoveTo(x, ToInt16(y + h));
+  gfx::MoveTo(x, WrapToInt16(y + h));
   gfx::SetColor(topLeft);
   gfx::LineTo(x, y);
-  gfx::LineTo(ToInt16(x + w), y);
+  gfx::LineTo(WrapToInt16(x + w), y);
   gfx::SetColor(bottomRight);
-  gfx::LineTo(ToInt16(x + w), ToInt16(y + h));
-  gfx::LineTo(x, ToInt16(y + h));
+  gfx::LineTo(WrapToInt16(x + w), WrapToInt16(y + h));
+  gfx::LineTo(x, WrapToInt16(y + h));
 }
 
 void DrawTitleBar(const Control& window) {
-  gfx::SetViewPort(window.X, window.Y, ToInt16(window.X + window.Width),
-                   ToInt16(window.Y + window.Height), true);
-  DrawBevel(5, 5, ToInt16(window.Width - 10), 12, true, true);
+  gfx::SetViewPort(window.X, window.Y, WrapToInt16(window.X + window.Width),
+                   WrapToInt16(window.Y + window.Height), true);
+  DrawBevel(WindowBorder, WindowBorder, WrapToInt16(window.Width - ClientMarginX), 12, true, true);
   gfx::SetTextJustify(gfx::CenterText, gfx::TopText);
-  WriteText(window.TextColor, window.Width / 2, 8, Leading(window.Text, (window.Width - 10) / 8));
+  WriteText(window.TextColor, window.Width / 2, 8,
+            Leading(window.Text, (window.Width - ClientMarginX) / CharCell));
   gfx::SetTextJustify(gfx::LeftText, gfx::TopText);
 }
+
+void ResetDrawing() { DrawingWindow = false; }
 
 void DrawControl(Control& control, bool pressed) {
   Control& c = control;
   if (c.Kind == Field || c.Kind == Choice) {
-    c.Width = ToInt16(TextPixels(c.Text) + 4);
+    c.Width = WrapToInt16(TextPixels(c.Text) + 4);
     if (DrawingWindow) WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);
   }
   switch (c.Kind) {
     case Window: DrawWindow(c); break;
     case Button:
-      c.Width = ToInt16(TextPixels(c.Text) + 4);
+      c.Width = WrapToInt16(TextPixels(c.Text) + 4);
       DrawBevel(c.X, c.Y, c.Width, c.Height, pressed, true);
       WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);
       break;
     case Label:
-      c.Width = ToInt16(TextPixels(c.Text) + 4);
+      c.Width = WrapToInt16(TextPixels(c.Text) + 4);
       WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);
       break;
     case Field: DrawField(c); break;

@@ -6,28 +6,25 @@
 
 #include "gfx/graph.h"
 #include "platform/pc.h"
+#include "platform/scancode.h"
 #include "toolkit/draw.h"
+#include "toolkit/geometry.h"
 #include "toolkit/numtext.h"
-#include "toolkit/startup.h"
+#include "toolkit/palette.h"
 
 namespace toolkit {
 
 bool InsertMode = false;
 std::string PreviousText;
 
+void ResetEditor() {
+  InsertMode = false;
+  PreviousText.clear();
+}
+
 namespace {
 
 constexpr int MaxLength = static_cast<int>(MaxTextLength);
-constexpr std::int16_t Cell = 8;  // the 8 x 8 default font
-
-enum ScanCode : std::uint8_t {
-  HomeKey = 71,
-  LeftKey = 75,
-  RightKey = 77,
-  EndKey = 79,
-  InsKey = 82,
-  DelKey = 83,
-};
 
 enum CharCode : std::uint8_t {
   BackspaceKey = 8,
@@ -57,7 +54,7 @@ void DrawLine(const LineState& e, std::int16_t x, std::int16_t y, std::int16_t w
   gfx::MoveTo(x, y);
   for (int i = e.First; i - e.First < width && (i <= length || i == e.Cursor); ++i) {
     const std::int16_t cx = gfx::GetX();
-    gfx::Bar(cx, y, ToInt16(cx + Cell - 1), ToInt16(y + Cell - 1));
+    gfx::Bar(cx, y, WrapToInt16(cx + CharCell - 1), WrapToInt16(y + CharCell - 1));
     char glyph = i <= length ? e.Text[static_cast<std::size_t>(i - 1)] : '_';
     if (i == e.Cursor) {
       gfx::SetColor(InsertMode ? InsertColor : OverwriteColor);
@@ -67,8 +64,8 @@ void DrawLine(const LineState& e, std::int16_t x, std::int16_t y, std::int16_t w
     }
     gfx::OutText(std::string(1, glyph));
   }
-  const std::int16_t right = ToInt16(x + Cell * width - 1);
-  if (gfx::GetX() <= right) gfx::Bar(gfx::GetX(), y, right, ToInt16(y + Cell - 1));
+  const std::int16_t right = WrapToInt16(x + CharCell * width - 1);
+  if (gfx::GetX() <= right) gfx::Bar(gfx::GetX(), y, right, WrapToInt16(y + CharCell - 1));
 }
 
 void TypeCharacter(LineState& e, char c) {
@@ -87,16 +84,16 @@ void TypeCharacter(LineState& e, char c) {
 void ExtendedKey(LineState& e, std::uint8_t scan) {
   const int length = Length(e.Text);
   switch (scan) {
-    case HomeKey: e.Cursor = 1; break;
-    case LeftKey:
+    case platform::ScanHome: e.Cursor = 1; break;
+    case platform::ScanLeft:
       if (e.Cursor > 1) --e.Cursor;
       break;
-    case RightKey:
+    case platform::ScanRight:
       if (e.Cursor <= length && e.Cursor < MaxLength) ++e.Cursor;
       break;
-    case EndKey: e.Cursor = length + 1; break;
-    case InsKey: InsertMode = !InsertMode; break;
-    case DelKey:
+    case platform::ScanEnd: e.Cursor = length + 1; break;
+    case platform::ScanIns: InsertMode = !InsertMode; break;
+    case platform::ScanDel:
       if (e.Cursor <= length) e.Text.erase(static_cast<std::size_t>(e.Cursor - 1), 1);
       break;
     default: break;
@@ -165,15 +162,19 @@ void EditLine(std::string& text, std::int16_t x, std::int16_t y, std::int16_t cu
 
 void EditField(Control& field) {
   FieldPart& f = field.Fld;
-  const std::int16_t x = ToInt16(field.X + gfx::TextWidth(field.Text) + 7);
+  const std::int16_t x = WrapToInt16(field.X + TextPixels(field.Text) + 7);
   int cursor = Length(f.ValueText) + 1;
   for (;;) {
-    EditLine(f.ValueText, x, field.Y, ToInt16(cursor), f.DisplayWidth);
+    EditLine(f.ValueText, x, field.Y, WrapToInt16(cursor), f.DisplayWidth);
     if (f.ValueType == TextField) break;
     const int error = ParseFieldValue(field);
     if (error == 0) break;
     cursor = error;
   }
+  // The editor's cells reach one column further right than the value the Field draws: the
+  // whole width the editor used is cleared, so no part of its cursor stays behind.
+  gfx::Bar(x, field.Y, WrapToInt16(x + CharCell * f.DisplayWidth - 1),
+           WrapToInt16(field.Y + CharCell - 1));
   DrawControl(field, false);
 }
 

@@ -17,4 +17,6 @@ void EditLine(std::string& text, std::int16_t x, std::int16_t y, std::int16_t cu
 // The left press on a Field: edit until the text is acceptable, store the value, redraw.
 void EditField(Control& field);
 
+void ResetEditor();  // overwrite mode, no previous text
+
 }  // namespace toolkit

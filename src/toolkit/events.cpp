@@ -1,4 +1,4 @@
-// The event loop, its dispatch by pointer position, and the frame callbacks run in.
+// The event loop and its dispatch by pointer position to controls, windows and menus.
 #include "toolkit/events.h"
 
 #include "gfx/graph.h"
@@ -6,9 +6,10 @@
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
 #include "toolkit/edit.h"
+#include "toolkit/frame.h"
+#include "toolkit/geometry.h"
 #include "toolkit/logpane.h"
 #include "toolkit/menu.h"
-#include "toolkit/startup.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
@@ -30,14 +31,14 @@ using pointer::PointerButtons;
 using pointer::PointerX;
 using pointer::PointerY;
 
-std::int16_t ButtonEvent(int before, int after) { return ToInt16(1000 + 10 * before + after); }
+std::int16_t ButtonEvent(int before, int after) { return WrapToInt16(1000 + 10 * before + after); }
 
 void ReadEvent() {
   EventCode = -1;
   while (EventCode < 0) {
     if (pointer::KeyWaiting()) {
       const std::uint8_t key = platform::ReadKey();
-      EventCode = key == 0 ? ToInt16(2000 + platform::ReadKey()) : key;
+      EventCode = key == 0 ? WrapToInt16(2000 + platform::ReadKey()) : key;
       continue;
     }
     const std::int16_t x = PointerX;
@@ -71,7 +72,9 @@ Control* WindowUnderPointer() {
 // creation order wins where controls overlap.
 Control* ControlUnderPointer(Control& w) {
   if (&w != TopWindow) return nullptr;
-  if (EventX < 0 || EventX > w.Width - 10 || EventY < 0 || EventY > w.Height - 27) return nullptr;
+  if (EventX < 0 || EventX > ClientWidth(w) || EventY < 0 || EventY > ClientHeight(w)) {
+    return nullptr;
+  }
   for (Control* c = w.Next; c != nullptr; c = c->Next) {
     if (Holds(*c, EventX, EventY)) return c;
   }
@@ -90,7 +93,7 @@ void PressChoice(Control& c) {
     x += (text != nullptr ? TextPixels(*text) : 0) + 5;
   } while (x < EventX && item < c.List.ItemCount && item < MaxItems);
   if (c.List.OneOf) {
-    c.List.Selection = ToInt16(item);
+    c.List.Selection = WrapToInt16(item);
   } else {
     c.List.Selection =
         static_cast<std::int16_t>(static_cast<std::uint16_t>(c.List.Selection) ^ ItemBit(item));
@@ -108,8 +111,8 @@ void PressButton(Control& c) {
 
 void DispatchToControl(Control& w, Control& c) {
   UseClientArea(w);
-  EventX = ToInt16(EventX - c.X);
-  EventY = ToInt16(EventY - c.Y);
+  EventX = WrapToInt16(EventX - c.X);
+  EventY = WrapToInt16(EventY - c.Y);
   if (EventCode == LeftPress) {
     pointer::HidePointer();
     switch (c.Kind) {
@@ -117,7 +120,7 @@ void DispatchToControl(Control& w, Control& c) {
       case Field: EditField(c); break;
       case Choice: PressChoice(c); break;
       case LogPane:
-        if (EventX > c.Width - 11) ScrollClick(c);
+        if (EventX > c.Width - 11) ScrollClick(c, EventX, EventY);
         break;
       case Label:
       case Canvas:
@@ -148,8 +151,8 @@ struct Edges {
 };
 
 bool InBorderBand(const Control& w) {
-  return PointerX < w.X + 5 || PointerY < w.Y + 5 || PointerX > w.X + w.Width - 5 ||
-         PointerY > w.Y + w.Height - 5;
+  return PointerX < w.X + WindowBorder || PointerY < w.Y + WindowBorder ||
+         PointerX > w.X + w.Width - WindowBorder || PointerY > w.Y + w.Height - WindowBorder;
 }
 
 Edges EdgesNearPointer(const Control& w) {
@@ -158,7 +161,7 @@ Edges EdgesNearPointer(const Control& w) {
 }
 
 void DrawOutline(const Frame& f) {
-  gfx::Rectangle(f.x, f.y, ToInt16(f.x + f.w), ToInt16(f.y + f.h));
+  gfx::Rectangle(f.x, f.y, WrapToInt16(f.x + f.w), WrapToInt16(f.y + f.h));
 }
 
 // Follows the pointer with an XOR outline until the buttons are released.
@@ -174,18 +177,18 @@ Frame DragOutline(const Control& w, bool resize, const Edges& edges) {
     if (dx == 0 && dy == 0) continue;
     DrawOutline(f);
     if (!resize) {
-      f.x = ToInt16(f.x + dx);
-      f.y = ToInt16(f.y + dy);
+      f.x = WrapToInt16(f.x + dx);
+      f.y = WrapToInt16(f.y + dy);
     } else {
-      if (edges.right) f.w = ToInt16(f.w + dx);
-      if (edges.bottom) f.h = ToInt16(f.h + dy);
+      if (edges.right) f.w = WrapToInt16(f.w + dx);
+      if (edges.bottom) f.h = WrapToInt16(f.h + dy);
       if (edges.left) {
-        f.x = ToInt16(f.x + dx);
-        f.w = ToInt16(f.w - dx);
+        f.x = WrapToInt16(f.x + dx);
+        f.w = WrapToInt16(f.w - dx);
       }
       if (edges.top) {
-        f.y = ToInt16(f.y + dy);
-        f.h = ToInt16(f.h - dy);
+        f.y = WrapToInt16(f.y + dy);
+        f.h = WrapToInt16(f.h - dy);
       }
     }
     DrawOutline(f);
@@ -219,13 +222,15 @@ void MoveWindowTo(Control& w, const Frame& f) {
   w.Height = f.h;
   if (NeedSaveUnder) {
     if (w.Win.SavedUnder == nullptr) w.Win.SavedUnder = spare;
-    GrabStrips(w.X, w.Y, ToInt16(w.X + w.Width), ToInt16(w.Y + w.Height), *w.Win.SavedUnder);
+    GrabStrips(w.X, w.Y, WrapToInt16(w.X + w.Width), WrapToInt16(w.Y + w.Height),
+               *w.Win.SavedUnder);
   }
   PutStrips(f.x, f.y, *image, gfx::CopyPut);
   ViewRecord& v = w.Win.ClientView;
   const int dx = f.x - x0;
   const int dy = f.y - y0;
-  v = {ToInt16(v.x1 + dx), ToInt16(v.y1 + dy), ToInt16(v.x2 + dx), ToInt16(v.y2 + dy), v.Clip};
+  v = {WrapToInt16(v.x1 + dx), WrapToInt16(v.y1 + dy), WrapToInt16(v.x2 + dx),
+       WrapToInt16(v.y2 + dy), v.Clip};
   FreeStripSet(image);
 }
 
@@ -246,16 +251,20 @@ void MoveOrResize(Control& w) {
   const bool resize = w.Win.Resizable && InBorderBand(w);
   const Edges edges = EdgesNearPointer(w);
   UseFullScreen();
-  gfx::SetColor(DefaultFillColor);
-  gfx::SetWriteMode(gfx::XORPut);
-  pointer::HidePointer();
-  Frame f = DragOutline(w, resize, edges);
-  gfx::SetWriteMode(gfx::CopyPut);
+  Frame f{};
+  {
+    gfx::StateSaver outline;  // the outline's colour and XOR mode last as long as the drag
+    gfx::SetColor(DefaultFillColor);
+    gfx::SetWriteMode(gfx::XORPut);
+    pointer::HidePointer();
+    f = DragOutline(w, resize, edges);
+  }
   if (f.x == w.X && f.y == w.Y && f.w == w.Width && f.h == w.Height) return;
 
   ClampToScreen(f.x, f.y, f.w, f.h, w.Win.MinWidth, w.Win.MinHeight);
   NeedSaveUnder = OverlapsBelow(w, f.x, f.y, f.w, f.h);
-  const std::int32_t newSize = StripSetSize(f.x, f.y, ToInt16(f.x + f.w), ToInt16(f.y + f.h));
+  const std::int32_t newSize =
+      StripSetSize(f.x, f.y, WrapToInt16(f.x + f.w), WrapToInt16(f.y + f.h));
   MemoryOk = MayLay(w, resize, newSize);
   if (!MemoryOk) {
     MemoryBeep();
@@ -289,8 +298,9 @@ void Dispatch() {
   for (;;) {
     Control* w = WindowUnderPointer();
     if (w == nullptr) return;
-    EventX = ToInt16(PointerX - w->X - 5);
-    EventY = ToInt16(PointerY - w->Y - 22);
+    const ScreenPoint at = ScreenToClient(*w, PointerX, PointerY);
+    EventX = WrapToInt16(at.x);
+    EventY = WrapToInt16(at.y);
     HitControl = ControlUnderPointer(*w);
     if (HitControl != nullptr) {
       DispatchToControl(*w, *HitControl);
@@ -321,24 +331,13 @@ void RunEventLoop(Control& window) {
   }
 }
 
-void RunCallback(ControlProc callback, Control& control) {
-  if (callback == NoAction) return;
-  gfx::ViewPortType view;
-  gfx::GetViewSettings(view);
-  UseTopClientView();
-  pointer::HidePointer();
-  callback(control);
-  gfx::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.Clip);
-  gfx::SetTextStyle(gfx::DefaultFont, gfx::HorizDir, 1);
-  gfx::SetTextJustify(gfx::LeftText, gfx::TopText);
-  gfx::SetLineStyle(gfx::SolidLn, 0, gfx::NormWidth);
-  gfx::SetWriteMode(gfx::CopyPut);
-}
-
-void WaitButtonsUp() {
-  do {
-    pointer::PollPointer();
-  } while (PointerButtons != 0);
+void ResetEvents() {
+  EventCode = 0;
+  EventButtons = 0;
+  EventX = 0;
+  EventY = 0;
+  HitControl = nullptr;
+  EventHook = NoHook;
 }
 
 }  // namespace toolkit

@@ -1,5 +1,5 @@
 // The event loop: one integer event code per key, pointer move or button change, dispatched
-// to the control or window under the pointer; and the frame every callback runs in.
+// to the control or window under the pointer.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ extern HookProc EventHook;
 void NoHook();
 
 void RunEventLoop(Control& window);
-void RunCallback(ControlProc callback, Control& control);
-void WaitButtonsUp();
+
+void ResetEvents();  // no event yet, no hook
 
 }  // namespace toolkit

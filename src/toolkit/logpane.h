@@ -17,7 +17,13 @@ std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to
 
 void LogWrite(Control& pane, const std::string& text);
 void TurnPage(Control& pane);
-// A left press on the pane, at EventX, EventY from its corner: scrolls when it is on the bar.
-void ScrollClick(Control& pane);
+// A left press on the pane at (x, y) from its corner: scrolls when it is on the bar.
+void ScrollClick(Control& pane, int x, int y);
+// Draws the page that starts at the pane's TopIndex, raising its window first when it is not
+// on top. Drawing a pane shows its text this way (draw.h, ShowPaneText).
+void ShowPage(Control& pane);
+
+// The page limit and tab width as at start; installs ShowPage as the drawing of a pane's text.
+void ResetLogPane();
 
 }  // namespace toolkit

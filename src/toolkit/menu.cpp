@@ -9,14 +9,19 @@
 #include "platform/pc.h"
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
-#include "toolkit/events.h"
-#include "toolkit/startup.h"
+#include "toolkit/frame.h"
+#include "toolkit/geometry.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
 
 Control* RootMenu = nullptr;
 Control* ChosenMenu = nullptr;
+
+void ResetMenus() {
+  RootMenu = nullptr;
+  ChosenMenu = nullptr;
+}
 
 namespace {
 
@@ -46,29 +51,32 @@ std::int16_t MenuWidth(const Control& menu) {
   for (int i = 1; i <= menu.List.ItemCount; ++i) {
     longest = std::max(longest, ItemText(menu, i).size());
   }
-  return ToInt16(8 * static_cast<int>(longest) + 4 + (HasSubmenus(menu) ? MarkColumn : 0));
+  return WrapToInt16(CharCell * static_cast<int>(longest) + 4 +
+                     (HasSubmenus(menu) ? MarkColumn : 0));
 }
 
-std::int16_t MenuHeight(const Control& menu) { return ToInt16(8 * menu.List.ItemCount + 16); }
+std::int16_t MenuHeight(const Control& menu) {
+  return WrapToInt16(CharCell * menu.List.ItemCount + 16);
+}
 
-std::int16_t ItemRow(std::int16_t y, int i) { return ToInt16(y + 8 * i + 7); }
+std::int16_t ItemRow(std::int16_t y, int i) { return WrapToInt16(y + CharCell * i + 7); }
 
 void DrawItem(const Control& menu, std::int16_t x, std::int16_t y, int i, bool highlighted) {
   gfx::SetColor(highlighted ? DefaultFillColor : DefaultTextColor);
-  gfx::OutTextXY(ToInt16(x + 3), ItemRow(y, i), ItemText(menu, i));
+  gfx::OutTextXY(WrapToInt16(x + 3), ItemRow(y, i), ItemText(menu, i));
 }
 
 void DrawMenu(const Control& menu, std::int16_t x, std::int16_t y, std::int16_t w,
               std::int16_t h) {
   DrawBevel(x, y, w, h, false, true);
-  DrawBevel(ToInt16(x + 3), ToInt16(y + 11), ToInt16(w - 6), 2, false, true);
+  DrawBevel(WrapToInt16(x + 3), WrapToInt16(y + 11), WrapToInt16(w - 6), 2, false, true);
   gfx::SetColor(menu.TextColor);
-  gfx::OutTextXY(ToInt16(x + 3), ToInt16(y + 3), menu.Text);
+  gfx::OutTextXY(WrapToInt16(x + 3), WrapToInt16(y + 3), menu.Text);
   for (int i = 1; i <= menu.List.ItemCount; ++i) {
     DrawItem(menu, x, y, i, i == menu.List.Selection);
     if (menu.List.Submenus[i] != nullptr) {
       gfx::SetColor(DefaultTextColor);
-      gfx::OutTextXY(ToInt16(x + w - 8), ItemRow(y, i), ">");
+      gfx::OutTextXY(WrapToInt16(x + w - 8), ItemRow(y, i), ">");
     }
   }
 }
@@ -76,7 +84,7 @@ void DrawMenu(const Control& menu, std::int16_t x, std::int16_t y, std::int16_t 
 // The item row under the pointer, or 0 when the pointer is not on one.
 int ItemUnderPointer(const Control& menu, std::int16_t x, std::int16_t y, std::int16_t w) {
   if (!(x < pointer::PointerX && pointer::PointerX < x + w)) return 0;
-  const int i = (pointer::PointerY - y - 7) / 8;
+  const int i = (pointer::PointerY - y - 7) / CharCell;
   return (i < 1 || i > menu.List.ItemCount) ? 0 : i;
 }
 
@@ -85,7 +93,7 @@ void FollowPointer(Control& menu, std::int16_t x, std::int16_t y, std::int16_t w
   if (i == 0 || i == menu.List.Selection) return;
   pointer::HidePointer();
   if (menu.List.Selection != 0) DrawItem(menu, x, y, menu.List.Selection, false);
-  menu.List.Selection = ToInt16(i);
+  menu.List.Selection = WrapToInt16(i);
   DrawItem(menu, x, y, i, true);
   pointer::ShowPointer();
 }
@@ -121,8 +129,7 @@ void ShowPopup(Control& menu) {
   pointer::ShowPointer();
   WaitButtonsUp();
 
-  gfx::ViewPortType kept;
-  gfx::GetViewSettings(kept);
+  gfx::StateSaver keep;
   UseFullScreen();
 
   std::int16_t x = pointer::PointerX;
@@ -131,13 +138,14 @@ void ShowPopup(Control& menu) {
   std::int16_t h = MenuHeight(menu);
   ClampToScreen(x, y, w, h, MinMenuWidth, MinMenuHeight);
 
-  if (platform::MaxAvail() - MemoryReserve < StripSetSize(x, y, ToInt16(x + w), ToInt16(y + h))) {
+  const std::int32_t size = StripSetSize(x, y, WrapToInt16(x + w), WrapToInt16(y + h));
+  if (platform::MaxAvail() - MemoryReserve < size) {
     MemoryBeep();
     if (RootMenu == &menu) RootMenu = nullptr;
   } else {
     StripSet* under = NewStripSet(w, h);
     pointer::HidePointer();
-    GrabStrips(x, y, ToInt16(x + w), ToInt16(y + h), *under);
+    GrabStrips(x, y, WrapToInt16(x + w), WrapToInt16(y + h), *under);
     DrawMenu(menu, x, y, w, h);
     pointer::ShowPointer();
     TrackMenu(menu, x, y, w);
@@ -149,7 +157,6 @@ void ShowPopup(Control& menu) {
       if (ChosenMenu != nullptr) RunCallback(ChosenMenu->Action, *ChosenMenu);
     }
   }
-  gfx::SetViewPort(kept.x1, kept.y1, kept.x2, kept.y2, kept.Clip);
 }
 
 }  // namespace toolkit

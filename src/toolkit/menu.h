@@ -10,4 +10,6 @@ extern Control* ChosenMenu;  // the menu in which an item was chosen, or none
 
 void ShowPopup(Control& menu);
 
+void ResetMenus();  // no menu open, none chosen
+
 }  // namespace toolkit

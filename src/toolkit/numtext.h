@@ -13,6 +13,25 @@ std::string FixedText(long double x, std::int16_t width, std::int16_t decimals);
 std::string IntegerText(std::int32_t n, std::int16_t width);
 std::string NumberText(long double x);
 
+// The grammar of numbers typed into Fields and stored in the values file: an optional sign
+// ("+" or "-"), digits with an optional decimal point and fraction, and an optional exponent
+// ("E" or "e", an optional sign, digits). The two readers differ only in these settings.
+struct NumberGrammar {
+  bool PointAlone;    // a mantissa of a point without digits is the value 0
+  int ExponentLimit;  // exponents from this one up are refused; 0: any exponent
+};
+
+// What ScanNumber found in a text: its value, or the index of the first character that does
+// not fit (the start of the mantissa or of the exponent when the value is not finite).
+struct ScannedNumber {
+  bool IsNumber;
+  std::size_t Stop;
+  long double Value;  // 0 unless IsNumber
+};
+
+// Reads the characters of text from start to its end as one number of the grammar.
+ScannedNumber ScanNumber(const std::string& text, std::size_t start, const NumberGrammar& grammar);
+
 // The parse of an edited Field: 0 on success, else the 1-based position of the first
 // character that does not fit (value 0 then).
 int ParseReal(const std::string& text, long double& value);

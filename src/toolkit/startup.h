@@ -1,27 +1,20 @@
-// Graphics start-up and the colour scheme: the palette entries of the toolkit, chosen for the
-// screen's colour depth, and the one way the toolkit fills a one-colour area.
+// Graphics start-up, and the one reset of the whole toolkit that it begins with.
 #pragma once
 
 #include <cstdint>
 
+#include "toolkit/palette.h"
+#include "toolkit/windows.h"
+
 namespace toolkit {
 
-extern std::int16_t FaceColor;
-extern std::int16_t SunkenColor;
-extern std::int16_t LightColor;
-extern std::int16_t DarkColor;
-extern std::int16_t DefaultFillColor;
-extern std::int16_t DefaultTextColor;
-extern std::int16_t OverwriteColor;
-extern std::int16_t EditTextColor;
-extern std::int16_t InsertColor;
-extern std::int16_t DesktopColor;
-extern std::int16_t DesktopPattern;
-
-extern const std::uint8_t GreyPattern[8];
-extern bool PreserveDesktop;  // set before StartGraphics to keep the screen as InitGraph left it
-
+// Starts graphics (a failed start ends the program with the device's message), the pointer and
+// the palette for the screen's colour depth, after a reset of the whole toolkit; paints the
+// desktop unless PreserveDesktop is set.
 void StartGraphics(std::int16_t driver, std::int16_t mode);
-void SetAreaFill(std::int16_t colour);
+
+// Every module of the toolkit back to its start state: records, palette, top window, drawing,
+// windows, editor, menus, log pane and events. PreserveDesktop is left as it is set.
+void ResetToolkit();
 
 }  // namespace toolkit

@@ -7,15 +7,22 @@
 #include "platform/pc.h"
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
-#include "toolkit/events.h"
-#include "toolkit/startup.h"
+#include "toolkit/frame.h"
+#include "toolkit/geometry.h"
+#include "toolkit/palette.h"
 
 namespace toolkit {
 
-Control* TopWindow = nullptr;  // TopWindow->Win.Above is always the bottom window
 bool MemoryOk = true;
 bool NeedSaveUnder = false;
 bool ExitRequested = false;
+bool PreserveDesktop = false;
+
+void ResetWindows() {
+  MemoryOk = true;
+  NeedSaveUnder = false;
+  ExitRequested = false;
+}
 
 namespace {
 
@@ -25,7 +32,7 @@ namespace {
 // here is the program's out-of-memory stop.
 void* TakeBlock(std::int32_t bytes) {
   void* block = platform::HeapAlloc(bytes);
-  if (block == nullptr) OutOfMemory();
+  if (block == nullptr) gfx::OutOfMemory();
   return block;
 }
 
@@ -39,20 +46,8 @@ std::uint16_t BlockBytes(const StripSet& set, int i) {
   return i == set.FullStrips ? set.LastStripBytes : set.StripBytes;
 }
 
-// Keeps the viewport and sets it back when the scope ends.
-class ViewKeeper {
- public:
-  ViewKeeper() { gfx::GetViewSettings(view_); }
-  ~ViewKeeper() { gfx::SetViewPort(view_.x1, view_.y1, view_.x2, view_.y2, view_.Clip); }
-  ViewKeeper(const ViewKeeper&) = delete;
-  ViewKeeper& operator=(const ViewKeeper&) = delete;
-
- private:
-  gfx::ViewPortType view_;
-};
-
-std::int16_t Right(const Control& w) { return ToInt16(w.X + w.Width); }
-std::int16_t Bottom(const Control& w) { return ToInt16(w.Y + w.Height); }
+std::int16_t Right(const Control& w) { return WrapToInt16(w.X + w.Width); }
+std::int16_t Bottom(const Control& w) { return WrapToInt16(w.Y + w.Height); }
 
 Control& BottomWindow() { return *TopWindow->Win.Above; }
 
@@ -74,10 +69,10 @@ void PlacePointerHome(const Control& w) {
   const Control* home = w.Win.PointerHome;
   if (home == nullptr) return;
   if (home == &w) {
-    pointer::MovePointer(ToInt16(w.X + w.Width / 2), ToInt16(w.Y + 11));
+    pointer::MovePointer(WrapToInt16(w.X + w.Width / 2), WrapToInt16(w.Y + 11));
   } else {
-    pointer::MovePointer(ToInt16(w.X + 5 + home->X + home->Width / 2),
-                         ToInt16(w.Y + 22 + home->Y + 6));
+    const ScreenPoint p = ClientToScreen(w, home->X + home->Width / 2, home->Y + 6);
+    pointer::MovePointer(WrapToInt16(p.x), WrapToInt16(p.y));
   }
 }
 
@@ -87,19 +82,19 @@ void PlacePointerHome(const Control& w) {
 
 std::int32_t StripSetSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   const int n = (y2 - y1) / StripHeight;
-  const std::int32_t s = gfx::ImageSize(x1, y1, x2, ToInt16(y1 + StripHeight - 1));
-  const std::int32_t r = gfx::ImageSize(x1, y1, x2, ToInt16(y1 + (y2 - y1) % StripHeight));
+  const std::int32_t s = gfx::ImageSize(x1, y1, x2, WrapToInt16(y1 + StripHeight - 1));
+  const std::int32_t r = gfx::ImageSize(x1, y1, x2, WrapToInt16(y1 + (y2 - y1) % StripHeight));
   return n * (s + 4) + r + 10;
 }
 
 StripSet* NewStripSet(std::int16_t width, std::int16_t height) {
-  const std::int16_t n = ToInt16(height / StripHeight);
+  const std::int16_t n = WrapToInt16(height / StripHeight);
   auto* set = static_cast<StripSet*>(TakeBlock(SetRecordBytes(n)));
   set->FullStrips = n;
   set->Strips = reinterpret_cast<void**>(set + 1);
   set->StripBytes = gfx::ImageSize(0, 1, width, StripHeight);
   for (int i = 0; i < n; ++i) set->Strips[i] = TakeBlock(set->StripBytes);
-  set->LastStripBytes = gfx::ImageSize(0, 0, width, ToInt16(height % StripHeight));
+  set->LastStripBytes = gfx::ImageSize(0, 0, width, WrapToInt16(height % StripHeight));
   set->Strips[n] = TakeBlock(set->LastStripBytes);
   return set;
 }
@@ -117,7 +112,7 @@ void GrabStrips(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t 
   int bottom = y1 + StripHeight - 1;
   for (int i = 0; i <= set.FullStrips; ++i) {
     if (bottom > y2) bottom = y2;
-    gfx::GetImage(x1, ToInt16(top), x2, ToInt16(bottom), set.Strips[i]);
+    gfx::GetImage(x1, WrapToInt16(top), x2, WrapToInt16(bottom), set.Strips[i]);
     top = bottom + 1;
     bottom = top + StripHeight - 1;
   }
@@ -125,7 +120,7 @@ void GrabStrips(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t 
 
 void PutStrips(std::int16_t x, std::int16_t y, const StripSet& set, std::int16_t mode) {
   for (int i = 0; i <= set.FullStrips; ++i) {
-    gfx::PutImage(x, ToInt16(y + StripHeight * i), set.Strips[i], mode);
+    gfx::PutImage(x, WrapToInt16(y + StripHeight * i), set.Strips[i], mode);
   }
 }
 
@@ -154,12 +149,12 @@ void ClampToScreen(std::int16_t& x, std::int16_t& y, std::int16_t& w, std::int16
   if (x < 0) {
     x = 0;
   } else if (x + w > maxX) {
-    x = ToInt16(maxX - w);
+    x = WrapToInt16(maxX - w);
   }
   if (y < 0) {
     y = 0;
   } else if (y + h > maxY) {
-    y = ToInt16(maxY - h);
+    y = WrapToInt16(maxY - h);
   }
 }
 
@@ -183,19 +178,6 @@ bool OverlapsBelow(const Control& w, std::int16_t x, std::int16_t y, std::int16_
 
 // ---- Viewports and the beep -------------------------------------------------------------------
 
-void UseFullScreen() { gfx::SetViewPort(0, 0, gfx::GetMaxX(), gfx::GetMaxY(), false); }
-
-void UseClientArea(const Control& w) {
-  gfx::SetViewPort(ToInt16(w.X + 5), ToInt16(w.Y + 22), ToInt16(w.X + w.Width - 5),
-                   ToInt16(w.Y + w.Height - 5), true);
-}
-
-void UseTopClientView() {
-  if (TopWindow == nullptr) return;
-  const ViewRecord& v = TopWindow->Win.ClientView;
-  gfx::SetViewPort(v.x1, v.y1, v.x2, v.y2, v.Clip != 0);
-}
-
 void MemoryBeep() {
   platform::Sound(1000);
   platform::Delay(10);
@@ -213,13 +195,13 @@ StripSet* GrabWindowArea(const Control& w) {
 
 void SaveUnder(Control& w) {
   if (!NeedSaveUnder) return;
-  ViewKeeper keep;
+  gfx::StateSaver keep;
   UseFullScreen();
   w.Win.SavedUnder = GrabWindowArea(w);
 }
 
 void RestoreUnder(Control& w, bool release) {
-  ViewKeeper keep;
+  gfx::StateSaver keep;
   UseFullScreen();
   if (w.Win.SavedUnder == nullptr) {
     gfx::SetFillStyle(DesktopPattern, DesktopColor);
@@ -236,7 +218,7 @@ void RestoreUnder(Control& w, bool release) {
 void SwapWithScreen(Control& w, bool grab, bool reuse) {
   StripSet* scratch = nullptr;
   if (grab) {
-    ViewKeeper keep;
+    gfx::StateSaver keep;
     UseFullScreen();
     scratch = GrabWindowArea(w);
   }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "toolkit/control.h"
+#include "toolkit/frame.h"
+#include "toolkit/geometry.h"
 
 namespace toolkit {
 
@@ -18,10 +20,15 @@ struct StripSet {
   void** Strips;                 // n + 1 image blocks, numbered 0..n
 };
 
-extern Control* TopWindow;  // TopWindow->Win.Above is always the bottom window
 extern bool MemoryOk;
 extern bool NeedSaveUnder;
 extern bool ExitRequested;
+// Set before StartGraphics to keep the screen as InitGraph left it: every window then saves
+// what is under it, desktop or not.
+extern bool PreserveDesktop;
+
+// Memory, save-under and exit flags as at start; the ring itself is emptied by ResetFrame.
+void ResetWindows();
 
 void OpenWindow(Control& w);
 void RaiseWindow(Control& w);
@@ -44,9 +51,6 @@ bool Overlaps(const Control& c, std::int16_t x, std::int16_t y, std::int16_t w, 
 bool OverlapsBelow(const Control& w, std::int16_t x, std::int16_t y, std::int16_t width,
                    std::int16_t height);
 
-void UseFullScreen();
-void UseClientArea(const Control& w);
-void UseTopClientView();
 void MemoryBeep();
 
 }  // namespace toolkit

@@ -3,13 +3,13 @@
 
 #include "app/app.h"
 #include "circuit/design.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 
 Point UpdateItem(int item) { return ChoiceItem(DesignClient, 0, 105, "Update", {"n", "y"}, item); }
 Point LossyItem(int item) { return ChoiceItem(DesignClient, 82, 105, "Lossy", {"n", "y"}, item); }

@@ -1,14 +1,16 @@
 // The log commands: clearing with a time stamp, saving the kept text, and LogLine's limit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/app.h"
-#include "scenario.h"
+#include "support/app.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 
 class AppMessages : public AppTest {};
@@ -60,14 +62,34 @@ TEST_F(AppMessages, SaveOfAFullRingHoldsTheLast50000Characters) {
   EXPECT_EQ(app::MessageLog->Pane.StartIndex, app::MessageLog->Pane.EndIndex + 1);
 }
 
-TEST_F(AppMessages, FailedSaveIsLogged) {
-  fs::create_symlink("/dev/full", "kvr.msg");
+std::string SavedLog;
+void KeepSavedLog() { SavedLog = ReadFile("kvr.msg"); }
+
+// The second save fails part way: the log file keeps the text of the first.
+TEST_F(AppMessages, FailedSaveIsLoggedAndKeepsThePreviousFile) {
+  StartHost();
+  ChooseMessages(SaveMessages);
+  headless::Call(KeepSavedLog);
+  headless::Call(LimitFileSize);
+  ChooseMessages(SaveMessages);
+  headless::Call(EndFileSizeLimit);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(LogAfterIntroduction(),
+            Lines({"Messages saved in file kvr.msg",
+                   "File kvr.msg: close failed, error 27 (File too large)"}));
+  EXPECT_GT(SavedLog.size(), static_cast<std::size_t>(FileSizeLimitBytes));
+  EXPECT_EQ(ReadFile("kvr.msg"), SavedLog);
+}
+
+TEST_F(AppMessages, AFifoIsRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo("kvr.msg", 0644), 0);
   StartHost();
   ChooseMessages(SaveMessages);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_EQ(LogAfterIntroduction(),
-            Lines({"File kvr.msg: close failed, error 28 (No space left on device)"}));
+  EXPECT_EQ(LogAfterIntroduction(), Lines({"File kvr.msg: create refused, not a regular file"}));
+  EXPECT_EQ(fs::status("kvr.msg").type(), fs::file_type::fifo);
 }
 
 void LogLongLines() {

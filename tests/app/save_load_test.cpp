@@ -2,21 +2,28 @@
 // the failures that stop an action without ending the program.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "app/app.h"
-#include "scenario.h"
+#include "app/saved_values.h"
+#include "support/app.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 
 const char* const Extensions[] = {".kvr", ".val", ".d", ".n1", ".n2", ".n3", ".n4", ".n5", ".n6"};
@@ -179,7 +186,8 @@ struct FailureCase {
 
 void NoPreparation() {}
 void ValueListIsADirectory() { fs::create_directory("kvr.val"); }
-void DiskFullAtN5() { fs::create_symlink("/dev/full", "kvr.n5"); }
+void TransformFileIsADevice() { fs::create_symlink("/dev/full", "kvr.n5"); }
+void ValueListIsAFifo() { ASSERT_EQ(mkfifo("kvr.val", 0644), 0); }
 
 TEST_F(AppSave, FailedFileOperationsStopTheSaveAndAreLogged) {
   const FailureCase cases[] = {
@@ -189,11 +197,15 @@ TEST_F(AppSave, FailedFileOperationsStopTheSaveAndAreLogged) {
        Lines({"Values saved in file kvr.kvr",
               "File kvr.val: create failed, error 21 (Is a directory)"}),
        {"kvr.kvr"}},
-      {"disk full", DiskFullAtN5, "kvr",
+      {"value list is a FIFO", ValueListIsAFifo, "kvr",
+       Lines({"Values saved in file kvr.kvr",
+              "File kvr.val: create refused, not a regular file"}),
+       {"kvr.kvr"}},
+      {"a transform file names a device", TransformFileIsADevice, "kvr",
        Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
               "Saving Laplace transforms:", "File kvr.d saved (denominator D(s)).",
               "File kvr.n4 saved (numerator of Il1(s)).",
-              "File kvr.n5: close failed, error 28 (No space left on device)"}),
+              "File kvr.n5: create refused, not a regular file"}),
        {"kvr.kvr", "kvr.val", "kvr.d", "kvr.n4"}},
   };
   for (const FailureCase& c : cases) {
@@ -216,6 +228,144 @@ TEST_F(AppSave, FailedFileOperationsStopTheSaveAndAreLogged) {
       EXPECT_EQ(files.at("kvr.kvr"), DefaultValuesFile);
     }
   }
+}
+
+// A write that fails part way (here: the value list, longer than the files may be) leaves the
+// file of that name exactly as the previous Save wrote it, and no temporary file behind.
+TEST_F(AppSave, AFailedWriteKeepsThePreviousFile) {
+  StartHost();
+  Click(SaveButton());
+  headless::Call(KeepFirstSave);
+  TypeInto(ParameterField(0), "0.2");
+  headless::Call(LimitFileSize);
+  Click(SaveButton());
+  headless::Call(EndFileSizeLimit);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  const std::string tail = Lines({"Values saved in file kvr.kvr",
+                                  "File kvr.val: close failed, error 27 (File too large)"});
+  ASSERT_GE(log.size(), tail.size());
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+  const auto files = FilesIn(".");
+  ASSERT_EQ(files.size(), FirstSave.size());  // no temporary file is left
+  for (const auto& [name, text] : FirstSave) {
+    if (name != "kvr.kvr") {
+      EXPECT_EQ(files.at(name), text) << name;
+    }
+  }
+  EXPECT_EQ(files.at("kvr.kvr").substr(0, 25), " 2.00000000000000E-0001\r\n");
+}
+
+// A real disk that fills up: a file system of 64 kB, nearly full before the Save.
+TEST_F(AppSave, AFullDiskKeepsThePreviousFile) {
+  fs::create_directory("small");
+  if (mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  struct Unmount {
+    ~Unmount() { umount2("small", MNT_DETACH); }
+  } unmount;
+  StartHost();
+  TypeInto(ParameterField(11), "small/kvr");
+  Click(SaveButton());
+  headless::Call([] {
+    FirstSave = FilesIn("small");
+    std::ofstream("small/filler", std::ios::binary) << std::string(64 * 1024, 'x');
+  });
+  TypeInto(ParameterField(0), "0.2");
+  Click(SaveButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  EXPECT_NE(log.find("File small/kvr.kvr: "), std::string::npos) << log;
+  EXPECT_NE(log.find("(No space left on device)\r\n"), std::string::npos) << log;
+  auto files = FilesIn("small");
+  files.erase("filler");
+  EXPECT_EQ(files, FirstSave);
+}
+
+// A name that is a symbolic link: the file it leads to is replaced and the link stays a link,
+// also when the link is relative and the file does not exist yet.
+TEST_F(AppSave, SymbolicLinksAreWrittenThrough) {
+  fs::create_directory("store");
+  std::ofstream("store/values", std::ios::binary) << "old";
+  fs::create_symlink("store/values", "kvr.kvr");
+  fs::create_symlink("values-list", "store/list");
+  fs::create_symlink("store/list", "kvr.val");  // two links, the last one dangling
+  StartHost();
+  Click(SaveButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(fs::is_symlink("kvr.kvr"));
+  EXPECT_TRUE(fs::is_symlink("kvr.val"));
+  EXPECT_TRUE(fs::is_symlink("store/list"));
+  EXPECT_EQ(ReadFile("store/values"), DefaultValuesFile);
+  EXPECT_EQ(ReadFile("store/values-list"), DefaultValueList);
+  std::set<std::string> inStore;
+  for (const auto& entry : fs::directory_iterator("store")) {
+    inStore.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(inStore, (std::set<std::string>{"values", "list", "values-list"}));
+}
+
+// A replaced file keeps its permissions, and its owner where the system allows it (for root);
+// a new one gets the permissions the user's mask allows.
+TEST_F(AppSave, ReplacedFilesKeepTheirPermissions) {
+  std::ofstream("kvr.kvr") << "old";
+  fs::permissions("kvr.kvr", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("kvr.kvr", 65534, 65534), 0);
+  }
+  const mode_t mask = umask(022);
+  StartHost();
+  Click(SaveButton());
+  ChooseOption(Exit);
+  const int code = RunProgram();
+  umask(mask);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(fs::status("kvr.kvr").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat status {};
+  ASSERT_EQ(stat("kvr.kvr", &status), 0);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 65534u);
+  }
+  EXPECT_EQ(fs::status("kvr.val").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+}
+
+// Where the directory takes no new file but the file itself is writable, it is written in place.
+TEST_F(AppSave, ADirectoryWithoutRoomForATemporaryIsWrittenInPlace) {
+  fs::create_directory("locked");
+  std::ofstream("locked/kvr.kvr") << "old";
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  // An immutable directory refuses new files even to root; its files stay writable.
+  const int dir = open("locked", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  int flags = 0;
+  ioctl(dir, FS_IOC_GETFLAGS, &flags);
+  const int locked = flags | FS_IMMUTABLE_FL;
+  const bool immutable = ioctl(dir, FS_IOC_SETFLAGS, &locked) == 0;
+  StartHost();
+  TypeInto(ParameterField(11), "locked/kvr");
+  Click(SaveButton());
+  ChooseOption(Exit);
+  const int code = RunProgram();
+  if (immutable) ioctl(dir, FS_IOC_SETFLAGS, &flags);
+  close(dir);
+  fs::permissions("locked", fs::perms::owner_all);
+  if (!immutable && geteuid() == 0) GTEST_SKIP() << "no directory here refuses root a new file";
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(ReadFile("locked/kvr.kvr"), DefaultValuesFile);
+  const std::string log = LogAfterIntroduction();
+  EXPECT_EQ(log.rfind(Lines({"Values saved in file locked/kvr.kvr"}) +
+                          "File locked/kvr.val: create failed, error ",
+                      0),
+            0u)
+      << log;
 }
 
 // Parameters the transforms are not defined for: the values file (and the value list when its
@@ -281,7 +431,7 @@ std::vector<long double> SavedFieldValues() {
 TEST_F(AppLoad, ValuesFilesOfEveryShape) {
   struct Case {
     const char* name;
-    const char* file;  // nullptr: there is none; "/": a directory of that name
+    const char* file;  // nullptr: none; "/", "|", "@": a directory, a FIFO, a link to a device
     std::string log;
     std::vector<long double> values;
   };
@@ -297,14 +447,27 @@ TEST_F(AppLoad, ValuesFilesOfEveryShape) {
        Lines({"File kvr.kvr, line 4: not a number; no values read"}), unchanged},
       {"a number beyond the extended range is not a number either", "1\r\n\r\n  1e5000\r\n",
        Lines({"File kvr.kvr, line 3: not a number; no values read"}), unchanged},
-      {"a read that fails", "/",
-       Lines({"File kvr.kvr: read failed, error 21 (Is a directory)"}), unchanged},
+      {"bare CR line ends", "1\r2\r3\r4\r5\r6 and more\r7\r8\r9\r-0.25",
+       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
+      {"LF, CR LF and CR mixed", "1\n2\r\n\r\n3\r\r4\n5\n\r6",
+       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}},
+      {"lines are counted at every kind of line end", "1\r2\r\n\n3\r4x\r",
+       Lines({"File kvr.kvr, line 5: not a number; no values read"}), unchanged},
+      {"a directory is not found", "/", Lines({"File kvr.kvr not found"}), unchanged},
+      {"a FIFO is not found, and does not block", "|", Lines({"File kvr.kvr not found"}),
+       unchanged},
+      {"a device is not found", "@", Lines({"File kvr.kvr not found"}), unchanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all("kvr.kvr");
-    if (c.file != nullptr && std::string(c.file) == "/") {
+    const std::string file = c.file != nullptr ? c.file : "";
+    if (file == "/") {
       fs::create_directory("kvr.kvr");
+    } else if (file == "|") {
+      ASSERT_EQ(mkfifo("kvr.kvr", 0644), 0);
+    } else if (file == "@") {
+      fs::create_symlink("/dev/zero", "kvr.kvr");
     } else if (c.file != nullptr) {
       std::ofstream("kvr.kvr", std::ios::binary) << c.file;
     }
@@ -374,6 +537,36 @@ TEST_F(AppLoad, KeepsTheProgramRunningWhenTheParameterWindowIsTheOnlyOneOpen) {
   EXPECT_TRUE(headless::Finished());  // the Exit after the load was still dispatched
   EXPECT_TRUE(SeenParameterOpen);
   EXPECT_EQ(app::R1Field->Fld.RealValue, 2.5L);
+}
+
+// The reader without any window, as the command line uses it: the values in file order, or the
+// log line the program writes instead.
+TEST_F(AppLoad, ReadValuesFileNeedsNoWindow) {
+  long double values[10];
+  std::string message;
+  EXPECT_FALSE(app::ReadValuesFile("none.kvr", values, message));
+  EXPECT_EQ(message, "File none.kvr not found");
+
+  std::ofstream("x.kvr", std::ios::binary) << "1\r\n2\r\n-3e-2\r\n";
+  ASSERT_TRUE(app::ReadValuesFile("x.kvr", values, message));
+  const long double expected[10] = {1, 2, -0.03L, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(values[i], expected[i]) << i;
+
+  std::ofstream("x.kvr", std::ios::binary) << "1\r\n2\r\n3\r\nfour\r\n";
+  EXPECT_FALSE(app::ReadValuesFile("x.kvr", values, message));
+  EXPECT_EQ(message, "File x.kvr, line 4: not a number; no values read");
+}
+
+// A values file is read only as far as its ten numbers go: here they are followed by 64 GB of
+// a sparse file, which a reader of the whole file would never get through.
+TEST_F(AppLoad, OnlyTheTenNumbersOfAHugeFileAreRead) {
+  std::ofstream("kvr.kvr", std::ios::binary)
+      << "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
+  fs::resize_file("kvr.kvr", std::uintmax_t{1} << 36);
+  long double values[10];
+  std::string message;
+  ASSERT_TRUE(app::ReadValuesFile("kvr.kvr", values, message)) << message;
+  EXPECT_EQ(values[9], 10.0L);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 
 #include "app/app.h"
 #include "platform/pc.h"
-#include "scenario.h"
+#include "support/app.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 
 const std::string Introduction = Lines({
     "Korvane",

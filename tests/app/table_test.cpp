@@ -1,14 +1,21 @@
 // "Write table": the design table file, its ranges, and the settings it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
-#include "scenario.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "toolkit/startup.h"
+#include "support/app.h"
 
 namespace {
 
-using namespace scenario;
+using namespace support;
 namespace fs = std::filesystem;
 
 const char* const FirstLine =
@@ -38,9 +45,12 @@ TEST_F(AppTable, StartValuesGive150LinesAndTheGain) {
   Click(WriteTableButton());  // a second press replaces the file
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_EQ(LogAfterIntroduction(), Lines({"Table written in the file kvr.klm",
+  const char* const writing = "Writing the table kvr.klm: 150 lines, about 19 kB (an estimate)";
+  EXPECT_EQ(LogAfterIntroduction(), Lines({writing, "Table written in the file kvr.klm", writing,
                                            "Table written in the file kvr.klm"}));
-  const std::vector<std::string> lines = SplitLines(ReadFile("kvr.klm"));
+  const std::string file = ReadFile("kvr.klm");
+  EXPECT_NEAR(static_cast<double>(file.size()), 19000.0, 500.0);  // the estimate, to its figures
+  const std::vector<std::string> lines = SplitLines(file);
   ASSERT_EQ(lines.size(), 151u);
   EXPECT_EQ(lines.front(), FirstLine);
   EXPECT_EQ(lines.back(), GainLine);
@@ -150,32 +160,201 @@ TEST_F(AppTable, ATripleWithoutFiniteValuesRemovesTheUnfinishedTable) {
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(LogAfterIntroduction(),
-            Lines({"Table not written. Mode 1,2,5: Design not computed: the design has no finite "
+            Lines({"Writing the table kvr.klm: 2 lines, about 380 bytes (an estimate)",
+                   "Table not written. Mode 1,2,5: Design not computed: the design has no finite "
                    "value for these inputs."}));
   EXPECT_TRUE(fs::is_empty(Directory));
 }
 
-TEST_F(AppTable, FullDiskIsReportedAndTheProgramGoesOn) {
+std::string FirstTable;
+void KeepFirstTable() { FirstTable = ReadFile("kvr.klm"); }
+
+// A table that cannot be written to the end leaves the previous table as it was: the short
+// table fails when it is closed, the long one while its lines are written.
+TEST_F(AppTable, AFailedWriteKeepsThePreviousTableAndTheProgramGoesOn) {
   struct Case {
     const char* maxK;
+    const char* writing;
     const char* log;
   };
-  // The short table fails when it is closed, the long one while its lines are written.
   const Case cases[] = {
-      {"15", "File /dev/full: close failed, error 28 (No space left on device)"},
-      {"60", "File /dev/full: write failed, error 28 (No space left on device)"},
+      {"15", "Writing the table kvr.klm: 150 lines, about 19 kB (an estimate)",
+       "File kvr.klm: close failed, error 27 (File too large)"},
+      {"60", "Writing the table kvr.klm: 600 lines, about 76 kB (an estimate)",
+       "File kvr.klm: write failed, error 27 (File too large)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maxK);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     StartHost();
     OpenTableWindow();
+    TypeInto(TableField(1), "1");
+    Click(WriteTableButton());
+    headless::Call(KeepFirstTable);
     TypeInto(TableField(0), c.maxK);
-    TypeInto(TableField(3), "/dev/full");
+    TypeInto(TableField(1), "3");
+    headless::Call(LimitFileSize);
+    Click(WriteTableButton());
+    headless::Call(EndFileSizeLimit);
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    EXPECT_EQ(LogAfterIntroduction(),
+              Lines({"Writing the table kvr.klm: 75 lines, about 9.5 kB (an estimate)",
+                     "Table written in the file kvr.klm", c.writing, c.log}));
+    EXPECT_EQ(ReadFile("kvr.klm"), FirstTable);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  }
+}
+
+// A FIFO, a device or a directory at the table's name: one line names it, nothing blocks.
+TEST_F(AppTable, ANameThatIsNoRegularFileIsRefused) {
+  const struct {
+    const char* name;
+    void (*prepare)();
+    const char* log;
+  } cases[] = {
+      {"FIFO", [] { ASSERT_EQ(mkfifo("kvr.klm", 0644), 0); },
+       "File kvr.klm: create refused, not a regular file"},
+      {"device", [] { fs::create_symlink("/dev/null", "kvr.klm"); },
+       "File kvr.klm: create refused, not a regular file"},
+      {"directory", [] { fs::create_directory("kvr.klm"); },
+       "File kvr.klm: create failed, error 21 (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("kvr.klm");
+    c.prepare();
+    StartHost();
+    OpenTableWindow();
     Click(WriteTableButton());
     ChooseOption(Exit);
     ASSERT_EQ(RunProgram(), 0);
     EXPECT_EQ(LogAfterIntroduction(), Lines({c.log}));
   }
+}
+
+// ---- A table stopped while it is written ----------------------------------------------------
+// A million lines take seconds; the input is looked at every tenth of a second, so each of the
+// scenario steps below is seen at one look while the table runs.
+void AskForAMillionLines() {  // 20000 x 5 x 10 lines
+  TypeInto(TableField(0), "20000");
+  TypeInto(TableField(1), "9");
+  TypeInto(TableField(2), "19");
+}
+const char* const WritingMillion =
+    "Writing the table kvr.klm: 1000000 lines, about 133 MB (an estimate)";
+
+// The lines of a stopped table: as many complete design lines as its log line says, and no
+// gain line.
+void ExpectStoppedTable(const std::string& log) {
+  const std::string head = Lines({WritingMillion, "Table stopped after "});
+  ASSERT_EQ(log.rfind(head.substr(0, head.size() - 2), 0), 0u) << log;
+  const std::size_t count = std::stoul(log.substr(head.size() - 2));
+  EXPECT_EQ(log.substr(head.size() - 2 + std::to_string(count).size()), " lines: kvr.klm\r\n");
+  const std::vector<std::string> lines = SplitLines(ReadFile("kvr.klm"));
+  EXPECT_EQ(lines.size(), count);
+  EXPECT_GT(count, 0u);
+  EXPECT_LT(count, 1000000u);
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.rfind("Mode=", 0), 0u) << line;
+    ASSERT_EQ(line.substr(line.size() - 3), " us") << line;
+  }
+}
+
+platform::QuitHandler SeenQuitHandlers[2];
+template <int When>
+void SeeQuitHandler() {
+  SeenQuitHandlers[When] = platform::SetQuitHandler(nullptr);
+  platform::SetQuitHandler(SeenQuitHandlers[When]);
+}
+
+TEST_F(AppTable, EscStopsATableAtALineAndOtherKeysAreDropped) {
+  StartHost();
+  OpenTableWindow();
+  AskForAMillionLines();
+  headless::Call(SeeQuitHandler<0>);
+  Click(WriteTableButton());
+  headless::Type("7");  // no field takes it
+  headless::KeyName("Esc");
+  headless::Call(SeeQuitHandler<1>);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  ExpectStoppedTable(LogAfterIntroduction());
+  EXPECT_NE(SeenQuitHandlers[0], nullptr);
+  EXPECT_EQ(SeenQuitHandlers[1], SeenQuitHandlers[0]);  // the table's own handler is gone
+  EXPECT_EQ(app::MaxKField->Fld.IntValue, 20000);
+  EXPECT_EQ(app::MaxMlField->Fld.ValueText, "19");
+  EXPECT_EQ(app::TableFileField->Fld.ValueText, "kvr.klm");
+}
+
+TEST_F(AppTable, ASecondPressOfWriteTableStopsIt) {
+  StartHost();
+  OpenTableWindow();
+  AskForAMillionLines();
+  Click(WriteTableButton());
+  Click(WriteTableButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  ExpectStoppedTable(LogAfterIntroduction());  // and the press started no table of its own
+}
+
+// The close box and the signals reach the program as a quit request: the table stops at a
+// line, its file is closed, and the program ends as "Exit" ends it.
+TEST_F(AppTable, AQuitRequestStopsTheTableAndEndsTheProgram) {
+  StartHost();
+  OpenTableWindow();
+  AskForAMillionLines();
+  Click(WriteTableButton());  // the last step: the quit request comes at the next look
+  ASSERT_EQ(RunProgram(), 0);
+  ExpectStoppedTable(LogAfterIntroduction());
+}
+
+// The bar right of "Write table": a sunken box filled from the left with the share written,
+// gone again when the table ends.
+constexpr int BarLeft = TableClient.x + 100, BarTop = TableClient.y + 60;
+std::vector<int> SeenFilled;
+void SeeBar() {
+  int filled = 0;
+  for (int x = BarLeft + 1; x < BarLeft + 120; ++x) {
+    const std::uint8_t pixel = headless::Pixel(x, BarTop + 6);
+    if (pixel == toolkit::EditTextColor) {
+      EXPECT_EQ(filled, x - BarLeft - 1) << "a gap in the bar at " << x;
+      ++filled;
+    } else {
+      EXPECT_EQ(pixel, toolkit::SunkenColor) << x;
+    }
+  }
+  EXPECT_EQ(headless::Pixel(BarLeft + 50, BarTop), toolkit::DarkColor);  // the sunken edge
+  SeenFilled.push_back(filled);
+}
+bool BarGone = false;
+void SeeBarGone() {
+  BarGone = true;
+  for (int y = BarTop; y <= BarTop + 12; ++y) {
+    for (int x = BarLeft; x <= BarLeft + 120; ++x) {
+      BarGone = BarGone && headless::Pixel(x, y) == toolkit::FaceColor;
+    }
+  }
+}
+
+TEST_F(AppTable, AProgressBarShowsTheShareWritten) {
+  SeenFilled.clear();
+  StartHost();
+  OpenTableWindow();
+  AskForAMillionLines();
+  Click(WriteTableButton());
+  headless::Idle(2);
+  headless::Call(SeeBar);
+  headless::Idle(2);
+  headless::Call(SeeBar);
+  headless::KeyName("Esc");
+  headless::Call(SeeBarGone);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  ASSERT_EQ(SeenFilled.size(), 2u);
+  EXPECT_LE(SeenFilled[0], SeenFilled[1]);
+  EXPECT_TRUE(BarGone);
+  ExpectStoppedTable(LogAfterIntroduction());
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
+# In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cd "$work"
 SDL_AUDIODRIVER=dummy "$korvane" >"$work/korvane.log" 2>&1 &
@@ -57,7 +59,7 @@ printf '%s\r\n' 6 ' 1.00000000000000E+0000' ' 1.06143602334840E-0002' ' 5.054155
 cmp -s kvr.d expected.d || fail "kvr.d differs from the expected denominator"
 
 click 175 10 3   # the parameter window's title bar: "Options"
-click 183 60 1   # its fifth item, "Exit"
+click 183 84 1   # its eighth item, "Exit"
 for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after Exit"
 status=0

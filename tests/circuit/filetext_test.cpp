@@ -122,4 +122,21 @@ TEST(FileText, DesignTableLines) {
   EXPECT_EQ(VoltageGainLine(1e-8L, 4.4e-11L), "Voltage gain:   15.08");
 }
 
+// The value list is written only when all its values are finite: the mutual inductance of a
+// negative inductance is not a number, that of two huge ones overflows.
+TEST(FileText, ValueListIsFiniteTestsTheValues) {
+  const struct {
+    long double L1, L2;
+    bool finite;
+  } cases[] = {{1e-4L, 1e-3L, true}, {-1e-4L, 1e-3L, false}, {1e4000L, 1e4000L, false},
+               {0.0L, 1e-3L, true}};
+  for (const auto& c : cases) {
+    CircuitParameters p = DefaultParameters;
+    p.L1 = c.L1;
+    p.L2 = c.L2;
+    FillCircuitValues(p);
+    EXPECT_EQ(ValueListIsFinite(CircuitValues), c.finite) << c.L1 << " " << c.L2;
+  }
+}
+
 }  // namespace

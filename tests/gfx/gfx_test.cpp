@@ -620,6 +620,42 @@ TEST_F(Gfx, XorPutChangesLinesAndRectanglesOnly) {
 
 // ---- Images -------------------------------------------------------------------------------------
 
+// A saver's scope may end early: everything it keeps is back afterwards, the fill style is not.
+TEST_F(Gfx, StateSaverSetsTheStateBackHoweverItsScopeEnds) {
+  SetViewPort(10, 10, 99, 99, true);
+  SetColor(4);
+  SetFillStyle(SolidFill, 2);
+  const auto changeAndLeave = [](bool early) {
+    StateSaver keep;
+    SetViewPort(200, 200, 300, 300, false);
+    SetColor(9);
+    SetWriteMode(XORPut);
+    SetTextStyle(SmallFont, HorizDir, 4);
+    SetTextJustify(CenterText, BottomText);
+    SetFillStyle(SolidFill, 5);
+    if (early) return;
+    MoveTo(7, 7);
+  };
+  for (const bool early : {true, false}) {
+    changeAndLeave(early);
+    ViewPortType view;
+    GetViewSettings(view);
+    EXPECT_EQ(view.x1, 10);
+    EXPECT_EQ(view.x2, 99);
+    EXPECT_TRUE(view.Clip);
+    EXPECT_EQ(GetX(), 0);
+    EXPECT_EQ(GetColor(), 4);
+    EXPECT_EQ(TextWidth("ab"), 16);  // the 8 x 8 font at size 1
+    OutText("a");                    // left-justified: the position moves
+    EXPECT_EQ(GetX(), 8);
+    PutPixel(0, 20, 4);
+    Line(0, 20, 0, 20);  // copy mode: the pixel stays colour 4
+    EXPECT_EQ(At(10, 30), 4);
+    Bar(0, 40, 0, 40);  // the fill set inside the scope
+    EXPECT_EQ(At(10, 50), 5);
+  }
+}
+
 TEST_F(Gfx, ImageSizeIsASixteenBitCount) {
   EXPECT_EQ(ImageSize(0, 0, 9, 9), 104);
   EXPECT_EQ(ImageSize(9, 9, 0, 0), 104);
@@ -699,6 +735,39 @@ TEST_F(Gfx, DefaultFontDrawsTheCellsAndMovesThePosition) {
   EXPECT_EQ(TextHeight("M"), 8);
   SetTextStyle(DefaultFont, HorizDir, 2);
   EXPECT_EQ(TextWidth("ab"), 32);
+}
+
+// Every glyph at sizes 1 to 3 over a patterned screen, in a viewport that cuts cells at odd
+// places: lit cells take the colour, all else keeps the screen, as the font table says.
+TEST_F(Gfx, DefaultFontCellsOverTheScreenAndClipped) {
+  const int x1 = 13, y1 = 7, x2 = 230, y2 = 95;  // the viewport, in screen pixels
+  for (int size = 1; size <= 3; ++size) {
+    for (int i = 0; i < 640 * 480; ++i) platform::Video.Pixels[i] = static_cast<std::uint8_t>(i % 7);
+    const std::vector<std::uint8_t> before = Screen();
+    SetViewPort(x1, y1, x2, y2, true);
+    SetTextStyle(DefaultFont, HorizDir, static_cast<std::uint16_t>(size));
+    SetColor(9);
+    const int cell = 8 * size, perLine = 40 / size;
+    for (int c = 0; c < 256; ++c) {
+      // Cells start 2 pixels left of and 3 above the viewport, so cells are cut on all four
+      // sides, and many lie wholly outside.
+      OutTextXY(static_cast<std::int16_t>(-2 + (c % perLine) * (cell + 1)),
+                static_cast<std::int16_t>(-3 + (c / perLine) * (cell + 1)),
+                std::string(1, static_cast<char>(c)));
+    }
+    std::vector<std::uint8_t> expected = before;
+    for (int c = 0; c < 256; ++c) {
+      const int left = x1 - 2 + (c % perLine) * (cell + 1), top = y1 - 3 + (c / perLine) * (cell + 1);
+      for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < cell; ++x) {
+          const int sx = left + x, sy = top + y;
+          const bool lit = fonts::Bitmap8x8[c][y / size] & (0x80 >> (x / size));
+          if (lit && sx >= x1 && sx <= x2 && sy >= y1 && sy <= y2)
+            expected[static_cast<std::size_t>(sy * 640 + sx)] = 9;
+        }
+    }
+    EXPECT_TRUE(Screen() == expected) << "size " << size;
+  }
 }
 
 TEST_F(Gfx, CenteredTitlesAreCentredAndKeepThePosition) {

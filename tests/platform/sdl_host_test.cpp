@@ -44,7 +44,7 @@ class SdlHost : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sdlhost::Start();
+    sdlhost::Start(sdlhost::AnyDisplay);
   }
   void SetUp() override {
     Quits = 0;
@@ -129,11 +129,12 @@ TEST_F(SdlHost, ScanCodesMapToThePcKeyboard) {
   EXPECT_EQ(sdlhost::PcScanCode(SDL_NUM_SCANCODES), 0);
 }
 
-void PushKey(SDL_Scancode code, Uint16 mod) {
+void PushKey(SDL_Scancode code, Uint16 mod, SDL_Keycode sym = SDLK_UNKNOWN) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = code;
   e.key.keysym.mod = mod;
+  e.key.keysym.sym = sym;
   SDL_PushEvent(&e);
 }
 
@@ -146,6 +147,7 @@ void PushText(const char* text) {
 
 platform::KeyStroke NextKey() {
   platform::KeyStroke key{};
+  Wake();
   EXPECT_TRUE(platform::BiosKeyAvailable(&key));
   if (key.Scan || key.Char) platform::BiosReadKey();
   return key;
@@ -199,6 +201,47 @@ TEST_F(SdlHost, TextWithoutAKeyLooksUpItsScanCode) {
   EXPECT_EQ(bang.Char, '!');
   EXPECT_EQ(bang.Scan, 2);
   EXPECT_FALSE(platform::BiosKeyAvailable(nullptr));
+}
+
+// A dead key comes as a key without text; the letter after it brings the composed text. Under
+// AltGr it would be an Alt combination, but the layout gives it no symbol. A dead key and a
+// space type the accent itself: the desktop's table gives an apostrophe for the acute and a
+// quote for the diaeresis, Latin-1 has both accents. SDL drops the dead key itself where the
+// layout was there when it started, and a compose sequence that ends in a space keeps its text.
+TEST_F(SdlHost, ADeadKeyTypesNothingOfItsOwn) {
+  constexpr SDL_Keycode Unnamed = SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN);
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_NONE);  // the circumflex of a French keyboard
+  PushKey(SDL_SCANCODE_E, KMOD_NONE);
+  PushText("\xc3\xaa");
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT);  // its diaeresis, then a space
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("\xc2\xa8");
+  PushKey(SDL_SCANCODE_EQUALS, KMOD_RALT, Unnamed);  // German cedilla
+  PushKey(SDL_SCANCODE_C, KMOD_NONE);
+  PushText("\xc3\xa7");
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT, Unnamed);
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("\"");
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);  // after a German acute SDL dropped
+  PushText("'");
+  PushKey(SDL_SCANCODE_LEFTBRACKET, KMOD_NONE, Unnamed);
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("^");
+  PushKey(SDL_SCANCODE_APOSTROPHE, KMOD_NONE, '\'');  // the Compose key, an apostrophe, a space
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText("'");
+  PushKey(SDL_SCANCODE_SPACE, KMOD_NONE);
+  PushText(" ");
+  platform::Pump();
+  const struct {
+    int Char, Scan;
+  } typed[] = {{0xEA, 18}, {0xA8, 57}, {0xE7, 46}, {0xA8, 57}, {0xB4, 57}, {'^', 57}, {'\'', 57}, {' ', 57}};
+  for (const auto& want : typed) {
+    platform::KeyStroke key = NextKey();
+    EXPECT_EQ(key.Char, want.Char);
+    EXPECT_EQ(key.Scan, want.Scan);
+  }
+  EXPECT_FALSE(KeyQueued());
 }
 
 TEST_F(SdlHost, WindowIsTheLargestMultipleThatFitsAndHidesTheCursor) {
@@ -420,6 +463,7 @@ TEST_F(SdlHost, ShortTonesPlayOutAndGiveTheSoundSystemBack) {
 TEST_F(SdlHost, AnIdlePumpSleepsUntilAnyEvent) {
   PresentNow();  // no frame waits for the display
   PushKey(SDL_SCANCODE_A, KMOD_NONE);
+  PushText("a");
   platform::BiosReadKey();  // a pump that takes input: the next one does not wait
   platform::Pump();         // takes nothing: the next one waits
   std::atomic<bool> pushed = false;

@@ -1,6 +1,8 @@
 // The PC services as the program sees them, fed through the headless host.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/headless.h"
@@ -108,6 +110,29 @@ TEST_F(Platform, ClockAndBeepComeFromTheHost) {
   platform::Delay(10);
   platform::NoSound();
   EXPECT_EQ(headless::Beeps(), 1);
+}
+
+// A quit signal runs the quit handler at the next poll, as the close box does, never inside
+// the signal handler; a signal ignored when the program started stays ignored.
+TEST_F(Platform, QuitSignalsRunTheQuitHandlerAtTheNextPoll) {
+  auto signalsThenPolls = [] {
+    headless::Idle(1000);  // the steps do not run out meanwhile
+    std::signal(SIGHUP, SIG_IGN);
+    platform::CatchQuitSignals();
+    int seen = 0;
+    for (int signal : {SIGTERM, SIGINT}) {
+      std::raise(signal);
+      if (Quits != seen) std::exit(1);
+      platform::Pump();
+      if (Quits != ++seen) std::exit(2);
+      platform::Pump();
+      if (Quits != seen) std::exit(3);
+    }
+    std::raise(SIGHUP);
+    platform::Pump();
+    std::exit(Quits == seen ? 0 : 4);
+  };
+  EXPECT_EXIT(signalsThenPolls(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Platform, GraphicsModeLoadsThePaletteOfTheAdapter) {

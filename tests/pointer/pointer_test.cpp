@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/scancode.h"
 #include "pointer/pointer.h"
 
 namespace {
@@ -60,47 +61,48 @@ constexpr std::uint8_t RShift = platform::RightShiftBit;
 constexpr std::uint8_t Caps = platform::CapsLockBit;
 constexpr std::uint8_t Scroll = platform::ScrollLockBit;
 
+// A key on a pointer at (100, 100), step 8, no button held; what one PollPointer makes of it.
 struct KeyCase {
   const char* What;
-  std::uint8_t Char, Scan, Flags;
-  std::int16_t X, Y, Step;
-  std::uint16_t Buttons;
-  // after one PollPointer
-  std::int16_t WantX, WantY, WantStep;
-  std::uint16_t WantButtons;
-  bool WantPending, WantKeyLeft;
+  std::uint8_t Char = 0, Scan = 0, Flags = NoShift;
+  std::int16_t X = 100, Y = 100, Step = 8;
+  std::uint16_t Buttons = 0;
+  std::int16_t WantX = 100, WantY = 100, WantStep = 8;
+  std::uint16_t WantButtons = 0;
+  bool WantPending = false;  // the key is the application's, left in the buffer for it
+  bool WantKeyLeft = false;  // the key is still in the BIOS buffer
 };
 
 TEST(Pointer, KeyboardPointerKeyTable) {
   const KeyCase cases[] = {
-      {"Left", 0, 75, NoShift, 100, 100, 8, 0, 92, 100, 8, 0, false, false},
-      {"Right", 0, 77, NoShift, 100, 100, 8, 0, 108, 100, 8, 0, false, false},
-      {"Up", 0, 72, NoShift, 100, 100, 8, 0, 100, 92, 8, 0, false, false},
-      {"Down", 0, 80, NoShift, 100, 100, 8, 0, 100, 108, 8, 0, false, false},
-      {"Left by 32", 0, 75, NoShift, 100, 100, 32, 0, 68, 100, 32, 0, false, false},
-      {"keypad 4 with Shift", '4', 75, LShift, 100, 100, 1, 0, 99, 100, 1, 0, false, false},
-      {"Left at the edge", 0, 75, NoShift, 3, 100, 8, 0, 0, 100, 8, 0, false, false},
-      {"Right at the edge", 0, 77, NoShift, 636, 100, 8, 0, 639, 100, 8, 0, false, false},
-      {"Down at the edge", 0, 80, NoShift, 100, 475, 32, 0, 100, 479, 32, 0, false, false},
-      {"Up at the edge", 0, 72, NoShift, 100, 0, 8, 0, 100, 0, 8, 0, false, false},
-      {"Home", 0, 71, NoShift, 100, 100, 8, 0, 100, 100, 1, 0, false, false},
-      {"PgUp", 0, 73, NoShift, 100, 100, 8, 0, 100, 100, 32, 0, false, false},
-      {"PgDn", 0, 81, NoShift, 100, 100, 32, 0, 100, 100, 8, 0, false, false},
-      {"Enter", 13, 28, NoShift, 100, 100, 8, 0, 100, 100, 8, 1, false, false},
-      {"Space", 32, 57, NoShift, 100, 100, 8, 0, 100, 100, 8, 2, false, false},
-      {"Esc", 27, 1, NoShift, 100, 100, 8, 0, 100, 100, 8, 4, false, false},
-      {"Enter again, no shift", 13, 28, NoShift, 100, 100, 8, 1, 100, 100, 8, 1, false, false},
-      {"Enter with Shift releases", 13, 28, LShift, 100, 100, 8, 1, 100, 100, 8, 0, false, false},
-      {"Space with Caps adds", 32, 57, Caps, 100, 100, 8, 1, 100, 100, 8, 3, false, false},
-      {"Esc with right Shift", 27, 1, RShift, 100, 100, 8, 2, 100, 100, 8, 6, false, false},
-      {"Left keeps held buttons", 0, 75, Caps, 100, 100, 8, 1, 92, 100, 8, 1, false, false},
-      {"Left drops buttons", 0, 75, NoShift, 100, 100, 8, 1, 92, 100, 8, 0, false, false},
-      {"letter", 'a', 30, NoShift, 100, 100, 8, 0, 100, 100, 8, 0, true, true},
-      {"Ctrl-Left", 0, 115, NoShift, 100, 100, 8, 0, 100, 100, 8, 0, true, true},
-      {"Alt-Left", 0, 155, NoShift, 100, 100, 8, 0, 100, 100, 8, 0, true, true},
-      {"F1", 0, 59, Caps, 100, 100, 8, 1, 100, 100, 8, 1, true, true},
-      {"Scroll Lock: Left", 0, 75, Scroll, 100, 100, 8, 1, 100, 100, 8, 1, false, true},
-      {"Scroll Lock: Enter", 13, 28, Scroll | Caps, 100, 100, 8, 0, 100, 100, 8, 0, false, true},
+      {.What = "Left", .Scan = platform::ScanLeft, .WantX = 92},
+      {.What = "Right", .Scan = platform::ScanRight, .WantX = 108},
+      {.What = "Up", .Scan = platform::ScanUp, .WantY = 92},
+      {.What = "Down", .Scan = platform::ScanDown, .WantY = 108},
+      {.What = "Left by 32", .Scan = platform::ScanLeft, .Step = 32, .WantX = 68, .WantStep = 32},
+      {.What = "keypad 4 with Shift", .Char = '4', .Scan = platform::ScanLeft, .Flags = LShift, .Step = 1, .WantX = 99, .WantStep = 1},
+      {.What = "Left at the edge", .Scan = platform::ScanLeft, .X = 3, .WantX = 0},
+      {.What = "Right at the edge", .Scan = platform::ScanRight, .X = 636, .WantX = 639},
+      {.What = "Down at the edge", .Scan = platform::ScanDown, .Y = 475, .Step = 32, .WantY = 479, .WantStep = 32},
+      {.What = "Up at the edge", .Scan = platform::ScanUp, .Y = 0, .WantY = 0},
+      {.What = "Home", .Scan = platform::ScanHome, .WantStep = 1},
+      {.What = "PgUp", .Scan = platform::ScanPgUp, .WantStep = 32},
+      {.What = "PgDn", .Scan = platform::ScanPgDn, .Step = 32},
+      {.What = "Enter", .Char = 13, .Scan = platform::ScanEnter, .WantButtons = 1},
+      {.What = "Space", .Char = 32, .Scan = platform::ScanSpace, .WantButtons = 2},
+      {.What = "Esc", .Char = 27, .Scan = platform::ScanEsc, .WantButtons = 4},
+      {.What = "Enter again, no shift", .Char = 13, .Scan = platform::ScanEnter, .Buttons = 1, .WantButtons = 1},
+      {.What = "Enter with Shift releases", .Char = 13, .Scan = platform::ScanEnter, .Flags = LShift, .Buttons = 1},
+      {.What = "Space with Caps adds", .Char = 32, .Scan = platform::ScanSpace, .Flags = Caps, .Buttons = 1, .WantButtons = 3},
+      {.What = "Esc with right Shift", .Char = 27, .Scan = platform::ScanEsc, .Flags = RShift, .Buttons = 2, .WantButtons = 6},
+      {.What = "Left keeps held buttons", .Scan = platform::ScanLeft, .Flags = Caps, .Buttons = 1, .WantX = 92, .WantButtons = 1},
+      {.What = "Left drops buttons", .Scan = platform::ScanLeft, .Buttons = 1, .WantX = 92},
+      {.What = "letter", .Char = 'a', .Scan = platform::ScanA, .WantPending = true, .WantKeyLeft = true},
+      {.What = "Ctrl-Left", .Scan = 115, .WantPending = true, .WantKeyLeft = true},
+      {.What = "Alt-Left", .Scan = 155, .WantPending = true, .WantKeyLeft = true},
+      {.What = "F1", .Scan = platform::ScanF1, .Flags = Caps, .Buttons = 1, .WantButtons = 1, .WantPending = true, .WantKeyLeft = true},
+      {.What = "Scroll Lock: Left", .Scan = platform::ScanLeft, .Flags = Scroll, .Buttons = 1, .WantButtons = 1, .WantKeyLeft = true},
+      {.What = "Scroll Lock: Enter", .Char = 13, .Scan = platform::ScanEnter, .Flags = Scroll | Caps, .WantKeyLeft = true},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.What);

@@ -1,11 +1,23 @@
 // Drawing: bevels, windows with their handles and title, every kind of control, and the
 // record fields that drawing updates.
-#include "fixture.h"
+#include <gtest/gtest.h>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
 #include "toolkit/logpane.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 class ToolkitDraw : public ::testing::Test {
  protected:
@@ -61,10 +73,10 @@ TEST_F(ToolkitDraw, WindowEdgesHandlesAndTitleBar) {
 
   const ViewRecord& v = d.Alpha->Win.ClientView;
   // The canvas was drawn last and moved the callback view to its interior.
-  EXPECT_EQ(v.x1, x + 5 + 8 + 1);
-  EXPECT_EQ(v.y1, y + 22 + 120 + 1);
-  EXPECT_EQ(v.x2, x + 5 + 8 + d.Paint->Width - 1);
-  EXPECT_EQ(v.y2, y + 22 + 120 + d.Paint->Height - 1);
+  EXPECT_EQ(v.x1, x + WindowBorder + 8 + 1);
+  EXPECT_EQ(v.y1, y + ClientTop + 120 + 1);
+  EXPECT_EQ(v.x2, x + WindowBorder + 8 + d.Paint->Width - 1);
+  EXPECT_EQ(v.y2, y + ClientTop + 120 + d.Paint->Height - 1);
   EXPECT_EQ(v.Clip, 1);
 }
 
@@ -94,30 +106,36 @@ TEST_F(ToolkitDraw, TextsSitAtTheirPlaces) {
   struct Case {
     const char* what;
     std::string text;
-    int x, y;            // where the text begins
-    int x1, y1, x2, y2;  // a rectangle that holds nothing else of colour 0
+    ScreenPoint at;  // where the text begins
+    ScreenRect box;  // holds nothing else of colour 0
   };
   const Control& b = *d.Press;
   const Control& f = *d.Value;
   const Control& m = *d.Mode;
+  const Control& n = *d.Note;
+  const auto on = [](const Control& c, int dx, int dy) {
+    return ScreenPoint{ScreenX(c, dx), ScreenY(c, dy)};
+  };
+  const auto box = [](const Control& c, int dx1, int dy1, int dx2, int dy2) {
+    return ScreenRect{ScreenX(c, dx1), ScreenY(c, dy1), ScreenX(c, dx2), ScreenY(c, dy2)};
+  };
   const Case cases[] = {
       // centred on Width div 2 in the sunken title bar's face
-      {"title", "Alpha", x + 160 - 20, y + 8, x + 6, y + 6, x + 314, y + 16},
-      {"button", "Press", ScreenX(b, 3), ScreenY(b, 3), ScreenX(b, 1), ScreenY(b, 1), ScreenX(b, b.Width - 1), ScreenY(b, b.Height - 1)},
-      {"label", "Note", ScreenX(*d.Note, 3), ScreenY(*d.Note, 3), ScreenX(*d.Note, 0),
-       ScreenY(*d.Note, 0), ScreenX(*d.Note, d.Note->Width), ScreenY(*d.Note, d.Note->Height)},
-      {"field label", "Value", ScreenX(f, 3), ScreenY(f, 3), ScreenX(f, 0), ScreenY(f, 0),
-       ScreenX(f, 43), ScreenY(f, 12)},
+      {.what = "title", .text = "Alpha", .at = {x + 160 - 20, y + 8},
+       .box = {x + 6, y + 6, x + 314, y + 16}},
+      {.what = "button", .text = "Press", .at = on(b, 3, 3),
+       .box = box(b, 1, 1, b.Width - 1, b.Height - 1)},
+      {.what = "label", .text = "Note", .at = on(n, 3, 3), .box = box(n, 0, 0, n.Width, n.Height)},
+      {.what = "field label", .text = "Value", .at = on(f, 3, 3), .box = box(f, 0, 0, 43, 12)},
       // the value on the row above the rule, 3 pixels into the box
-      {"field value", "0.25", ScreenX(f, 44 + 3), ScreenY(f, 0), ScreenX(f, 45), ScreenY(f, 0),
-       ScreenX(f, f.Width - 1), ScreenY(f, 9)},
-      {"choice label", "Mode", ScreenX(m, 3), ScreenY(m, 3), ScreenX(m, 0), ScreenY(m, 0),
-       ScreenX(m, 35), ScreenY(m, 12)},
-      {"choice item", "One", ScreenX(m, 36 + 3), ScreenY(m, 3), ScreenX(m, 37), ScreenY(m, 1),
-       ScreenX(m, 36 + 27), ScreenY(m, 11)},
+      {.what = "field value", .text = "0.25", .at = on(f, 44 + 3, 0),
+       .box = box(f, 45, 0, f.Width - 1, 9)},
+      {.what = "choice label", .text = "Mode", .at = on(m, 3, 3), .box = box(m, 0, 0, 35, 12)},
+      {.what = "choice item", .text = "One", .at = on(m, 36 + 3, 3), .box = box(m, 37, 1, 36 + 27, 11)},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(TextExactlyAt(c.text, c.x, c.y, c.x1, c.y1, c.x2, c.y2)) << c.what;
+    EXPECT_TRUE(TextExactlyAt(c.text, c.at.x, c.at.y, c.box.x1, c.box.y1, c.box.x2, c.box.y2))
+        << c.what;
   }
 }
 
@@ -142,8 +160,8 @@ TEST_F(ToolkitDraw, ControlsTakeTheWidthOfTheirTexts) {
   EXPECT_EQ(d.Value->Width, 8 * 5 + 4 + 8 * 16 + 4);
   EXPECT_EQ(d.Mode->Width, 8 * 4 + 4 + (8 * 3 + 5) + (8 * 3 + 5) + (8 * 5 + 5));
   EXPECT_EQ(d.Opts->Width, 8 * 4 + 4 + 3 * (8 + 5));
-  EXPECT_EQ(d.Paint->Width, d.Alpha->Width - 10 - 8);
-  EXPECT_EQ(d.Paint->Height, d.Alpha->Height - 27 - 120);
+  EXPECT_EQ(d.Paint->Width, d.Alpha->Width - ClientMarginX - 8);
+  EXPECT_EQ(d.Paint->Height, d.Alpha->Height - ClientMarginY - 120);
   EXPECT_EQ(d.Value->Fld.ValueText, "0.25");
 
   Control* empty = MakeChoice("Nothing", 0, 0, true, {});
@@ -181,7 +199,7 @@ TEST_F(ToolkitDraw, FieldValueBoxAndNumberTexts) {
   f.Fld.DisplayWidth = 4;
   // Paint over the label: a single redraw must not repaint it.
   gfx::SetFillStyle(gfx::SolidFill, 5);
-  gfx::Bar(f.X, f.Y, ToInt16(f.X + 43), ToInt16(f.Y + 11));
+  gfx::Bar(f.X, f.Y, WrapToInt16(f.X + 43), WrapToInt16(f.Y + 11));
   DrawControl(f);
   EXPECT_EQ(f.Fld.ValueText, std::string(20, 'W'));
   EXPECT_EQ(f.Width, 44 + 8 * 4 + 4);
@@ -224,7 +242,7 @@ TEST_F(ToolkitDraw, ChoiceShowsItsChosenSet) {
   const Case cases[] = {{false, -1, 1, 16}, {true, 17, 0, 0}, {true, 0, 0, 0}, {true, 16, 16, 16}};
   for (const Case& c : cases) {
     many->List.OneOf = c.oneOf;
-    many->List.Selection = ToInt16(c.selection);
+    many->List.Selection = WrapToInt16(c.selection);
     DrawControl(*many);
     for (int i = 1; i <= 20; ++i) {
       EXPECT_EQ(ItemSunken(*many, i), i >= c.firstSunken && i <= c.lastSunken && c.firstSunken > 0)
@@ -236,7 +254,7 @@ TEST_F(ToolkitDraw, ChoiceShowsItsChosenSet) {
 TEST_F(ToolkitDraw, LabelHasNoBackground) {
   UseClientArea(*d.Alpha);
   gfx::SetFillStyle(gfx::SolidFill, 5);
-  gfx::Bar(d.Note->X, d.Note->Y, ToInt16(d.Note->X + 40), ToInt16(d.Note->Y + 12));
+  gfx::Bar(d.Note->X, d.Note->Y, WrapToInt16(d.Note->X + 40), WrapToInt16(d.Note->Y + 12));
   DrawControl(*d.Note);
   int background = 0, text = 0;
   for (int dy = 0; dy <= 12; ++dy) {
@@ -280,14 +298,35 @@ TEST_F(ToolkitDraw, LogPaneFrameAndArrows) {
   Shot("log-pane");
 }
 
-TEST_F(ToolkitDraw, ScreenshotsOfEveryKindAndOverlappingWindows) {
+// Every kind of control, then two windows over and beside Alpha, then Alpha raised: it shows
+// again exactly as it did alone, and Beta's part outside it stays.
+TEST_F(ToolkitDraw, PicturesOfEveryKindAndOverlappingWindows) {
+  const Pixels alone = Snap();
   Shot("alpha-alone");
+  const auto inAlpha = [this](const Pixels& a, const Pixels& b) {
+    int n = 0;
+    for (int y = d.Alpha->Y; y <= d.Alpha->Y + d.Alpha->Height; ++y) {
+      for (int x = d.Alpha->X; x <= d.Alpha->X + d.Alpha->Width; ++x) {
+        n += a[static_cast<std::size_t>(y * 640 + x)] != b[static_cast<std::size_t>(y * 640 + x)];
+      }
+    }
+    return n;
+  };
+
   OpenWindow(*d.Beta);
   OpenWindow(*d.Gamma);
   Shot("alpha-beta-gamma");
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma, d.Beta, d.Alpha}));
+  EXPECT_EQ(Px(d.Beta->X, d.Beta->Y), LightColor);  // Beta's corner lies over Alpha
+  EXPECT_GT(inAlpha(Snap(), alone), 0);
+  EXPECT_EQ(Px(d.Gamma->X + 1, d.Gamma->Y + 20), FaceColor);
+
   OpenWindow(*d.Alpha);
   Shot("alpha-raised");
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha, d.Gamma, d.Beta}));
+  EXPECT_EQ(inAlpha(Snap(), alone), 0);
+  EXPECT_EQ(Px(d.Beta->X + d.Beta->Width, d.Beta->Y + 50), DarkColor);  // Beta's right edge
+  EXPECT_EQ(Px(d.Beta->X + 100, d.Beta->Y + d.Beta->Height), DarkColor);  // its bottom edge
 }
 
 }  // namespace
-}  // namespace tktest

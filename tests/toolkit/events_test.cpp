@@ -1,12 +1,25 @@
 // The event loop on scripted input: press behaviours, raising presses, keys and moves to
 // OtherAction, the hit test, closing, moving and resizing, and the memory rule of moving.
-#include "fixture.h"
+#include <gtest/gtest.h>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
+#include "toolkit/geometry.h"
 #include "toolkit/logpane.h"
 #include "toolkit/menu.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 Demo D;
 Pixels Before;
@@ -236,7 +249,10 @@ TEST_F(ToolkitEvents, FirstControlInTheChainWinsAndEdgesHit) {
   };
   const Case cases[] = {{40, 18, first}, {54, 22, first}, {55, 23, second}, {82, 27, second},
                         {83, 20, nullptr}, {30, 28, nullptr}, {10, 10, first}};
-  for (const Case& c : cases) headless::Click(105 + c.cx, 122 + c.cy);
+  for (const Case& c : cases) {
+    const ScreenPoint at = ClientToScreen(*w, c.cx, c.cy);
+    headless::Click(at.x, at.y);
+  }
   EndLoop();
   RunEventLoop(*w);
   std::vector<Control*> hits;
@@ -349,7 +365,7 @@ TEST_F(ToolkitEvents, MovingByTheTitleBar) {
   headless::Call([] {
     EXPECT_EQ(Rect(*D.Gamma), (std::vector<int>{320, 70, 200, 100}));
     EXPECT_NE(D.Gamma->Win.SavedUnder, nullptr);
-    EXPECT_EQ(D.Gamma->Win.ClientView.x1, 320 + 5);
+    EXPECT_EQ(D.Gamma->Win.ClientView.x1, 320 + WindowBorder);
     Before = Snap();
   });
   Drag(420, 80, -300, 80);  // far off the left edge: clamped to 0
@@ -589,7 +605,7 @@ TEST_F(ToolkitEvents, LoopWhoseWindowCannotOpenReturnsAtOnce) {
 }
 
 TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {
-  Begin(platform::Vga16, platform::StandardHeapBudget, false, false);
+  Begin({.HasMouse = false});
   D = BuildDemo();
   pointer::MovePointer(60, 75);
   headless::Idle(3);           // past the loop's first wait for released buttons
@@ -605,4 +621,3 @@ TEST(ToolkitEventsWithoutMouse, KeysThePointerLeavesReachTheLoop) {
 }
 
 }  // namespace
-}  // namespace tktest

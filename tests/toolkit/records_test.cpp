@@ -1,12 +1,21 @@
 // The records: defaults of every kind, the child chains, item texts.
-#include "fixture.h"
+#include <gtest/gtest.h>
 
-// Records live until the program ends; the scenarios abandon theirs between tests, so a leak
-// report would list only those. Saved images are checked against the heap budget instead.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 TEST(ToolkitRecords, WindowAndCommonDefaults) {
   Begin();
@@ -126,4 +135,3 @@ TEST(ToolkitRecords, ItemsAreCutAndCountedToTwenty) {
 }
 
 }  // namespace
-}  // namespace tktest

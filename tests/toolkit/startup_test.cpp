@@ -2,12 +2,28 @@
 // the end of the program when graphics cannot start.
 #include <unistd.h>
 
-#include "fixture.h"
+#include <gtest/gtest.h>
 
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
 #include "toolkit/edit.h"
+#include "toolkit/events.h"
+#include "toolkit/frame.h"
+#include "toolkit/logpane.h"
+#include "toolkit/menu.h"
+#include "toolkit/palette.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
 
-namespace tktest {
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 struct PaletteCase {
   platform::Adapter Display;
@@ -20,11 +36,12 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
       {platform::Vga16, {7, 2, 15, 0, 15, 0, 12, 1, 14, 3, 8}},
       {platform::FourColour, {1, 2, 3, 0, 3, 0, 3, 0, 2, 1, 8}},
       {platform::TwoColour, {0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 8}},
+      {platform::Vga16, {7, 2, 15, 0, 15, 0, 12, 1, 14, 3, 8}},  // after two colours
   };
   for (const PaletteCase& c : cases) {
     InsertMode = true;  // left over from an earlier run: start-up clears it
     EventHook = nullptr;
-    Begin(c.Display);
+    Begin({.Display = c.Display});
     const std::vector<int> got = {FaceColor,      SunkenColor,   LightColor,   DarkColor,
                                   DefaultFillColor, DefaultTextColor, OverwriteColor,
                                   EditTextColor, InsertColor,   DesktopColor, DesktopPattern};
@@ -33,6 +50,54 @@ TEST(ToolkitStartup, PaletteFollowsTheColourDepth) {
     EXPECT_EQ(EventHook, NoHook);
     EXPECT_FALSE(InsertMode);
   }
+}
+
+// Whatever an earlier run left in any module, a start begins from the start values.
+TEST(ToolkitStartup, EveryModuleStartsAfresh) {
+  Begin();
+  Control* w = MakeWindow("Left over", 10, 10, 200, 100);
+  OpenWindow(*w);
+  LogBufferSize = 5;
+  DefaultFieldWidth = 3;
+  DefaultTag = 9;
+  DrawingWindow = true;
+  MemoryOk = false;
+  NeedSaveUnder = true;
+  ExitRequested = true;
+  InsertMode = true;
+  PreviousText = "old";
+  RootMenu = w;
+  ChosenMenu = w;
+  PageLimit = 3;
+  TabWidth = 8;
+  EventCode = 1001;
+  EventX = 4;
+  HitControl = w;
+  EventHook = nullptr;
+  ShowPaneText = NoAction;
+
+  Begin();
+  EXPECT_EQ(BuildWindow, nullptr);
+  EXPECT_EQ(LastCreated, nullptr);
+  EXPECT_EQ(LogBufferSize, 1000);
+  EXPECT_EQ(DefaultFieldWidth, 16);
+  EXPECT_EQ(DefaultTag, 0u);
+  EXPECT_EQ(TopWindow, nullptr);
+  EXPECT_FALSE(DrawingWindow);
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_FALSE(NeedSaveUnder);
+  EXPECT_FALSE(ExitRequested);
+  EXPECT_FALSE(InsertMode);
+  EXPECT_EQ(PreviousText, "");
+  EXPECT_EQ(RootMenu, nullptr);
+  EXPECT_EQ(ChosenMenu, nullptr);
+  EXPECT_EQ(PageLimit, -1);
+  EXPECT_EQ(TabWidth, 40);
+  EXPECT_EQ(EventCode, 0);
+  EXPECT_EQ(EventX, 0);
+  EXPECT_EQ(HitControl, nullptr);
+  EXPECT_EQ(EventHook, NoHook);
+  EXPECT_EQ(ShowPaneText, ShowPage);
 }
 
 TEST(ToolkitStartup, DesktopIsCrossHatchedUnlessPreserved) {
@@ -53,13 +118,13 @@ TEST(ToolkitStartup, DesktopIsCrossHatchedUnlessPreserved) {
   EXPECT_GT(black, desktop);
   EXPECT_EQ(other, 0);
 
-  Begin(platform::Vga16, platform::StandardHeapBudget, true);
+  Begin({}, true);
   EXPECT_EQ(DifferingPixels(Snap(), Pixels(640 * 480, 0)), 0);
   PreserveDesktop = false;
 }
 
 TEST(ToolkitStartup, TwoColourFillsAreDitheredAndButtonFacesBlack) {
-  Begin(platform::TwoColour);
+  Begin({.Display = platform::TwoColour});
   SetAreaFill(1);
   gfx::Bar(100, 100, 107, 107);
   for (int y = 100; y <= 107; ++y) {
@@ -78,7 +143,7 @@ TEST(ToolkitStartup, TwoColourFillsAreDitheredAndButtonFacesBlack) {
 }
 
 TEST(ToolkitStartup, FourColourWindow) {
-  Begin(platform::FourColour);
+  Begin({.Display = platform::FourColour});
   Demo d = BuildDemo();
   OpenWindow(*d.Alpha);
   EXPECT_EQ(Px(d.Alpha->X, d.Alpha->Y), 3);                  // light edge
@@ -93,10 +158,9 @@ TEST(ToolkitStartup, FailedStartWritesTheMessageAndEnds) {
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the message goes to standard output; let the death test see it
-        Begin(platform::NoAdapter);
+        Begin({.Display = platform::NoAdapter});
       },
       ::testing::ExitedWithCode(1), message);
 }
 
 }  // namespace
-}  // namespace tktest

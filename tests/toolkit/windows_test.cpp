@@ -2,10 +2,23 @@
 // screen put back pixel for pixel, strips, clamping, and the memory rules.
 #include <unistd.h>
 
-#include "fixture.h"
+#include <gtest/gtest.h>
 
-namespace tktest {
+#include "gfx/graph.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "pointer/pointer.h"
+#include "support/toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/draw.h"
+#include "toolkit/events.h"
+#include "toolkit/startup.h"
+#include "toolkit/windows.h"
+
 namespace {
+
+using namespace support;
+using namespace toolkit;
 
 TEST(ToolkitRing, FirstWindowSavesNothingAndItsCloseRepaintsTheDesktop) {
   Begin();
@@ -56,7 +69,7 @@ TEST(ToolkitRing, OverlapIsTestedOnClosedRanges) {
       {110, 89, 5, 10, false},   {0, 0, 639, 479, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Overlaps(*w, ToInt16(c.x), ToInt16(c.y), ToInt16(c.wd), ToInt16(c.ht)), c.overlaps)
+    EXPECT_EQ(Overlaps(*w, WrapToInt16(c.x), WrapToInt16(c.y), WrapToInt16(c.wd), WrapToInt16(c.ht)), c.overlaps)
         << c.x << "," << c.y << " " << c.wd << "x" << c.ht;
   }
 }
@@ -68,19 +81,19 @@ TEST(ToolkitRing, StripsOfSixtyRows) {
     int height, fullStrips, lastRows;
   };
   for (const Case c : {Case{120, 2, 1}, Case{59, 0, 60}, Case{60, 1, 1}, Case{130, 2, 11}}) {
-    StripSet* set = NewStripSet(99, ToInt16(c.height));
+    StripSet* set = NewStripSet(99, WrapToInt16(c.height));
     EXPECT_EQ(set->FullStrips, c.fullStrips) << c.height;
     EXPECT_EQ(set->StripBytes, gfx::ImageSize(0, 0, 99, 59));
-    EXPECT_EQ(set->LastStripBytes, gfx::ImageSize(0, 0, 99, ToInt16(c.lastRows - 1))) << c.height;
+    EXPECT_EQ(set->LastStripBytes, gfx::ImageSize(0, 0, 99, WrapToInt16(c.lastRows - 1))) << c.height;
     const std::int32_t s = gfx::ImageSize(0, 0, 99, 59);
-    const std::int32_t r = gfx::ImageSize(0, 0, 99, ToInt16(c.lastRows - 1));
-    EXPECT_EQ(StripSetSize(10, 20, 109, ToInt16(20 + c.height)), c.fullStrips * (s + 4) + r + 10);
+    const std::int32_t r = gfx::ImageSize(0, 0, 99, WrapToInt16(c.lastRows - 1));
+    EXPECT_EQ(StripSetSize(10, 20, 109, WrapToInt16(20 + c.height)), c.fullStrips * (s + 4) + r + 10);
     // A grab and a put elsewhere copy the rectangle exactly, rows 59 and 60 included.
     UseFullScreen();
     for (int y = 0; y <= c.height; ++y) {
-      for (int x = 0; x <= 99; ++x) gfx::PutPixel(ToInt16(x), ToInt16(y), ToInt16((x * 7 + y) % 16));
+      for (int x = 0; x <= 99; ++x) gfx::PutPixel(WrapToInt16(x), WrapToInt16(y), WrapToInt16((x * 7 + y) % 16));
     }
-    GrabStrips(0, 0, 99, ToInt16(c.height), *set);
+    GrabStrips(0, 0, 99, WrapToInt16(c.height), *set);
     PutStrips(300, 200, *set, gfx::CopyPut);
     int differing = 0;
     for (int y = 0; y <= c.height; ++y) {
@@ -204,10 +217,10 @@ TEST(ToolkitRing, PointerHomeOnOpen) {
   EXPECT_EQ(pointer::PointerY, 40 + 11);
   d.Beta->Win.PointerHome = d.Go;
   OpenWindow(*d.Beta);
-  EXPECT_EQ(pointer::PointerX, 300 + 5 + 10 + d.Go->Width / 2);
-  EXPECT_EQ(pointer::PointerY, 150 + 22 + 10 + 6);
+  EXPECT_EQ(pointer::PointerX, 300 + WindowBorder + 10 + d.Go->Width / 2);
+  EXPECT_EQ(pointer::PointerY, 150 + ClientTop + 10 + 6);
   OpenWindow(*d.Gamma);  // no home: the pointer stays
-  EXPECT_EQ(pointer::PointerX, 300 + 5 + 10 + d.Go->Width / 2);
+  EXPECT_EQ(pointer::PointerX, 300 + WindowBorder + 10 + d.Go->Width / 2);
 }
 
 TEST(ToolkitRing, ShortMemoryRefusesAnOverlappingOpenOnly) {
@@ -215,8 +228,8 @@ TEST(ToolkitRing, ShortMemoryRefusesAnOverlappingOpenOnly) {
   Demo d = BuildDemo();
   OpenWindow(*d.Alpha);
   const std::int32_t need =
-      StripSetSize(d.Beta->X, d.Beta->Y, ToInt16(d.Beta->X + d.Beta->Width),
-                   ToInt16(d.Beta->Y + d.Beta->Height));
+      StripSetSize(d.Beta->X, d.Beta->Y, WrapToInt16(d.Beta->X + d.Beta->Width),
+                   WrapToInt16(d.Beta->Y + d.Beta->Height));
   headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + need + MemoryReserve - 1);
   const Pixels before = Snap();
   const int beeps = headless::Beeps();
@@ -298,7 +311,7 @@ TEST(ToolkitRing, RefusedOpenKeepsTheClampedRectangle) {
 }
 
 TEST(ToolkitRing, PreservedDesktopIsSavedUnderEveryWindow) {
-  Begin(platform::Vga16, platform::StandardHeapBudget, true);
+  Begin({}, true);
   UseFullScreen();
   gfx::SetFillStyle(gfx::SolidFill, 9);
   gfx::Bar(0, 0, 639, 479);  // what the program found on the screen
@@ -332,4 +345,3 @@ TEST(ToolkitRing, AnImageBlockBeyondTheBudgetEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace tktest

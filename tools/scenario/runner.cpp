@@ -14,7 +14,9 @@ namespace scenario {
 namespace {
 
 int Outcome(int programCode) {
-  return headless::FailedScreenshots() > 0 ? ScreenshotNotWritten : programCode;
+  if (headless::FailedScreenshots() > 0) return ScreenshotNotWritten;
+  if (headless::FailedChecks() > 0) return CheckFailed;
+  return programCode;
 }
 
 void EndOfScenario() {
@@ -43,6 +45,7 @@ int RunScenario(const std::string& path, int (*program)()) {
     return ScenarioNotUnderstood;
   }
   platform::SetQuitHandler(EndOfScenario);
+  platform::CatchQuitSignals();
   int code = program();
   if (!headless::Finished()) {
     std::fprintf(stderr, "korvane-scenario: the program ended before the scenario did\n");

@@ -1,0 +1,277 @@
+// "korvane coil": inductance, self-capacitance, coupling and top-load capacitance from a
+// geometry given on the command line, written as name=value lines for scripts.
+#include "app/coil_command.h"
+
+#include "app/commandline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "circuit/coil.h"
+#include "toolkit/numtext.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* HelpText =
+    "Usage: korvane coil [OPTION]...\n"
+    "Computes what a coil geometry gives. Lengths in millimetres; results in henries and\n"
+    "farads, heights in millimetres, one name=value line each.\n"
+    "\n"
+    "The wound coil (a secondary or a resonator, single layer):\n"
+    "  --form MM           form diameter\n"
+    "  --wire MM           wire diameter\n"
+    "  --turns N           number of turns\n"
+    "  --length MM         winding length (default: close wound, turns times wire)\n"
+    "  --inductance H      the wanted inductance: finds the turns, instead of --turns\n"
+    "The primary (its coupling needs the wound coil too):\n"
+    "  --primary SHAPE     flat (a flat spiral) or helical\n"
+    "  --inner MM          diameter of its innermost turn, to the wire's centre\n"
+    "  --primary-wire MM   its wire diameter\n"
+    "  --primary-turns N   its whole number of turns\n"
+    "  --spacing MM        centre-to-centre distance of its turns (default: the wire)\n"
+    "  --height MM         its lowest turn above the coil's winding bottom (default 0)\n"
+    "  --k12 K             the wanted coupling: finds the height, instead of --height\n"
+    "The top load:\n"
+    "  --sphere MM         a sphere of this diameter\n"
+    "  --toroid D1xD2      a toroid of outer diameter D1 and tube diameter D2\n"
+    "  --help              show this text\n"
+    "\n"
+    "Output: turns, inductance, self_capacitance (Medhurst) of the wound coil;\n"
+    "primary_inductance, mutual_inductance, k12, height; top_load_capacitance.\n"
+    "Exit 0 on success, 1 when no height gives the wanted k12 (k12_largest and\n"
+    "height_of_largest are then written), 2 for a wrong option or geometry.\n";
+
+constexpr const char* ValueOptions[] = {
+    "--form", "--wire", "--turns", "--length", "--inductance", "--primary", "--inner",
+    "--primary-wire", "--primary-turns", "--spacing", "--height", "--k12", "--sphere",
+    "--toroid",
+};
+
+constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "korvane coil: %s\n", message.c_str());
+  return CommandFailed;
+}
+
+bool ParseNumber(const std::string& text, long double& value) {
+  return !text.empty() && toolkit::ParseReal(text, value) == 0 && std::isfinite(value);
+}
+
+struct Options {
+  std::map<std::string, std::string> given;
+  bool Has(const char* name) const { return given.count(name) != 0; }
+};
+
+// A number option; false with the message set when it is not a number.
+bool Number(const Options& options, const char* name, long double& value, std::string& message) {
+  if (!ParseNumber(options.given.at(name), value)) {
+    message = std::string("not a number for ") + name + ": " + options.given.at(name);
+    return false;
+  }
+  return true;
+}
+
+bool Require(const Options& options, std::initializer_list<const char*> names, const char* part,
+             std::string& message) {
+  for (const char* name : names) {
+    if (!options.Has(name)) {
+      message = std::string(part) + " needs " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Written only once everything is computed, so that a refusal leaves standard output empty.
+struct Output {
+  std::vector<std::string> lines;
+  std::vector<std::string> notes;  // for standard error
+  void Add(const std::string& name, long double value) {
+    lines.push_back(name + "=" + toolkit::NumberText(value));
+  }
+};
+
+bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::string& message) {
+  if (!Require(o, {"--form", "--wire"}, "the wound coil", message)) return false;
+  if (o.Has("--turns") == o.Has("--inductance")) {
+    message = "the wound coil needs one of --turns and --inductance";
+    return false;
+  }
+  long double form = 0, wire = 0, length = 0;
+  if (!Number(o, "--form", form, message) || !Number(o, "--wire", wire, message)) return false;
+  if (o.Has("--length") && !Number(o, "--length", length, message)) return false;
+  coil = {form / 1000.0L, wire / 1000.0L, 0, length / 1000.0L};
+  if (o.Has("--turns")) {
+    if (!Number(o, "--turns", coil.turns, message)) return false;
+  } else {
+    long double wanted = 0;
+    if (!Number(o, "--inductance", wanted, message)) return false;
+    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, message)) return false;
+  }
+  if (!circuit::CheckHelicalCoil(coil, message)) return false;
+  out.Add("turns", coil.turns);
+  out.Add("inductance", circuit::HelicalInductance(coil));
+  long double c = 0;
+  std::string outside;
+  if (circuit::MedhurstCapacitance(coil, c, outside)) {
+    out.Add("self_capacitance", c);
+  } else {
+    out.notes.push_back("no self_capacitance: " + outside);
+  }
+  return true;
+}
+
+bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& message) {
+  if (!Require(o, {"--primary", "--inner", "--primary-wire", "--primary-turns"}, "the primary",
+               message)) {
+    return false;
+  }
+  const std::string& shape = o.given.at("--primary");
+  if (shape != "flat" && shape != "helical") {
+    message = "--primary is flat or helical, not " + shape;
+    return false;
+  }
+  long double inner = 0, wire = 0, spacing = 0, height = 0;
+  if (!Number(o, "--inner", inner, message) || !Number(o, "--primary-wire", wire, message) ||
+      !Number(o, "--primary-turns", primary.turns, message)) {
+    return false;
+  }
+  spacing = wire;
+  if (o.Has("--spacing") && !Number(o, "--spacing", spacing, message)) return false;
+  if (o.Has("--height") && !Number(o, "--height", height, message)) return false;
+  primary.shape = shape == "flat" ? circuit::FlatSpiral : circuit::HelicalPrimary;
+  primary.innerDiameter = inner / 1000.0L;
+  primary.wireDiameter = wire / 1000.0L;
+  primary.spacing = spacing / 1000.0L;
+  primary.height = height / 1000.0L;
+  return circuit::CheckPrimary(primary, message);
+}
+
+bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
+  if (o.Has("--sphere") && o.Has("--toroid")) {
+    message = "one top load: --sphere or --toroid";
+    return false;
+  }
+  if (o.Has("--sphere")) {
+    long double d = 0;
+    if (!Number(o, "--sphere", d, message)) return false;
+    if (d <= 0) {
+      message = "the sphere needs a diameter above 0";
+      return false;
+    }
+    out.Add("top_load_capacitance", circuit::SphereCapacitance(d / 1000.0L));
+    return true;
+  }
+  const std::string& text = o.given.at("--toroid");
+  const std::size_t x = text.find('x');
+  long double d1 = 0, d2 = 0;
+  if (x == std::string::npos || !ParseNumber(text.substr(0, x), d1) ||
+      !ParseNumber(text.substr(x + 1), d2)) {
+    message = "--toroid takes D1xD2 in millimetres, not " + text;
+    return false;
+  }
+  if (!(d2 > 0 && d2 < d1)) {
+    message = "the toroid needs a tube diameter above 0 and below its outer diameter";
+    return false;
+  }
+  out.Add("top_load_capacitance", circuit::ToroidCapacitance(d1 / 1000.0L, d2 / 1000.0L));
+  return true;
+}
+
+// The coupling at the primary's height, or at the lowest height that gives --k12; reached is
+// false when no height does, and the largest k12 is written instead.
+bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::HelicalCoil& coil,
+                 Output& out, bool& reached, std::string& message) {
+  if (!circuit::CheckCoupling(primary, coil, message)) return false;
+  if (o.Has("--k12")) {
+    long double wanted = 0;
+    if (!Number(o, "--k12", wanted, message)) return false;
+    if (!(wanted > 0 && wanted < 1)) {
+      message = "--k12 must lie between 0 and 1";
+      return false;
+    }
+    const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
+    if (found.heights.empty()) {
+      reached = false;
+      out.Add("k12_largest", found.best);
+      out.Add("height_of_largest", found.bestHeight * 1000.0L);
+      return true;
+    }
+    primary.height = found.heights.front();
+  }
+  out.Add("height", primary.height * 1000.0L);
+  out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
+  out.Add("k12", circuit::CouplingCoefficient(primary, coil));
+  return true;
+}
+
+bool IsValueOption(const std::string& name) {
+  for (const char* option : ValueOptions) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunCoilCommand(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(HelpText, stdout);
+      return CommandOk;
+    }
+    // "--name value" or "--name=value".
+    std::string value;
+    const std::size_t equals = arg.find('=');
+    const bool joined = equals != std::string::npos;
+    if (joined) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    if (!IsValueOption(arg)) return Refuse("unknown option " + arg + " (see --help)");
+    if (!joined && i + 1 >= argc) return Refuse(arg + " needs a value");
+    if (o.Has(arg.c_str())) return Refuse(arg + " given twice");
+    o.given[arg] = joined ? value : argv[++i];
+  }
+  const bool coilGiven = o.Has("--form") || o.Has("--wire") || o.Has("--turns") ||
+                         o.Has("--length") || o.Has("--inductance");
+  const bool primaryGiven = o.Has("--primary") || o.Has("--inner") || o.Has("--primary-wire") ||
+                            o.Has("--primary-turns") || o.Has("--spacing") ||
+                            o.Has("--height") || o.Has("--k12");
+  const bool topLoadGiven = o.Has("--sphere") || o.Has("--toroid");
+  if (!coilGiven && !primaryGiven && !topLoadGiven) {
+    return Refuse("nothing to compute: give a coil, a primary or a top load (see --help)");
+  }
+  Output out;
+  std::string message;
+  circuit::HelicalCoil coil{};
+  circuit::Primary primary{};
+  if (coilGiven && !ReadCoil(o, coil, out, message)) return Refuse(message);
+  if (primaryGiven && !ReadPrimary(o, primary, message)) return Refuse(message);
+  bool reached = true;
+  if (primaryGiven) {
+    out.Add("primary_inductance", circuit::PrimaryInductance(primary));
+    if (o.Has("--k12") && o.Has("--height")) return Refuse("one of --k12 and --height");
+    if (o.Has("--k12") && !coilGiven) return Refuse("--k12 needs the wound coil");
+    if (coilGiven && !AddCoupling(o, primary, coil, out, reached, message)) {
+      return Refuse(message);
+    }
+  }
+  if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
+  for (const std::string& line : out.lines) std::printf("%s\n", line.c_str());
+  if (!reached) out.notes.push_back("no height gives the wanted k12");
+  for (const std::string& note : out.notes) {
+    std::fprintf(stderr, "korvane coil: %s\n", note.c_str());
+  }
+  return reached ? CommandOk : NoHeightForK12;
+}
+
+}  // namespace app

@@ -1,0 +1,318 @@
+// The "Coil" window: the geometry of the primary, the secondary, the resonator and the top load,
+// one part shown at a time; "Compute" reports what a part's geometry gives, "Use" copies it into
+// the circuit parameters.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+#include "circuit/coil.h"
+#include "toolkit/draw.h"
+#include "toolkit/numtext.h"
+
+namespace app {
+
+namespace {
+
+using toolkit::NumberText;
+
+// A part's values as its Fields show them, lengths in millimetres. The shape is the Selection of
+// the part's shape Choice (the primary's and the top load's; the coils have none).
+struct CoilPartValues {
+  long double size, wire, turns, length, height;
+  std::int16_t shape;
+};
+
+constexpr std::int16_t Flat = 1, Helical = 2;
+constexpr std::int16_t Sphere = 1, Toroid = 2;
+
+// Start geometries: an 8-turn flat primary, and coils whose turns (0) are found for the
+// parameter window's L2 and L3.
+constexpr CoilPartValues StartValues[5] = {
+    {},
+    {240, 6, 8, 12, 0, Flat},
+    {160, 1, 0, 0, 0, 0},
+    {110, 0.4L, 0, 0, 0, 0},
+    {610, 152, 0, 0, 0, Toroid},
+};
+
+CoilPartValues CoilParts[5];
+std::int16_t ShownPart = CoilPrimary;
+
+// The labels of the five Fields by part; an empty label hides the Field.
+constexpr const char* Labels[5][5] = {
+    {},
+    {"Inner diameter  mm", "Wire diameter   mm", "Turns             ", "Turn spacing    mm",
+     "Height          mm"},
+    {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L2) ", "Winding length  mm", ""},
+    {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm", ""},
+    {"Outer diameter  mm", "Tube diameter   mm", "", "", ""},
+};
+
+Control* const* const PartFields[5] = {&CoilSizeField, &CoilWireField, &CoilTurnsField,
+                                       &CoilLengthField, &CoilHeightField};
+
+long double* Slot(CoilPartValues& v, int i) {
+  long double* slots[5] = {&v.size, &v.wire, &v.turns, &v.length, &v.height};
+  return slots[i];
+}
+
+// A control the shown part does not use becomes an empty Label: nothing is drawn and a press
+// does nothing, while its Field or Choice part keeps its values.
+void Show(Control& c, toolkit::ControlKind kind, const char* label) {
+  c.Kind = label[0] != '\0' ? kind : toolkit::Label;
+  c.Text = label;
+}
+
+Control* ShapeChoice(std::int16_t part) {
+  if (part == CoilPrimary) return CoilPrimaryShapeChoice;
+  if (part == CoilTopLoad) return CoilTopLoadShapeChoice;
+  return nullptr;
+}
+
+void StoreShownPart() {
+  CoilPartValues& v = CoilParts[ShownPart];
+  for (int i = 0; i < 5; ++i) {
+    if ((*PartFields[i])->Kind == toolkit::Field) *Slot(v, i) = (*PartFields[i])->Fld.RealValue;
+  }
+  if (Control* shape = ShapeChoice(ShownPart)) v.shape = shape->List.Selection;
+}
+
+void ShowPart(std::int16_t part) {
+  ShownPart = part;
+  CoilPartChoice->List.Selection = part;
+  CoilPartValues& v = CoilParts[part];
+  for (int i = 0; i < 5; ++i) {
+    Show(**PartFields[i], toolkit::Field, Labels[part][i]);
+    (*PartFields[i])->Fld.RealValue = *Slot(v, i);
+  }
+  Show(*CoilPrimaryShapeChoice, toolkit::Choice, part == CoilPrimary ? "Shape" : "");
+  Show(*CoilTopLoadShapeChoice, toolkit::Choice, part == CoilTopLoad ? "Shape" : "");
+  if (Control* shape = ShapeChoice(part)) shape->List.Selection = v.shape;
+}
+
+std::string T(long double x) { return NumberText(x); }
+std::string Mm(long double metres) { return T(metres * 1000.0L); }
+std::string MilliHenries(long double henries) { return T(henries * 1000.0L); }
+std::string PicoFarads(long double farads) { return T(farads / 1e-12L); }
+
+circuit::Primary PrimaryGeometry() {
+  const CoilPartValues& v = CoilParts[CoilPrimary];
+  return {v.shape == Helical ? circuit::HelicalPrimary : circuit::FlatSpiral,
+          v.size / 1000.0L,
+          v.wire / 1000.0L,
+          v.turns,
+          v.length / 1000.0L,
+          v.height / 1000.0L};
+}
+
+// The secondary or the resonator as wound. With turns 0 they are the turns that give the
+// parameter window's L2 or L3, and foundFor names that inductance.
+bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& foundFor,
+               std::string& reason) {
+  const CoilPartValues& v = CoilParts[part];
+  coil = {v.size / 1000.0L, v.wire / 1000.0L, v.turns, v.length / 1000.0L};
+  foundFor.clear();
+  if (v.turns == 0) {
+    const bool secondary = part == CoilSecondary;
+    const long double wanted = (secondary ? L2Field : L3Field)->Fld.RealValue;
+    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, reason)) return false;
+    foundFor = std::string("(found for ") + (secondary ? "L2=" : "L3=") + MilliHenries(wanted) +
+               " mH)";
+  }
+  return circuit::CheckHelicalCoil(coil, reason);
+}
+
+// k12 of the primary and the secondary as described, when both are and they can sit coaxially.
+bool Coupling(long double& k12, std::string& reason) {
+  circuit::HelicalCoil secondary{};
+  std::string foundFor;
+  if (!WoundCoil(CoilSecondary, secondary, foundFor, reason)) {
+    reason = "k12 needs the secondary: " + reason;
+    return false;
+  }
+  const circuit::Primary primary = PrimaryGeometry();
+  if (!circuit::CheckCoupling(primary, secondary, reason)) {
+    reason = "k12 needs the primary and the secondary: " + reason;
+    return false;
+  }
+  k12 = circuit::CouplingCoefficient(primary, secondary);
+  return true;
+}
+
+void ReportHeightForK12() {
+  circuit::HelicalCoil secondary{};
+  std::string foundFor, reason;
+  WoundCoil(CoilSecondary, secondary, foundFor, reason);
+  // The sign of k12 is the winding sense, which the geometry leaves open.
+  const long double wanted = std::fabs(K12Field->Fld.RealValue);
+  if (!(wanted > 0 && wanted < 1)) return;
+  const circuit::HeightSearch found =
+      circuit::FindHeightForCoupling(PrimaryGeometry(), secondary, wanted);
+  if (!found.heights.empty()) {
+    LogLine("k12=" + T(wanted) + " at height " + Mm(found.heights.front()) + " mm");
+  } else {
+    LogLine("k12=" + T(wanted) + " is reached at no height;");
+    LogLine("the largest is k12=" + T(found.best) + ",");
+    LogLine("at height " + Mm(found.bestHeight) + " mm");
+  }
+}
+
+void ReportPrimary() {
+  const circuit::Primary primary = PrimaryGeometry();
+  std::string reason;
+  LogLine(primary.shape == circuit::FlatSpiral ? "\n\rCoil: primary, flat spiral"
+                                               : "\n\rCoil: primary, helix");
+  if (!circuit::CheckPrimary(primary, reason)) {
+    LogLine(reason + ".");
+    return;
+  }
+  LogLine("Turns=" + T(primary.turns));
+  LogLine("L1=" + MilliHenries(circuit::PrimaryInductance(primary)) + " mH");
+  long double k12 = 0;
+  if (!Coupling(k12, reason)) {
+    LogLine(reason + ".");
+    return;
+  }
+  LogLine("k12=" + T(k12) + " at height " + Mm(primary.height) + " mm");
+  ReportHeightForK12();
+}
+
+void ReportCoil(std::int16_t part) {
+  const bool secondary = part == CoilSecondary;
+  circuit::HelicalCoil coil{};
+  std::string foundFor, reason;
+  const bool wound = WoundCoil(part, coil, foundFor, reason);
+  LogLine(secondary ? "\n\rCoil: secondary" : "\n\rCoil: resonator");
+  if (!wound) {
+    LogLine(reason + ".");
+    return;
+  }
+  LogLine("Turns=" + T(coil.turns));
+  if (!foundFor.empty()) LogLine(foundFor);
+  LogLine("Winding length=" + Mm(circuit::WindingLength(coil)) + " mm");
+  LogLine((secondary ? "L2=" : "L3=") + MilliHenries(circuit::HelicalInductance(coil)) + " mH");
+  long double c = 0;
+  if (circuit::MedhurstCapacitance(coil, c, reason)) {
+    LogLine("Self-capacitance=" + PicoFarads(c) + " pF");
+  } else {
+    LogLine("No self-capacitance: " + reason + ".");
+  }
+  if (!secondary) return;
+  long double k12 = 0;
+  if (Coupling(k12, reason)) {
+    LogLine("k12=" + T(k12) + " at height " + Mm(PrimaryGeometry().height) + " mm");
+  } else {
+    LogLine(reason + ".");
+  }
+}
+
+bool TopLoadCapacitance(long double& c, std::string& reason) {
+  const CoilPartValues& v = CoilParts[CoilTopLoad];
+  const long double d1 = v.size / 1000.0L, d2 = v.wire / 1000.0L;
+  if (v.shape == Sphere) {
+    if (!(d1 > 0)) {
+      reason = "The sphere needs a diameter above 0";
+      return false;
+    }
+    c = circuit::SphereCapacitance(d1);
+    return true;
+  }
+  if (!(d2 > 0 && d2 < d1)) {
+    reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
+    return false;
+  }
+  c = circuit::ToroidCapacitance(d1, d2);
+  return true;
+}
+
+void ReportTopLoad() {
+  const CoilPartValues& v = CoilParts[CoilTopLoad];
+  LogLine(v.shape == Sphere ? "\n\rCoil: top load, sphere" : "\n\rCoil: top load, toroid");
+  long double c = 0;
+  std::string reason;
+  if (TopLoadCapacitance(c, reason)) {
+    LogLine("C3=" + PicoFarads(c) + " pF");
+  } else {
+    LogLine(reason + ".");
+  }
+}
+
+// The inductance (or for the top load the capacitance) of the shown part, with the field it
+// goes into.
+bool PartValue(Control*& field, long double& value, std::string& text, std::string& reason) {
+  circuit::HelicalCoil coil{};
+  std::string foundFor;
+  switch (ShownPart) {
+    case CoilPrimary: {
+      const circuit::Primary primary = PrimaryGeometry();
+      if (!circuit::CheckPrimary(primary, reason)) return false;
+      field = L1Field;
+      value = circuit::PrimaryInductance(primary);
+      text = "L1=" + MilliHenries(value) + " mH";
+      return true;
+    }
+    case CoilSecondary:
+    case CoilResonator: {
+      if (!WoundCoil(ShownPart, coil, foundFor, reason)) return false;
+      const bool secondary = ShownPart == CoilSecondary;
+      field = secondary ? L2Field : L3Field;
+      value = circuit::HelicalInductance(coil);
+      text = (secondary ? "L2=" : "L3=") + MilliHenries(value) + " mH";
+      return true;
+    }
+    default:
+      if (!TopLoadCapacitance(value, reason)) return false;
+      field = C3Field;
+      text = "C3=" + PicoFarads(value) + " pF";
+      return true;
+  }
+}
+
+}  // namespace
+
+void ResetCoilParts() {
+  for (int part = CoilPrimary; part <= CoilTopLoad; ++part) CoilParts[part] = StartValues[part];
+  ShowPart(CoilPrimary);
+}
+
+void CoilPartChosen(Control& choice) {
+  const std::int16_t part = choice.List.Selection;
+  if (part == ShownPart || part < CoilPrimary || part > CoilTopLoad) return;
+  // The Choice already shows the new part: the Fields still hold the old one's values.
+  StoreShownPart();
+  ShowPart(part);
+  toolkit::DrawControl(*CoilWindow);
+}
+
+void CoilComputeAction(Control& /*button*/) {
+  StoreShownPart();
+  switch (ShownPart) {
+    case CoilPrimary: ReportPrimary(); break;
+    case CoilSecondary:
+    case CoilResonator: ReportCoil(ShownPart); break;
+    default: ReportTopLoad(); break;
+  }
+}
+
+void CoilUseAction(Control& /*button*/) {
+  StoreShownPart();
+  Control* field = nullptr;
+  long double value = 0;
+  std::string text, reason;
+  if (!PartValue(field, value, text, reason)) {
+    LogLine("Nothing used: " + reason + ".");
+    return;
+  }
+  field->Fld.RealValue = value;
+  long double k12 = 0;
+  if ((ShownPart == CoilPrimary || ShownPart == CoilSecondary) && Coupling(k12, reason)) {
+    // The winding sense, and so the sign, stays the designer's.
+    K12Field->Fld.RealValue = std::copysign(k12, K12Field->Fld.RealValue);
+    text += ", k12=" + T(K12Field->Fld.RealValue);
+  }
+  LogLine("Parameters from the coil: " + text);
+  ShowParameterWindowAgain();
+}
+
+}  // namespace app

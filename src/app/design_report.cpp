@@ -1,0 +1,123 @@
+// The optimum design in the message log ("Design") and its copy into the circuit parameters
+// ("Update").
+#include <string>
+
+#include "app/app.h"
+#include "circuit/design.h"
+#include "toolkit/numtext.h"
+
+namespace app {
+
+namespace {
+
+using circuit::DesignRatio;
+using circuit::DesignRatios;
+using toolkit::NumberText;
+
+std::string T(long double x) { return NumberText(x); }
+
+std::string RatioText(const DesignRatio& ratio) {
+  return T(ratio.numerator) + "/" + T(ratio.denominator) + "=" + T(circuit::RatioValue(ratio));
+}
+
+std::string MilliHenries(long double henries) { return T(henries * 1000.0L); }
+std::string PicoFarads(long double farads) { return T(farads / 1e-12L); }
+
+void WriteDesignEquations(const circuit::ModeTriple& modes) {
+  LogLine("\n\rMagnifier: Mode " + T(modes.k) + "," + T(modes.l) + "," + T(modes.m));
+  LogLine("Design equations:");
+  LogLine("w0^2*L1*C1=" + RatioText(DesignRatios.l1c1));
+  LogLine("w0^2*L2*C2=" + RatioText(DesignRatios.l2c2));
+  LogLine("w0^2*L3*C3=" + RatioText(DesignRatios.l3c3));
+  LogLine("K12^2=     " + RatioText(DesignRatios.k12Squared));
+  LogLine("L2/L3=     " + RatioText(DesignRatios.l2OverL3));
+}
+
+void WriteComponentValues(const circuit::DesignValues& design) {
+  LogLine("Magnifier: Component values:");
+  LogLine("L1=" + MilliHenries(design.L1) + " mH");
+  LogLine("L2=" + MilliHenries(design.L2) + " mH");
+  LogLine("L3=" + MilliHenries(design.L3) + " mH");
+  LogLine("C1=" + PicoFarads(design.C1) + " pF");
+  LogLine("C2=" + PicoFarads(design.C2) + " pF");
+  LogLine("C3=" + PicoFarads(design.C3) + " pF");
+  LogLine("k12=" + T(design.k12));
+}
+
+void WriteTeslaCase(const circuit::ModeTriple& modes, const circuit::DesignValues& design) {
+  const circuit::TeslaCaseValues tesla = circuit::ComputeTeslaCase(design);
+  LogLine("\n\rTesla coil: Mode " + T(modes.k) + "," + T(modes.l));
+  LogLine("(simplification for large m, C2=0, L23=L2+L3)");
+  LogLine("Design equations:");
+  LogLine("w0^2*L1*C1= " + RatioText(DesignRatios.teslaLc));
+  LogLine("w0^2*L23*C3=" + RatioText(DesignRatios.teslaLc));
+  LogLine("K1,23=      " + RatioText(DesignRatios.k123));
+  LogLine("Tesla coil: Component values");
+  LogLine("L1=    " + MilliHenries(tesla.L1) + " mH");
+  LogLine("L23=   " + MilliHenries(tesla.L23) + " mH");
+  LogLine("C1=    " + PicoFarads(design.C1) + " pF");
+  LogLine("C3=    " + PicoFarads(design.C3) + " pF");
+  LogLine("k1,23= " + T(tesla.K123));
+}
+
+void WriteFrequencyAndGain(const circuit::DesignValues& design) {
+  LogLine("\n\rw0=" + T(design.w0) + " rad/s");
+  LogLine("f0=" + T(circuit::ResonantFrequency(design)) + " Hz");
+  LogLine("Transfer time: " + T(circuit::TransferTime(design) / 1e-06L) + " us");
+  LogLine("Voltage gain: " + T(circuit::VoltageGain(design)));
+}
+
+}  // namespace
+
+circuit::DesignInputs ReadDesignInputs() {
+  return {UseChoice->List.Selection,    W0Field->Fld.RealValue,
+          FrequencyUnitChoice->List.Selection,
+          DesignC1Field->Fld.RealValue, DesignC3Field->Fld.RealValue,
+          DesignL3Field->Fld.RealValue};
+}
+
+void DesignAction(Control& /*button*/) {
+  const circuit::ModeTriple modes{KField->Fld.IntValue, LField->Fld.IntValue,
+                                  MField->Fld.IntValue};
+  if (!circuit::IsValidModeTriple(modes)) {
+    LogLine(
+        "The combination k,l,m is invalid.\r\n"
+        "They must be different integers,\r\n"
+        "in ascending order, with odd differences.");
+    return;
+  }
+  circuit::ComputeDesignRatios(modes);
+  // The equations depend on the modes alone, so they stand in the log also when the inputs
+  // give no component values.
+  WriteDesignEquations(modes);
+  circuit::DesignValues design{};
+  std::string reason;
+  if (!circuit::ComputeDesignValues(ReadDesignInputs(), design, reason)) {
+    LogLine(reason + ".");
+    return;
+  }
+  WriteComponentValues(design);
+  if (TeslaCaseChoice->List.Selection == 2) WriteTeslaCase(modes, design);
+  WriteFrequencyAndGain(design);
+  if (UpdateChoice->List.Selection == 2) UpdateParameters(design);
+}
+
+void UpdateParameters(const circuit::DesignValues& design) {
+  L1Field->Fld.RealValue = design.L1;
+  L2Field->Fld.RealValue = design.L2;
+  L3Field->Fld.RealValue = design.L3;
+  C1Field->Fld.RealValue = design.C1;
+  C2Field->Fld.RealValue = design.C2;
+  C3Field->Fld.RealValue = design.C3;
+  K12Field->Fld.RealValue = design.k12;
+  if (LossyChoice->List.Selection == 1) {
+    R1Field->Fld.RealValue = 0.0L;
+    R2Field->Fld.RealValue = 0.0L;
+    R3Field->Fld.RealValue = 0.0L;
+  }
+  FileTitleField->Fld.ValueText = toolkit::CutText(
+      "m" + KField->Fld.ValueText + LField->Fld.ValueText + MField->Fld.ValueText);
+  ShowParameterWindowAgain();
+}
+
+}  // namespace app

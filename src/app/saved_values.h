@@ -1,0 +1,13 @@
+// The values file read without any window: shared by "Load saved values" and the command line.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Reads the ten values of a values file, in file order R1, L1, C1, R2, L2, C2, R3, L3, C3, k12.
+// False when nothing was read; message is then the log line the program writes for it
+// (e.g. "File x.kvr not found", "File x.kvr, line 4: not a number; no values read").
+bool ReadValuesFile(const std::string& name, long double (&values)[10], std::string& message);
+
+}  // namespace app

@@ -1,0 +1,120 @@
+// Coil geometry: the inductances, self-capacitance, top-load capacitance and coupling that the
+// wound parts of a magnifier have, from their dimensions. Lengths in metres, results in henries
+// and farads; everything in long double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace circuit {
+
+constexpr long double Mu0 = 1.25663706212e-6L;        // vacuum permeability, H/m
+constexpr long double Epsilon0 = 8.8541878128e-12L;   // vacuum permittivity, F/m
+
+// ---- Elliptic integrals and filaments ---------------------------------------------------------
+
+// The complete elliptic integrals of the first and second kind of modulus k, given k squared
+// and the complementary modulus k' = sqrt(1 - k^2) separately so that neither end of the range
+// loses digits. KMinusE is K - E, formed without cancellation.
+struct CompleteElliptic {
+  long double K, E, KMinusE;
+};
+CompleteElliptic EllipticIntegrals(long double kSquared, long double kComplement);
+
+// Mutual inductance of two coaxial circular filaments of radii a and b whose planes are d apart
+// (Maxwell's formula). Filaments that coincide have none: the caller keeps them apart.
+long double FilamentMutual(long double a, long double b, long double d);
+
+// Self-inductance of one circular turn of radius r (to the wire's centre) of round wire of radius
+// rho, the current spread evenly over the wire's section; rho much smaller than r.
+long double TurnSelfInductance(long double r, long double rho);
+
+// ---- Single-layer helical coil ---------------------------------------------------------------
+
+// Nagaoka's coefficient of a current sheet of diameter D and length l: the ratio of its
+// inductance to that of the same sheet with no end effects.
+long double NagaokaCoefficient(long double diameter, long double length);
+
+// Inductance of a cylindrical current sheet of N turns.
+long double SheetInductance(long double diameter, long double length, long double turns);
+
+// Rosa's correction B for the mutual inductances of N round turns against N sheet strips.
+long double RosaB(long double turns);
+
+// A single-layer helical coil. The winding length 0 means close wound: turns times the wire's
+// diameter. The coil's diameter is taken to the wire's centre: form diameter plus wire diameter.
+struct HelicalCoil {
+  long double formDiameter;
+  long double wireDiameter;
+  long double turns;
+  long double length;
+};
+
+long double WindingLength(const HelicalCoil& coil);
+long double CoilDiameter(const HelicalCoil& coil);
+// False, with a reason, for a coil that cannot be wound (turns that overlap, no form, ...).
+bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason);
+// The current sheet with Rosa's round-wire corrections A (wire diameter against pitch) and B.
+long double HelicalInductance(const HelicalCoil& coil);
+// The turns that give the wanted inductance on the coil's form with its wire: close wound when
+// the coil's length is 0, else spread over that length. The coil's turns are not read.
+bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double& turns,
+                        std::string& reason);
+
+// Self-capacitance of a single-layer coil by Medhurst's measurements: his factor H of the
+// length-to-diameter ratio times the diameter, from his table. False outside his measured range
+// of length/diameter 0.1 to 50.
+bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std::string& reason);
+
+// ---- Primary ------------------------------------------------------------------------------------
+
+enum PrimaryShape : std::uint8_t { FlatSpiral = 1, HelicalPrimary = 2 };
+
+// A primary of a few whole turns, each modelled as a circular filament. The turns are spacing
+// apart, centre to centre: outwards for a flat spiral, upwards for a helix. Height is that of
+// the lowest turn above the bottom of the secondary's winding.
+struct Primary {
+  PrimaryShape shape;
+  long double innerDiameter;  // of the innermost (or only) turn, to the wire's centre
+  long double wireDiameter;
+  long double turns;
+  long double spacing;
+  long double height;
+};
+
+bool CheckPrimary(const Primary& primary, std::string& reason);
+long double PrimaryInductance(const Primary& primary);
+// The primary's extent along the axis: 0 for a flat spiral.
+long double PrimaryRise(const Primary& primary);
+
+// ---- Coupling -----------------------------------------------------------------------------------
+
+// False when the two windings would cross each other's radius at some height.
+bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::string& reason);
+// Mutual inductance and k12 of the primary at its height and the secondary, coaxial, by the sum
+// over all pairs of filaments (one per secondary turn). These and the search below take a pair
+// that CheckCoupling accepted.
+long double MutualInductance(const Primary& primary, const HelicalCoil& secondary);
+long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secondary);
+
+// The heights of the primary that give a wanted k12, lowest first, searched from the position
+// centred on the secondary down to well below the secondary's bottom (k12 is symmetric about the
+// centred position). When none gives it, heights is empty; best is the largest k12 in that range
+// and bestHeight where it is.
+struct HeightSearch {
+  std::vector<long double> heights;
+  long double best;
+  long double bestHeight;
+};
+HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& secondary,
+                                   long double wanted);
+
+// ---- Top load ----------------------------------------------------------------------------------
+
+// An isolated sphere: 4 pi epsilon0 r.
+long double SphereCapacitance(long double diameter);
+// An isolated toroid of outer diameter d1 and tube diameter d2, by the empirical formula.
+long double ToroidCapacitance(long double outerDiameter, long double tubeDiameter);
+
+}  // namespace circuit

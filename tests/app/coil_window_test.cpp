@@ -1,0 +1,293 @@
+// The "Coil" window: its records, the four parts' geometries kept across the part Choice, the
+// lines of "Compute" and the copy of "Use" into the circuit parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "circuit/coil.h"
+#include "support/app.h"
+#include "toolkit/numtext.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+using namespace support;
+using app::Control;
+using toolkit::NumberText;
+
+constexpr Point CoilClient{20 + 5, 100 + 22};
+
+Point PartItem(int part) {
+  return ChoiceItem(CoilClient, 0, 0, "Part", {"primary", "secondary", "resonator", "top load"},
+                    part);
+}
+Point PrimaryShapeItem(int item) {
+  return ChoiceItem(CoilClient, 0, 90, "Shape", {"flat", "helical"}, item);
+}
+Point TopLoadShapeItem(int item) {
+  return ChoiceItem(CoilClient, 0, 90, "Shape", {"sphere", "toroid"}, item);
+}
+Point CoilField(int y) { return {CoilClient.x + 160, CoilClient.y + y + 4}; }
+constexpr Point ComputeButton{CoilClient.x + 10, CoilClient.y + 109};
+constexpr Point UseButton{CoilClient.x + 80, CoilClient.y + 109};
+constexpr int SizeY = 15, WireY = 30, TurnsY = 45, LengthY = 60, HeightY = 75;
+
+// The log lines written after the introduction, without their CR LF.
+std::vector<std::string> LoggedLines() {
+  std::vector<std::string> lines;
+  const std::string log = LogAfterIntroduction();
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find("\r\n", at);
+    lines.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+class AppCoil : public AppTest {};
+
+TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
+  StartHost();
+  ChooseOption(Coil);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const toolkit::ListPart& menu = app::OptionsMenu->List;
+  ASSERT_EQ(menu.ItemCount, 8);
+  const char* items[] = {"Parameters", "Waveforms", "Modes", "Coil", "Exit"};
+  const int numbers[] = {1, 5, 6, 7, 8};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(*menu.Items[numbers[i]], items[i]);
+
+  const Control& w = *app::CoilWindow;
+  EXPECT_EQ(w.Text, "Coil");
+  EXPECT_EQ(w.X, 20);
+  EXPECT_EQ(w.Y, 100);
+  EXPECT_EQ(w.Width, 336);
+  EXPECT_EQ(w.Height, 150);
+  EXPECT_TRUE(w.Win.IsOpen);
+  EXPECT_EQ(w.Popup, app::OptionsMenu);
+  // In creation order, with the primary shown.
+  const struct {
+    Control* control;
+    toolkit::ControlKind kind;
+    int x, y;
+    const char* text;
+  } rows[] = {
+      {app::CoilPartChoice, toolkit::Choice, 0, 0, "Part"},
+      {app::CoilSizeField, toolkit::Field, 0, 15, "Inner diameter  mm"},
+      {app::CoilWireField, toolkit::Field, 0, 30, "Wire diameter   mm"},
+      {app::CoilTurnsField, toolkit::Field, 0, 45, "Turns             "},
+      {app::CoilLengthField, toolkit::Field, 0, 60, "Turn spacing    mm"},
+      {app::CoilHeightField, toolkit::Field, 0, 75, "Height          mm"},
+      {app::CoilPrimaryShapeChoice, toolkit::Choice, 0, 90, "Shape"},
+      {app::CoilTopLoadShapeChoice, toolkit::Label, 0, 90, ""},
+      {app::CoilComputeButton, toolkit::Button, 0, 105, "Compute"},
+      {app::CoilUseButton, toolkit::Button, 72, 105, "Use"},
+  };
+  const Control* c = w.Next;
+  for (const auto& row : rows) {
+    ASSERT_EQ(c, row.control) << row.text;
+    EXPECT_EQ(c->Kind, row.kind) << row.text;
+    EXPECT_EQ(c->X, row.x) << row.text;
+    EXPECT_EQ(c->Y, row.y) << row.text;
+    EXPECT_EQ(c->Text, row.text);
+    c = c->Next;
+  }
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(app::CoilSizeField->Fld.ValueText, "240");
+  EXPECT_EQ(app::CoilPartChoice->List.Selection, app::CoilPrimary);
+}
+
+TEST_F(AppCoil, EachPartKeepsItsGeometry) {
+  StartHost();
+  ChooseOption(Coil);
+  TypeInto(CoilField(TurnsY), "5");
+  Click(PrimaryShapeItem(2));
+  Click(PartItem(2));
+  TypeInto(CoilField(SizeY), "200");
+  Click(PartItem(4));
+  Click(TopLoadShapeItem(1));  // a sphere
+  TypeInto(CoilField(SizeY), "300");
+  Click(ComputeButton);
+  Click(PartItem(1));
+  Click(ComputeButton);
+  Click(PartItem(2));
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_NE(LogAfterIntroduction().find("Coil: primary, helix\r\nTurns=5\r\n"),
+            std::string::npos);
+  EXPECT_NE(LogAfterIntroduction().find("Coil: top load, sphere\r\nC3=" +
+                                        NumberText(circuit::SphereCapacitance(0.3L) / 1e-12L) +
+                                        " pF\r\n"),
+            std::string::npos);
+  // Back on the secondary, its own form diameter.
+  EXPECT_EQ(app::CoilSizeField->Fld.RealValue, 200);
+  EXPECT_EQ(app::CoilPrimaryShapeChoice->Kind, toolkit::Label);
+}
+
+TEST_F(AppCoil, LabelsAndHiddenControlsFollowThePart) {
+  const struct {
+    int part;
+    const char* labels[5];
+    bool primaryShape, topLoadShape;
+  } cases[] = {
+      {2, {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L2) ", "Winding length  mm",
+           ""}, false, false},
+      {3, {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm",
+           ""}, false, false},
+      {4, {"Outer diameter  mm", "Tube diameter   mm", "", "", ""}, false, true},
+  };
+  for (const auto& c : cases) {
+    StartHost();
+    ChooseOption(Coil);
+    TypeInto(CoilField(WireY), "2");  // the primary's
+    Click(PartItem(c.part));
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    Control* fields[] = {app::CoilSizeField, app::CoilWireField, app::CoilTurnsField,
+                         app::CoilLengthField, app::CoilHeightField};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(fields[i]->Text, c.labels[i]) << c.part << " " << i;
+      EXPECT_EQ(fields[i]->Kind, c.labels[i][0] ? toolkit::Field : toolkit::Label) << c.part;
+    }
+    EXPECT_EQ(app::CoilPrimaryShapeChoice->Kind == toolkit::Choice, c.primaryShape);
+    EXPECT_EQ(app::CoilTopLoadShapeChoice->Kind == toolkit::Choice, c.topLoadShape);
+    EXPECT_NE(app::CoilWireField->Fld.RealValue, 2) << "the primary's wire stays the primary's";
+  }
+}
+
+// The start geometries as the engine takes them.
+const circuit::Primary StartPrimary{circuit::FlatSpiral, 0.24L, 0.006L, 8, 0.012L, 0};
+circuit::HelicalCoil StartCoil(long double form, long double wire, long double inductance) {
+  circuit::HelicalCoil coil{form, wire, 0, 0};
+  std::string reason;
+  EXPECT_TRUE(circuit::TurnsForInductance(coil, inductance, coil.turns, reason)) << reason;
+  return coil;
+}
+
+std::string T(long double x) { return NumberText(x); }
+
+TEST_F(AppCoil, ComputeReportsEachPart) {
+  StartHost();
+  ChooseOption(Coil);
+  Click(ComputeButton);
+  Click(PartItem(2));
+  Click(ComputeButton);
+  Click(PartItem(3));
+  Click(ComputeButton);
+  Click(PartItem(4));
+  Click(ComputeButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+
+  const circuit::HelicalCoil secondary = StartCoil(0.16L, 0.001L, 0.001L);
+  const circuit::HelicalCoil resonator = StartCoil(0.11L, 0.0004L, 0.0217L);
+  const long double k12 = circuit::CouplingCoefficient(StartPrimary, secondary);
+  const circuit::HeightSearch half = circuit::FindHeightForCoupling(StartPrimary, secondary, 0.5L);
+  ASSERT_TRUE(half.heights.empty());  // the start primary cannot reach the start k12 of 0.5
+  long double c2 = 0, c3 = 0;
+  std::string reason;
+  ASSERT_TRUE(circuit::MedhurstCapacitance(secondary, c2, reason));
+  ASSERT_TRUE(circuit::MedhurstCapacitance(resonator, c3, reason));
+  const std::vector<std::string> expected = {
+      "\n\rCoil: primary, flat spiral",
+      "Turns=8",
+      "L1=" + T(circuit::PrimaryInductance(StartPrimary) * 1000) + " mH",
+      "k12=" + T(k12) + " at height 0 mm",
+      "k12=0.5 is reached at no height;",
+      "the largest is k12=" + T(half.best) + ",",
+      "at height " + T(half.bestHeight * 1000) + " mm",
+      "\n\rCoil: secondary",
+      "Turns=" + T(secondary.turns),
+      "(found for L2=1 mH)",
+      "Winding length=" + T(secondary.turns * 1.0L) + " mm",
+      "L2=" + T(circuit::HelicalInductance(secondary) * 1000) + " mH",
+      "Self-capacitance=" + T(c2 / 1e-12L) + " pF",
+      "k12=" + T(k12) + " at height 0 mm",
+      "\n\rCoil: resonator",
+      "Turns=" + T(resonator.turns),
+      "(found for L3=21.7 mH)",
+      "Winding length=" + T(circuit::WindingLength(resonator) * 1000) + " mm",
+      "L3=" + T(circuit::HelicalInductance(resonator) * 1000) + " mH",
+      "Self-capacitance=" + T(c3 / 1e-12L) + " pF",
+      "\n\rCoil: top load, toroid",
+      "C3=" + T(circuit::ToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
+  };
+  EXPECT_EQ(LoggedLines(), expected);
+}
+
+TEST_F(AppCoil, ComputeNamesWhatIsWrong) {
+  StartHost();
+  ChooseOption(Coil);
+  TypeInto(CoilField(SizeY), "100");  // the primary now crosses the secondary's radius
+  Click(ComputeButton);
+  TypeInto(CoilField(TurnsY), "2.5");
+  Click(ComputeButton);
+  Click(PartItem(2));
+  TypeInto(CoilField(TurnsY), "500");
+  TypeInto(CoilField(LengthY), "100");  // 500 mm of wire in 100
+  Click(ComputeButton);
+  Click(PartItem(4));
+  TypeInto(CoilField(WireY), "700");
+  Click(ComputeButton);
+  Click(UseButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::vector<std::string> lines = LoggedLines();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[3], "k12 needs the primary and the secondary: The primary's turns reach the "
+                      "secondary's winding radius.");
+  EXPECT_EQ(lines[5], "The primary's turns must be a whole number from 1 to 1000.");
+  EXPECT_EQ(lines[7], "The turns do not fit: they need a winding length of at least 500 mm.");
+  EXPECT_EQ(lines[9],
+            "The toroid needs a tube diameter above 0 and below its outer diameter.");
+  EXPECT_EQ(lines[10], "Nothing used: " + lines[9]);
+  EXPECT_EQ(app::C3Field->Fld.RealValue, 4.4e-11L);
+}
+
+TEST_F(AppCoil, UseCopiesIntoTheParameters) {
+  StartHost();
+  ChooseOption(Coil);
+  Click(PartItem(2));
+  Click(UseButton);
+  ChooseOption(Coil);  // "Use" leaves the parameter window on top
+  Click(PartItem(3));
+  Click(UseButton);
+  ChooseOption(Coil);
+  Click(PartItem(4));
+  Click(UseButton);
+  ChooseOption(Coil);
+  Click(PartItem(1));
+  TypeInto(CoilField(HeightY), "-30");
+  Click(UseButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(toolkit::TopWindow, app::ParameterWindow);
+
+  const circuit::HelicalCoil secondary = StartCoil(0.16L, 0.001L, 0.001L);
+  circuit::Primary lowered = StartPrimary;
+  lowered.height = -0.03L;
+  const long double L2 = circuit::HelicalInductance(secondary);
+  const long double L3 = circuit::HelicalInductance(StartCoil(0.11L, 0.0004L, 0.0217L));
+  const long double C3 = circuit::ToroidCapacitance(0.61L, 0.152L);
+  const long double L1 = circuit::PrimaryInductance(StartPrimary);
+  const long double k0 = circuit::CouplingCoefficient(StartPrimary, secondary);
+  const long double k30 = circuit::CouplingCoefficient(lowered, secondary);
+  EXPECT_EQ(app::L1Field->Fld.RealValue, L1);
+  EXPECT_EQ(app::L2Field->Fld.RealValue, L2);
+  EXPECT_EQ(app::L3Field->Fld.RealValue, L3);
+  EXPECT_EQ(app::C3Field->Fld.RealValue, C3);
+  EXPECT_EQ(app::K12Field->Fld.RealValue, k30);
+  // The turns found for L2 and L3 give them back.
+  EXPECT_NEAR(static_cast<double>(L2), 0.001, 1e-17);
+  EXPECT_NEAR(static_cast<double>(L3), 0.0217, 1e-16);
+  const std::vector<std::string> expected = {
+      "Parameters from the coil: L2=" + T(L2 * 1000) + " mH, k12=" + T(k0),
+      "Parameters from the coil: L3=" + T(L3 * 1000) + " mH",
+      "Parameters from the coil: C3=" + T(C3 / 1e-12L) + " pF",
+      "Parameters from the coil: L1=" + T(L1 * 1000) + " mH, k12=" + T(k30),
+  };
+  EXPECT_EQ(LoggedLines(), expected);
+}
+
+}  // namespace

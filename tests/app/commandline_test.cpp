@@ -1,0 +1,237 @@
+// The command line of the built program: each command's output against the engine, --help
+// and --version, and the errors that give exit status 2 and one line on standard error with
+// nothing on standard output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "circuit/netlist.h"
+#include "circuit/waveforms.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int Status;
+  std::string Out, Err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The start values of the parameter window as "Save" writes them.
+const char* const StartValues =
+    " 1.00000000000000E-0001\r\n 1.00000000000000E-0004\r\n 1.00000000000000E-0008\r\n"
+    " 1.00000000000000E+0001\r\n 1.00000000000000E-0003\r\n 1.00000000000000E-0010\r\n"
+    " 1.00000000000000E+0002\r\n 2.17000000000000E-0002\r\n 4.40000000000000E-0011\r\n"
+    " 5.00000000000000E-0001\r\n";
+const circuit::CircuitParameters StartCircuit{0.1L,  0.0001L, 1e-8L,    10.0L, 0.001L, 1e-10L,
+                                              100.0L, 0.0217L, 4.4e-11L, 0.5L,  10000.0L};
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvane-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Directory = pattern;
+    WriteText(Directory / "v.kvr", StartValues);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(Directory, ignored);
+  }
+
+  // Runs the program in the test's directory with stdout and stderr in files.
+  Result Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(KORVANE_PROGRAM)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string out = (Directory / "stdout").string(), err = (Directory / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const fs::path previous = fs::current_path();
+    fs::current_path(Directory);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, KORVANE_PROGRAM, &actions, nullptr, argv.data(), environ);
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child) return {-1, "", "not started"};
+    Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
+  fs::path Directory;
+};
+
+std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  EXPECT_EQ(at, text.size()) << "the text does not end in CR LF";
+  return lines;
+}
+
+std::vector<long double> Numbers(const std::string& row) {
+  std::vector<long double> values;
+  const char* at = row.c_str();
+  for (;;) {
+    char* end = nullptr;
+    values.push_back(std::strtold(at, &end));
+    if (end == at || *end != ',') break;
+    at = end + 1;
+  }
+  return values;
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"waveforms", "--help"}}) {
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out.rfind("Usage: korvane", 0), 0u) << r.Out;
+    for (const char* command : {"waveforms VALUES-FILE", "modes VALUES-FILE", "netlist VALUES-FILE"}) {
+      EXPECT_NE(r.Out.find(std::string("korvane ") + command), std::string::npos) << command;
+    }
+    EXPECT_EQ(r.Err, "");
+  }
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "korvane " KORVANE_VERSION "\n");
+  EXPECT_EQ(version.Err, "");
+}
+
+TEST_F(CommandLine, WaveformsWithItsOptions) {
+  const Result r = Run({"waveforms", "v.kvr", "--span", "2e-5", "--samples", "10", "--vp=5000"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  const std::vector<std::string> lines = CsvLines(r.Out);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "t,Vc1,Vc2,Vc3,Il1,Il2,Il3");
+  circuit::CircuitParameters p = StartCircuit;
+  p.Vp = 5000;
+  std::vector<circuit::WaveformSample> samples;
+  std::string reason;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, 2e-5L, 10, samples, reason)) << reason;
+  const circuit::WaveformResponse order[] = {circuit::ResponseVc1, circuit::ResponseVc2,
+                                             circuit::ResponseVc3, circuit::ResponseIl1,
+                                             circuit::ResponseIl2, circuit::ResponseIl3};
+  for (std::size_t i = 0; i <= 10; ++i) {
+    SCOPED_TRACE(lines[i + 1]);
+    const std::vector<long double> row = Numbers(lines[i + 1]);
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_LE(std::fabs(row[0] - 2e-6L * static_cast<long double>(i)), 1e-21L);
+    for (int c = 0; c < 6; ++c) {
+      const long double v = samples[i].Value[order[c]];
+      EXPECT_LE(std::fabs(row[static_cast<std::size_t>(c) + 1] - v), 1e-16L * std::fabs(v));
+    }
+  }
+}
+
+// Without options: the window's start Vp and the automatic span and samples.
+TEST_F(CommandLine, WaveformsWithItsDefaults) {
+  const Result r = Run({"waveforms", "v.kvr"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  circuit::WaveformSpan automatic{};
+  std::string reason;
+  ASSERT_TRUE(circuit::AutomaticWaveformSpan(StartCircuit, circuit::MaxWaveformSamples,
+                                             automatic, reason));
+  const std::vector<std::string> lines = CsvLines(r.Out);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(automatic.Samples) + 2);
+  EXPECT_EQ(Numbers(lines[1])[1], app::StartPeakVoltage);
+  EXPECT_LE(std::fabs(Numbers(lines.back())[0] - automatic.Span), 1e-16L * automatic.Span);
+}
+
+TEST_F(CommandLine, ModesAndNetlist) {
+  std::vector<std::string> modeLines;
+  std::string reason;
+  ASSERT_TRUE(circuit::ModeReportLines(StartCircuit, modeLines, reason)) << reason;
+  std::string modes;
+  for (const std::string& line : modeLines) modes += line + "\n";
+  const Result m = Run({"modes", "v.kvr"});
+  EXPECT_EQ(m.Status, 0) << m.Err;
+  EXPECT_EQ(m.Out, modes);
+  EXPECT_EQ(m.Err, "");
+
+  circuit::CircuitParameters p = StartCircuit;
+  p.Vp = 2500;
+  std::string netlist;
+  for (const std::string& line : circuit::NetlistLines(p, 3e-5L, "v")) netlist += line + "\r\n";
+  const Result n = Run({"netlist", "v.kvr", "--span", "3e-5", "--vp", "2500"});
+  EXPECT_EQ(n.Status, 0) << n.Err;
+  EXPECT_EQ(n.Out, netlist);
+  EXPECT_EQ(n.Err, "");
+}
+
+TEST_F(CommandLine, ErrorsExitWithTwoAndOneLineOnStandardError) {
+  std::string refused = StartValues;
+  refused.replace(refused.find(" 1.00000000000000E-0004"), 23, " 0.00000000000000E+0000");
+  WriteText(Directory / "refused.kvr", refused);
+  WriteText(Directory / "bad.kvr", " 1.0\r\nabc\r\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"waveforms"},
+      {"waveforms", "missing.kvr"},
+      {"waveforms", "."},
+      {"netlist", "bad.kvr"},
+      {"waveforms", "v.kvr", "--vp", "abc"},
+      {"waveforms", "v.kvr", "--vp", "1e5000"},
+      {"waveforms", "v.kvr", "--samples", "0"},
+      {"waveforms", "v.kvr", "--samples", "1.5"},
+      {"waveforms", "v.kvr", "--samples", "1000001"},
+      {"waveforms", "v.kvr", "--span", "0"},
+      {"waveforms", "v.kvr", "--span"},
+      {"waveforms", "v.kvr", "--frob", "1"},
+      {"waveforms", "v.kvr", "v.kvr"},
+      {"modes", "v.kvr", "--vp", "1"},
+      {"netlist", "v.kvr", "--samples", "5"},
+      {"waveforms", "refused.kvr"},
+      {"modes", "refused.kvr"},
+      {"netlist", "refused.kvr"},
+      {"netlist", "refused.kvr", "--span", "1e-5"},
+      {"frobnicate"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    std::string shown;
+    for (const std::string& a : arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("korvane", 0), 0u) << r.Err;
+    ASSERT_FALSE(r.Err.empty());
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// The "Waveforms" window and the "Modes" item: the records and their layout, the automatic
+// span and samples, the values at a pressed time, the report, the CSV and netlist files, and
+// the refusals and failures that leave the program running.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/waveform_plot.h"
+#include "app/waveform_text.h"
+#include "circuit/netlist.h"
+#include "circuit/waveforms.h"
+#include "support/app.h"
+#include "toolkit/control.h"
+#include "toolkit/numtext.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+using namespace support;
+namespace fs = std::filesystem;
+using toolkit::Control;
+
+constexpr Point WaveformsClient{10 + 5, 40 + 22};
+// A spot of the window's left border below the parameter window and left of the log's
+// window: a press there raises it (and drags nothing).
+constexpr Point WaveformsFreeSpot{12, 300};
+
+Point At(Point origin, int dx, int dy) { return {origin.x + dx, origin.y + dy}; }
+Point SpanBox() { return At(WaveformsClient, 90, 4); }
+Point SamplesBox() { return At(WaveformsClient, 310, 4); }
+Point ReportButton() { return At(WaveformsClient, 250, 19); }
+Point SaveWaveformsButton() { return At(WaveformsClient, 310, 19); }
+Point SaveNetlistButton() { return At(WaveformsClient, 434, 19); }
+// A point of the canvas's interior, which begins inside its outline.
+Point CanvasPoint(int x, int y) { return At(WaveformsClient, 1 + x, 31 + y); }
+
+// The canvas interior at the window's start size.
+const app::PlotLayout StartLayout = app::LayoutPlot(609, 372);
+
+// The lossless design of modes 1, 2, 3 from the start inputs, copied in by "Update".
+constexpr long double DesignW0 = 511698.093854466193L;
+void UpdateToTheLosslessDesign() {
+  Click(ChoiceItem(DesignClient, 0, 105, "Update", {"n", "y"}, 2));
+  Click(DesignButton());
+}
+
+long double NumberAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << label << " in the log";
+    return NAN;
+  }
+  return std::strtold(text.c_str() + at + label.size(), nullptr);
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t next = text.find(end, at);
+    if (next == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, next - at));
+    at = next + end.size();
+  }
+  return lines;
+}
+
+long double RelativeError(long double value, long double reference) {
+  return std::fabs(value - reference) / std::fabs(reference);
+}
+
+class AppWaveforms : public AppTest {};
+
+TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
+  StartHost();
+  ChooseOption(Waveforms);
+  // The bottom right corner dragged 50 pixels left and up: the canvas follows.
+  headless::Move(628, 468);
+  headless::Buttons(headless::Left);
+  headless::Move(578, 418);
+  headless::Buttons(0);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+
+  const toolkit::ListPart& menu = app::OptionsMenu->List;
+  std::vector<std::string> items;
+  for (int i = 1; i <= menu.ItemCount; ++i) items.push_back(*menu.Items[i]);
+  EXPECT_EQ(items, (std::vector<std::string>{"Parameters", "Design", "Load saved values",
+                                             "Write table", "Waveforms", "Modes", "Coil",
+                                             "Exit"}));
+
+  const Control& w = *app::WaveformsWindow;
+  EXPECT_EQ(w.Text, "Waveforms");
+  EXPECT_EQ(w.Popup, app::OptionsMenu);
+  EXPECT_EQ(w.Width, 570);
+  EXPECT_EQ(w.Height, 380);
+  struct Expected {
+    const Control* control;
+    toolkit::ControlKind kind;
+    const char* text;
+    int x, y;
+  };
+  const Expected expected[] = {
+      {app::SpanField, toolkit::Field, "Span (\xB5s)", 0, 0},
+      {app::SamplesField, toolkit::Field, "Samples", 240, 0},
+      {app::ReportButton, toolkit::Button, "Report", 240, 15},
+      {app::SaveWaveformsButton, toolkit::Button, "Save waveforms", 300, 15},
+      {app::SaveNetlistButton, toolkit::Button, "Save netlist", 424, 15},
+      {app::ShowChoice, toolkit::Choice, "Show", 0, 15},
+      {app::WaveformCanvas, toolkit::Canvas, "", 0, 30},
+  };
+  const Control* c = w.Next;
+  for (const Expected& e : expected) {
+    ASSERT_EQ(c, e.control) << e.text;  // the child chain in creation order
+    EXPECT_EQ(c->Kind, e.kind) << e.text;
+    EXPECT_EQ(c->Text, e.text);
+    EXPECT_EQ(c->X, e.x) << e.text;
+    EXPECT_EQ(c->Y, e.y) << e.text;
+    c = c->Next;
+  }
+  EXPECT_EQ(c, nullptr);
+  // At the start size every control lies inside the client area and none overlaps another.
+  constexpr int ClientWidth = 620 - 10;
+  for (const Expected& a : expected) {
+    EXPECT_LE(a.control->X + a.control->Width, ClientWidth - 1) << a.text;
+    for (const Expected& b : expected) {
+      if (&a == &b) continue;
+      const bool apart = a.control->X + a.control->Width < b.control->X ||
+                         b.control->X + b.control->Width < a.control->X ||
+                         a.control->Y + a.control->Height < b.control->Y ||
+                         b.control->Y + b.control->Height < a.control->Y;
+      EXPECT_TRUE(apart) << a.text << " and " << b.text;
+    }
+  }
+  EXPECT_EQ(app::WaveformCanvas->Width, 570 - 10);
+  EXPECT_EQ(app::WaveformCanvas->Height, 380 - 27 - 30);
+  EXPECT_EQ(app::ShowChoice->List.Selection, app::AllResponsesShown);
+  EXPECT_EQ(app::ShowChoice->List.OneOf, 0);
+}
+
+// For k = 1 the lowest mode is w0 itself: the automatic span is two of its periods, four
+// transfer times, with at least 40 samples a period of the fastest mode, 3 w0.
+TEST_F(AppWaveforms, TheAutomaticSpanOfALosslessDesign) {
+  StartHost();
+  UpdateToTheLosslessDesign();
+  ChooseOption(Waveforms);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const long double span = app::SpanField->Fld.RealValue * 1e-6L;
+  EXPECT_LT(RelativeError(span, 4 * std::numbers::pi_v<long double> / DesignW0), 1e-12L);
+  EXPECT_GE(app::SamplesField->Fld.IntValue, 40 * 6);
+  EXPECT_EQ(app::SpanField->Fld.ValueText, toolkit::NumberText(app::SpanField->Fld.RealValue));
+}
+
+TEST_F(AppWaveforms, APressLogsTheValuesAtThatTime) {
+  StartHost();
+  ChooseOption(Waveforms);
+  Click(CanvasPoint(StartLayout.Voltages.Left - 20, 100));  // left of the axis: t = 0
+  Click(WaveformsFreeSpot);  // the log's window came up over the right of the canvas
+  Click(CanvasPoint(StartLayout.Currents.Right, StartLayout.Currents.Top + 10));
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  const std::string atStart = Lines({"Waveforms at t=0 us:", "Vc1=10000 V", "Vc2=0 V", "Vc3=0 V",
+                                     "Il1=0 A", "Il2=0 A", "Il3=0 A"});
+  ASSERT_EQ(log.substr(0, atStart.size()), atStart);
+
+  // The last sample, against the state of the circuit reached in one step of the whole span.
+  const std::string atEnd = log.substr(atStart.size());
+  const long double span = app::SpanField->Fld.RealValue * 1e-6L;
+  EXPECT_LT(RelativeError(NumberAfter(atEnd, "Waveforms at t=") * 1e-6L, span), 1e-15L);
+  std::vector<circuit::WaveformSample> reference, all;
+  std::string reason;
+  const circuit::CircuitParameters p = app::WindowParameters();
+  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, reason)) << reason;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 2000, all, reason)) << reason;
+  for (int i = 0; i < app::PlotResponseCount; ++i) {
+    const circuit::WaveformResponse r = app::PlotOrder[i];
+    long double peak = 0;
+    for (const circuit::WaveformSample& s : all) peak = std::max(peak, std::fabs(s.Value[r]));
+    const long double logged = NumberAfter(atEnd, std::string("\n") + app::PlotNames[i] + "=");
+    EXPECT_LT(std::fabs(logged - reference[1].Value[r]), 1e-9L * peak) << app::PlotNames[i];
+  }
+}
+
+// In a lossless design all of the energy reaches C3 at the transfer time pi/w0 (and again at
+// 3 pi/w0), where |Vc3| is the ideal peak.
+TEST_F(AppWaveforms, TheReportOfALosslessDesign) {
+  StartHost();
+  UpdateToTheLosslessDesign();
+  ChooseOption(Waveforms);
+  Click(ReportButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  const std::string report = log.substr(log.find("\n\rWaveform report over "));
+  const circuit::CircuitParameters p = app::WindowParameters();
+  const long double ideal = p.Vp * std::sqrt(p.C1 / p.C3);
+
+  EXPECT_LT(RelativeError(NumberAfter(report, "Initial energy 1/2*C1*Vp^2="), 0.5L), 1e-15L);
+  EXPECT_LT(RelativeError(NumberAfter(report, "Ideal peak Vp*sqrt(C1/C3)="), ideal), 1e-15L);
+  EXPECT_LT(RelativeError(NumberAfter(report, "Largest |Vc3|="), ideal), 1e-12L);
+  const long double t = NumberAfter(report, " V at t=") * 1e-6L;
+  const long double transfer = std::numbers::pi_v<long double> / DesignW0;
+  const long double periodsIn = t / transfer;
+  EXPECT_TRUE(std::fabs(periodsIn - 1) < 1e-6L || std::fabs(periodsIn - 3) < 1e-6L) << periodsIn;
+  EXPECT_LT(std::fabs(NumberAfter(report, "Transfer efficiency C3*Vc3^2/(C1*Vp^2)=") - 1), 1e-11L);
+
+  // The peaks up to then, against a dense sampling of [0, t].
+  std::vector<circuit::WaveformSample> dense;
+  std::string reason;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, t, 200000, dense, reason)) << reason;
+  long double il1 = 0, vc2 = 0;
+  for (const circuit::WaveformSample& s : dense) {
+    il1 = std::max(il1, std::fabs(s.Value[circuit::ResponseIl1]));
+    vc2 = std::max(vc2, std::fabs(s.Value[circuit::ResponseVc2]));
+  }
+  EXPECT_LT(RelativeError(NumberAfter(report, "Peak |Il1| up to then="), il1), 1e-7L);
+  EXPECT_LT(RelativeError(NumberAfter(report, "Peak |Vc2| up to then="), vc2), 1e-7L);
+}
+
+TEST_F(AppWaveforms, SaveWaveformsWritesTheSamplesAsCsv) {
+  StartHost();
+  ChooseOption(Waveforms);
+  TypeInto(SamplesBox(), "50");
+  Click(SaveWaveformsButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_NE(LogAfterIntroduction().find("Waveforms saved in file kvr.csv\r\n"), std::string::npos);
+
+  const std::string text = ReadFile(Directory / "kvr.csv");
+  ASSERT_GE(text.size(), 2u);
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  const std::vector<std::string> lines = SplitLines(text, "\r\n");
+  for (const std::string& line : lines) ASSERT_EQ(line.find_first_of("\r\n"), std::string::npos);
+  ASSERT_EQ(lines.size(), 1u + 51u);
+  EXPECT_EQ(lines[0], "t,Vc1,Vc2,Vc3,Il1,Il2,Il3");
+
+  const long double span = app::SpanField->Fld.RealValue * 1e-6L;
+  std::vector<circuit::WaveformSample> samples;
+  std::string reason;
+  ASSERT_TRUE(circuit::SampleWaveforms(app::WindowParameters(), span, 50, samples, reason));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    SCOPED_TRACE(lines[i + 1]);
+    const char* at = lines[i + 1].c_str();
+    char* end = nullptr;
+    long double values[7];
+    for (int column = 0; column < 7; ++column) {
+      values[column] = std::strtold(at, &end);
+      ASSERT_NE(end, at);
+      ASSERT_EQ(*end, column < 6 ? ',' : '\0');
+      at = end + 1;
+    }
+    EXPECT_LE(std::fabs(values[0] - span * static_cast<long double>(i) / 50),
+              1e-16L * span);
+    for (int column = 1; column < 7; ++column) {
+      const long double v = samples[i].Value[app::PlotOrder[column - 1]];
+      EXPECT_LE(std::fabs(values[column] - v), 1e-16L * std::fabs(v)) << column;
+    }
+  }
+}
+
+TEST_F(AppWaveforms, SaveNetlistWritesTheCircuitOverTheSpan) {
+  StartHost();
+  ChooseOption(Waveforms);
+  TypeInto(SpanBox(), "30");
+  Click(SaveNetlistButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_NE(LogAfterIntroduction().find("Netlist saved in file kvr.cir\r\n"), std::string::npos);
+  std::string expected;
+  for (const std::string& line : circuit::NetlistLines(app::WindowParameters(), 30e-6L, "kvr")) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(ReadFile(Directory / "kvr.cir"), expected);
+}
+
+// A typed span stays when the circuit changes, with the samples following it; 0 gives the
+// automatic span back. A picture whose parameters have changed is drawn again as soon as the
+// pointer comes over it.
+std::uint32_t CanvasSum() {
+  std::uint32_t sum = 0;
+  for (int y = 100; y < 460; ++y) {
+    for (int x = 20; x < 340; ++x) sum = sum * 31 + headless::Pixel(x, y);
+  }
+  return sum;
+}
+std::uint32_t SumBefore, SumAfter;
+
+TEST_F(AppWaveforms, TypedAndAutomaticSpans) {
+  StartHost();
+  ChooseOption(Waveforms);
+  TypeInto(SpanBox(), "40");
+  headless::Call([] {
+    EXPECT_EQ(app::SpanField->Fld.RealValue, 40.0L);
+    EXPECT_EQ(app::SamplesField->Fld.ValueText,
+              std::to_string(app::SamplesField->Fld.IntValue));
+    SumBefore = CanvasSum();
+  });
+  ChooseOption(Parameters);
+  TypeInto(ParameterField(1), "0.0004");  // L1: the primary's frequency halves
+  Click(WaveformsFreeSpot);
+  headless::Move(200, 300);  // over the canvas
+  headless::Call([] {
+    EXPECT_EQ(app::SpanField->Fld.RealValue, 40.0L);
+    SumAfter = CanvasSum();
+  });
+  TypeInto(SpanBox(), "0");
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_NE(SumBefore, SumAfter);
+  circuit::WaveformSpan automatic{};
+  std::string reason;
+  ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
+                                             automatic, reason)) << reason;
+  EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
+  EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
+}
+
+TEST_F(AppWaveforms, AFastModeBeyondTheSamplesIsDrawnUnderResolved) {
+  StartHost();
+  TypeInto(ParameterField(5), "1e-19");  // C2: the secondary rings far above the rest
+  ChooseOption(Waveforms);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(app::SamplesField->Fld.IntValue, 32767);
+  EXPECT_NE(LogAfterIntroduction().find(Lines({app::UnderResolvedText(32767).c_str()})),
+            std::string::npos);
+}
+
+// A circuit the transforms refuse is drawn as its reason and writes no file; a file that
+// cannot be created is logged; the program goes on in both cases.
+TEST_F(AppWaveforms, RefusalsAndFailuresAreLogged) {
+  StartHost();
+  TypeInto(ParameterField(1), "0");  // L1
+  ChooseOption(Waveforms);
+  Click(SaveNetlistButton());
+  Click(SaveWaveformsButton());
+  Click(ReportButton());
+  ChooseOption(Parameters);
+  TypeInto(ParameterField(1), "0.0001");
+  TypeInto(ParameterField(11), "missing/kvr");  // the title
+  ChooseOption(Waveforms);
+  Click(SaveNetlistButton());
+  Click(SaveWaveformsButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  std::string reason;
+  std::vector<circuit::WaveformSample> none;
+  circuit::CircuitParameters refused = app::WindowParameters();
+  refused.L1 = 0;
+  ASSERT_FALSE(circuit::SampleWaveforms(refused, 1e-5L, 10, none, reason));
+  const std::string log = LogAfterIntroduction();
+  EXPECT_NE(log.find(reason + " No netlist saved.\r\n" + reason + " No waveforms saved.\r\n" +
+                     reason + "\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("File missing/kvr.cir: create failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("File missing/kvr.csv: create failed"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(Directory));
+}
+
+TEST_F(AppWaveforms, ModesLogsTheCircuitsModesOrWhyNot) {
+  StartHost();
+  ChooseOption(Modes);
+  TypeInto(ParameterField(9), "1");  // k12 = 1 is refused
+  ChooseOption(Modes);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  std::vector<std::string> lines;
+  std::string reason;
+  circuit::CircuitParameters p = app::WindowParameters();
+  p.k12 = 0.5L;
+  ASSERT_TRUE(circuit::ModeReportLines(p, lines, reason)) << reason;
+  std::string expected = "\n\rModes of the circuit:\r\n";
+  for (const std::string& line : lines) expected += line + "\r\n";
+  p.k12 = 1;
+  ASSERT_FALSE(circuit::ModeReportLines(p, lines, reason));
+  expected += reason + "\r\n";
+  EXPECT_EQ(LogAfterIntroduction(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real program in an X server with a design table of eight million lines: Esc stops it at a
+# line boundary, a second table is stopped by a second press of "Write table", and a third by
+# the window's close box, which then ends the program with exit code 0.
+# Usage: xvfb_table_test.sh path/to/korvane path/to/x_close
+set -euo pipefail
+korvane=$(realpath "$1")
+x_close=$(realpath "$2")
+work=$(mktemp -d)
+xvfb_pid=""
+korvane_pid=""
+cleanup() {
+  [ -n "$korvane_pid" ] && kill "$korvane_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "xvfb_table_test: $*" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+# In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+cd "$work"
+SDL_AUDIODRIVER=dummy "$korvane" >"$work/korvane.log" 2>&1 &
+korvane_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no Korvane window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$((WIDTH / 640))
+[ "$scale" -ge 1 ] || fail "window of width $WIDTH"
+
+point() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  sleep 0.2
+}
+click() {
+  point "$1" "$2"
+  xdotool click "$3"
+  sleep 0.3
+}
+# Selects a field of the "Table" window and types a value, ended by Enter.
+type_into() {
+  click 214 $((140 + 15 * $1)) 1
+  xdotool type --delay 50 "$2"
+  xdotool key Return
+  sleep 0.3
+}
+# The table file holds complete design lines only, and not the closing gain line.
+check_stopped_table() {
+  [ -f kvr.klm ] || fail "no table file"
+  local lines ends
+  lines=$(tr -cd '\n' <kvr.klm | wc -c)
+  ends=$(grep -c $'us\r$' kvr.klm || true)
+  [ "$lines" -gt 0 ] && [ "$lines" -lt 8000000 ] || fail "$lines lines"
+  [ "$ends" -eq "$lines" ] || fail "$ends complete lines of $lines"
+  [ "$(tail -c 1 kvr.klm | od -An -c | tr -d ' ')" = '\n' ] || fail "the file ends inside a line"
+  grep -q 'Voltage gain' kvr.klm && fail "a stopped table has the gain line"
+  return 0
+}
+
+sleep 0.5
+click 175 10 3   # "Options" on the parameter window's title bar
+click 183 52 1   # "Write table": the table window
+type_into 0 20000
+type_into 1 39
+type_into 2 39
+click 74 200 1   # "Write table"
+sleep 0.5
+xdotool key Escape
+sleep 0.5
+kill -0 "$korvane_pid" 2>/dev/null || fail "Korvane ended"
+check_stopped_table
+first=$(wc -c <kvr.klm)
+sleep 0.5
+[ "$(wc -c <kvr.klm)" -eq "$first" ] || fail "the table went on after Esc"
+
+rm kvr.klm
+click 74 200 1   # a new table ...
+sleep 0.5
+click 74 200 1   # ... stopped by a second press
+sleep 0.5
+check_stopped_table
+second=$(wc -c <kvr.klm)
+sleep 0.5
+[ "$(wc -c <kvr.klm)" -eq "$second" ] || fail "the table went on after the second press"
+ls -A | grep -q '^\.kvr\.klm-' && fail "the second press started a new table"
+
+rm kvr.klm
+click 74 200 1   # a third table, stopped by the close box
+sleep 0.5
+"$x_close" "$window"
+for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after the close box"
+status=0
+wait "$korvane_pid" || status=$?
+korvane_pid=""
+[ "$status" -eq 0 ] || fail "exit code $status"
+check_stopped_table
+ls -A | grep -q '^\.kvr\.klm-' && fail "a temporary file was left"
+echo "xvfb_table_test: passed"

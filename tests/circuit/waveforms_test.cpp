@@ -1,0 +1,360 @@
+// The sampled responses: against the transforms' residues, closed forms, a Runge-Kutta
+// integration and the energy balance; the automatic span and the refusals.
+#include "circuit/waveforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "circuit/transforms.h"
+#include "circuits.h"
+#include "fixtures.h"
+
+namespace {
+
+using namespace circuit;
+using namespace circuit_test;
+using Complex = std::complex<long double>;
+
+std::vector<WaveformSample> Sample(const CircuitParameters& p, long double span, long samples) {
+  std::vector<WaveformSample> out;
+  std::string reason;
+  EXPECT_TRUE(SampleWaveforms(p, span, samples, out, reason)) << reason;
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(samples) + 1);
+  return out;
+}
+
+// Each response within tolerance·(its peak) of the reference at every sample.
+template <typename Reference>
+void ExpectAgreement(const std::vector<WaveformSample>& samples, long double step,
+                     long double tolerance, Reference reference, const std::string& what) {
+  const Peaks peaks = PeaksOf(samples);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const WaveformSample expected = reference(static_cast<long double>(i) * step, i);
+    for (int r = 0; r < ResponseCount; ++r) {
+      ASSERT_LE(std::fabs(samples[i].Value[r] - expected.Value[r]), tolerance * peaks.Value[r])
+          << what << " " << ResponseNames[r] << " at sample " << i;
+    }
+  }
+}
+
+// The inverse transforms by residues: each response is the sum over the simple roots s_j of
+// D of N(s_j)/D'(s_j)·e^(s_j·h·t); the currents' rows carry Ki.
+WaveformSample FromResidues(const CircuitRoots& roots, long double t) {
+  const TransformRow rows[ResponseCount] = {RowIl1, RowIl2, RowIl3, RowVc1, RowVc2, RowVc3};
+  const long double h = CircuitValues.h;
+  WaveformSample x{};
+  for (int j = 0; j < roots.Count; ++j) {
+    const Complex s(roots.Root[j].Re / h, roots.Root[j].Im / h);
+    Complex dD = 0;
+    for (int i = 6; i >= 1; --i)
+      dD = dD * s + static_cast<long double>(i) * TransformTable.Row[RowD][i];
+    for (int r = 0; r < ResponseCount; ++r) {
+      Complex n = 0;
+      for (int i = RowDegree[rows[r]]; i >= 0; --i) n = n * s + TransformTable.Row[rows[r]][i];
+      x.Value[r] += (n / dD * std::exp(s * h * t)).real();
+    }
+  }
+  for (int r = ResponseIl1; r <= ResponseIl3; ++r) x.Value[r] /= DefaultKi;
+  return x;
+}
+
+TEST(Waveforms, AreTheInverseTransforms) {
+  // The start values, a negative k12 and a heavily damped primary: every response is the sum
+  // of the residues of its transform, currents in amperes. Limited by the roots (1e-17) and
+  // the rounding of the residue sums, which cancel to a few hundredths of their terms.
+  CircuitParameters heavy = DefaultParameters;
+  heavy.R1 = 20;
+  CircuitParameters negative = DefaultParameters;
+  negative.k12 = -0.5L;
+  for (const CircuitParameters& p : {DefaultParameters, negative, heavy}) {
+    CircuitRoots roots{};
+    std::string reason;
+    ASSERT_TRUE(FindCircuitRoots(p, roots, reason)) << reason;
+    FillCircuitValues(p);
+    ASSERT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+    const long double span = 2e-5L;
+    const long samples = 400;
+    ExpectAgreement(
+        Sample(p, span, samples), span / samples, 1e-13L,
+        [&](long double t, std::size_t) { return FromResidues(roots, t); },
+        "k12 " + std::to_string(static_cast<double>(p.k12)) + " R1 " +
+            std::to_string(static_cast<double>(p.R1)));
+  }
+}
+
+TEST(Waveforms, LosslessDesignTransfersAllEnergyToC3AtTheTransferTime) {
+  // At π/w0 every mode of a design is back in phase with Vc3 at its peak Vp·√(C1/C3) and
+  // the rest at 0. The sign is that of the transform Vc3 = c·s/D(s) with D the product of
+  // (s² + ωj²): the sum of c·cos(ωj·t)/∏(ωi² - ωj²) with cos(kj·π) = ±1.
+  for (const ModeTriple modes : {ModeTriple{1, 2, 3}, ModeTriple{1, 2, 5}, ModeTriple{2, 5, 8},
+                                 ModeTriple{3, 4, 9}, ModeTriple{1, 4, 11}}) {
+    DesignValues design{};
+    const CircuitParameters p = LosslessDesign(modes, design);
+    const std::string what =
+        std::to_string(modes.k) + "," + std::to_string(modes.l) + "," + std::to_string(modes.m);
+    const long samples = 20L * modes.m;  // 40 a period of the fastest mode
+    const std::vector<WaveformSample> out = Sample(p, Pi / design.w0, samples);
+
+    const int k[3] = {modes.k, modes.l, modes.m};
+    long double sum = 0;
+    for (int j = 0; j < 3; ++j) {
+      long double product = 1;
+      for (int i = 0; i < 3; ++i) {
+        if (i != j) product *= static_cast<long double>(k[i] * k[i] - k[j] * k[j]);
+      }
+      sum += (k[j] % 2 ? -1 : 1) / product;
+    }
+    const long double sign = (p.k12 > 0) == (sum > 0) ? 1 : -1;
+    const long double ideal = sign * p.Vp * std::sqrt(p.C1 / p.C3);
+    const WaveformSample& last = out.back();
+    EXPECT_LE(std::fabs(last.Value[ResponseVc3] / ideal - 1), 1e-12L) << what;
+    const Peaks peaks = PeaksOf(out);
+    for (int r = 0; r < ResponseCount; ++r) {
+      if (r != ResponseVc3) {
+        EXPECT_LE(std::fabs(last.Value[r]), 1e-9L * peaks.Value[r])
+            << what << " " << ResponseNames[r];
+      }
+    }
+  }
+}
+
+TEST(Waveforms, LosslessCircuitKeepsItsEnergy) {
+  // A hundred transfer times of designs, and the start values without resistance for either
+  // sign of k12: the energy stays ½·C1·Vp², limited only by rounding (1e-19 a step).
+  struct Case {
+    CircuitParameters p;
+    long double span;
+    long samples;
+  };
+  std::vector<Case> cases;
+  for (const ModeTriple modes : {ModeTriple{1, 2, 3}, ModeTriple{2, 5, 8}, ModeTriple{1, 2, 99}}) {
+    DesignValues design{};
+    const CircuitParameters p = LosslessDesign(modes, design);
+    cases.push_back({p, 100 * Pi / design.w0, 100 * 20L * modes.m});
+  }
+  for (const long double k12 : {0.5L, -0.5L}) {
+    CircuitParameters p = DefaultParameters;
+    p.R1 = p.R2 = p.R3 = 0;
+    p.k12 = k12;
+    cases.push_back({p, 1e-3L, 200000});
+  }
+  for (const Case& c : cases) {
+    const long double initial = c.p.C1 * c.p.Vp * c.p.Vp / 2;
+    const std::vector<WaveformSample> out = Sample(c.p, c.span, c.samples);
+    long double worst = 0;
+    for (const WaveformSample& x : out) {
+      worst = std::fmax(worst, std::fabs(StoredEnergy(c.p, x) / initial - 1));
+    }
+    EXPECT_LE(worst, 1e-12L) << "L1 " << static_cast<double>(c.p.L1) << " k12 "
+                             << static_cast<double>(c.p.k12);
+  }
+}
+
+TEST(Waveforms, UncoupledPrimaryIsTheSeriesRlcAndTheRestStaysAtZero) {
+  // With k12 = 0 the primary rings (or creeps) alone: i = Vp/(ωd·L1)·e^(-αt)·sin(ωd·t),
+  // Vc1 = Vp·e^(-αt)·(cos(ωd·t) + α/ωd·sin(ωd·t)), α = R1/(2·L1), and with sinh and cosh
+  // when overdamped. Limited by the rounding of the closed form's exponent and phase.
+  for (const long double R1 : {0.0L, 0.1L, 50.0L, 1000.0L}) {
+    CircuitParameters p = DefaultParameters;
+    p.k12 = 0;
+    p.R1 = R1;
+    const long double a = R1 / (2 * p.L1), w2 = 1 / (p.L1 * p.C1) - a * a;
+    const long double span = 1e-4L;
+    const long samples = 4000;
+    const std::vector<WaveformSample> out = Sample(p, span, samples);
+    ExpectAgreement(
+        out, span / samples, 1e-13L,
+        [&](long double t, std::size_t i) {
+          WaveformSample x = out[i];  // the other four are checked below
+          const long double w = std::sqrt(std::fabs(w2));
+          const long double s = w2 > 0 ? std::sin(w * t) : std::sinh(w * t);
+          const long double c = w2 > 0 ? std::cos(w * t) : std::cosh(w * t);
+          x.Value[ResponseIl1] = p.Vp / (w * p.L1) * std::exp(-a * t) * s;
+          x.Value[ResponseVc1] = p.Vp * std::exp(-a * t) * (c + a / w * s);
+          return x;
+        },
+        "R1 " + std::to_string(static_cast<double>(R1)));
+    for (const WaveformSample& x : out) {
+      for (int r : {ResponseIl2, ResponseIl3, ResponseVc2, ResponseVc3}) ASSERT_EQ(x.Value[r], 0);
+    }
+  }
+}
+
+// The loop equations integrated directly in SI units by the classical fourth-order
+// Runge-Kutta method: L1·Il1' - M·Il2' = Vc1 - R1·Il1, L2·Il2' - M·Il1' = -Vc2 - R2·Il2,
+// L3·Il3' = Vc2 - Vc3 - R3·Il3, C1·Vc1' = -Il1, C2·Vc2' = Il2 - Il3, C3·Vc3' = Il3.
+struct State {
+  long double x[6];
+};
+
+State Derivative(const CircuitParameters& p, const State& s) {
+  const long double M = std::sqrt(p.L1 * p.L2) * p.k12;
+  const long double e1 = s.x[3] - p.R1 * s.x[0], e2 = -s.x[4] - p.R2 * s.x[1];
+  const long double det = p.L1 * p.L2 - M * M;
+  return {{(p.L2 * e1 + M * e2) / det, (M * e1 + p.L1 * e2) / det,
+           (s.x[4] - s.x[5] - p.R3 * s.x[2]) / p.L3, -s.x[0] / p.C1, (s.x[1] - s.x[2]) / p.C2,
+           s.x[2] / p.C3}};
+}
+
+State Advance(const CircuitParameters& p, const State& s, long double dt) {
+  auto plus = [](const State& a, const State& b, long double f) {
+    State r{};
+    for (int i = 0; i < 6; ++i) r.x[i] = a.x[i] + f * b.x[i];
+    return r;
+  };
+  const State k1 = Derivative(p, s), k2 = Derivative(p, plus(s, k1, dt / 2)),
+              k3 = Derivative(p, plus(s, k2, dt / 2)), k4 = Derivative(p, plus(s, k3, dt));
+  State r{};
+  for (int i = 0; i < 6; ++i)
+    r.x[i] = s.x[i] + dt / 6 * (k1.x[i] + 2 * k2.x[i] + 2 * k3.x[i] + k4.x[i]);
+  return r;
+}
+
+TEST(Waveforms, AgreeWithRungeKutta) {
+  // 64 steps a sample, a few thousand a period of the fastest mode: the method's error
+  // (ω·dt)⁴/120 a radian stays below 1e-11 of each peak over the span.
+  CircuitParameters lossless = DefaultParameters;
+  lossless.R1 = lossless.R2 = lossless.R3 = 0;
+  CircuitParameters negative = DefaultParameters;
+  negative.k12 = -0.3L;
+  DesignValues design{};
+  const CircuitParameters designed = LosslessDesign({2, 5, 8}, design);
+  for (const CircuitParameters& p : {DefaultParameters, lossless, negative, designed}) {
+    WaveformSpan span{};
+    std::string reason;
+    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, reason)) << reason;
+    const long double step = span.Span / static_cast<long double>(span.Samples);
+    constexpr int substeps = 64;
+    std::vector<State> reference(1, State{{0, 0, 0, p.Vp, 0, 0}});
+    for (long i = 0; i < span.Samples; ++i) {
+      State s = reference.back();
+      for (int j = 0; j < substeps; ++j) s = Advance(p, s, step / substeps);
+      reference.push_back(s);
+    }
+    ExpectAgreement(
+        Sample(p, span.Span, span.Samples), step, 1e-9L,
+        [&](long double, std::size_t i) {
+          WaveformSample x{};
+          for (int r = 0; r < ResponseCount; ++r) x.Value[r] = reference[i].x[r];
+          return x;
+        },
+        "L1 " + std::to_string(static_cast<double>(p.L1)) + " k12 " +
+            std::to_string(static_cast<double>(p.k12)));
+  }
+}
+
+// The real roots of D(s) for a circuit whose roots are all real, found by sign changes of D
+// along the negative axis and bisection.
+std::vector<long double> RealRootsOfD(const CircuitParameters& p) {
+  FillCircuitValues(p);
+  std::string reason;
+  EXPECT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+  auto D = [](long double s) {
+    long double v = 0;
+    for (int i = 6; i >= 0; --i) v = v * s + TransformTable.Row[RowD][i];
+    return v;
+  };
+  std::vector<long double> roots;
+  for (long double x = 1e-12L; x < 1e12L; x *= 1.0001L) {
+    long double lo = -x, hi = -x * 1.0001L;
+    if ((D(lo) > 0) == (D(hi) > 0)) continue;
+    for (int i = 0; i < 200; ++i) {
+      const long double mid = (lo + hi) / 2;
+      ((D(mid) > 0) == (D(lo) > 0) ? lo : hi) = mid;
+    }
+    roots.push_back(-lo * CircuitValues.h);  // a decay rate in 1/s
+  }
+  return roots;
+}
+
+TEST(Waveforms, AutomaticSpan) {
+  // Designs: two periods of the lowest mode (four transfer times for k = 1) and 40 samples a
+  // period of the fastest, capped with UnderResolved.
+  struct Case {
+    ModeTriple modes;
+    long maxSamples;
+    long samples;
+    bool under;
+  };
+  for (const Case c : {Case{{1, 2, 3}, 32767, 240, false}, Case{{2, 5, 8}, 32767, 320, false},
+                       Case{{1, 2, 99}, 32767, 7920, false}, Case{{1, 2, 99}, 5000, 5000, true},
+                       Case{{1, 2, 3}, 240, 240, false}, Case{{1, 2, 3}, 239, 239, true}}) {
+    DesignValues design{};
+    const CircuitParameters p = LosslessDesign(c.modes, design);
+    WaveformSpan span{};
+    std::string reason;
+    ASSERT_TRUE(AutomaticWaveformSpan(p, c.maxSamples, span, reason)) << reason;
+    EXPECT_LE(std::fabs(span.Span / (4 * Pi / (c.modes.k * design.w0)) - 1), 1e-15L);
+    EXPECT_EQ(span.Samples, c.samples) << c.modes.m << " " << c.maxSamples;
+    EXPECT_EQ(span.UnderResolved, c.under) << c.modes.m << " " << c.maxSamples;
+  }
+  // No oscillating mode: five of the slowest time constant, 40 samples per 2π of the fastest.
+  const CircuitParameters creeping = {1000, 1e-4L,   1e-8L,    2e4L, 1e-3L, 1e-10L,
+                                      1e5L, 0.0217L, 4.4e-11L, 0,    10000};
+  const std::vector<long double> rates = RealRootsOfD(creeping);
+  ASSERT_EQ(rates.size(), 6u);
+  WaveformSpan span{};
+  std::string reason;
+  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 1000000, span, reason)) << reason;
+  EXPECT_LE(std::fabs(span.Span * rates.front() / 5 - 1), 1e-15L);
+  EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * rates.back() / (2 * Pi))));
+}
+
+TEST(Waveforms, RefusalsSayWhy) {
+  const auto with = [](auto change) {
+    CircuitParameters p = DefaultParameters;
+    change(p);
+    return p;
+  };
+  const long double nan = std::nanl("");
+  const struct {
+    CircuitParameters p;
+    long double span;
+    long samples;
+    const char* reason;
+  } cases[] = {
+      {with([](auto& p) { p.L1 = 0; }), 1e-5L, 100,
+       "Waveforms not computed: L1 must be greater than 0."},
+      {with([](auto& p) { p.C2 = -1e-10L; }), 1e-5L, 100,
+       "Waveforms not computed: C2 must be greater than 0."},
+      {with([](auto& p) { p.k12 = 1; }), 1e-5L, 100,
+       "Waveforms not computed: k12 must lie between -1 and 1."},
+      {with([](auto& p) { p.R2 = HUGE_VALL; }), 1e-5L, 100,
+       "Waveforms not computed: they have no finite value for these parameters."},
+      {with([](auto& p) { p.Vp = std::nanl(""); }), 1e-5L, 100,
+       "Waveforms not computed: they have no finite value for these parameters."},
+      {DefaultParameters, 0, 100, "Waveforms not computed: the time span must be greater than 0."},
+      {DefaultParameters, -1e-5L, 100,
+       "Waveforms not computed: the time span must be greater than 0."},
+      {DefaultParameters, nan, 100,
+       "Waveforms not computed: the time span must be greater than 0."},
+      {DefaultParameters, HUGE_VALL, 100,
+       "Waveforms not computed: the time span must be greater than 0."},
+      {DefaultParameters, 1e-5L, 0,
+       "Waveforms not computed: the number of samples must lie between 1 and 1000000."},
+      {DefaultParameters, 1e-5L, MaxWaveformSamples + 1,
+       "Waveforms not computed: the number of samples must lie between 1 and 1000000."},
+      // A negative resistance grows without bound: refused, never infinite samples.
+      {with([](auto& p) { p.R1 = -10; }), 10, 1000,
+       "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
+      {with([](auto& p) { p.R1 = -10; }), 10, 1,
+       "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
+  };
+  for (const auto& c : cases) {
+    std::vector<WaveformSample> out(3);
+    std::string reason;
+    EXPECT_FALSE(SampleWaveforms(c.p, c.span, c.samples, out, reason)) << c.reason;
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_TRUE(out.empty()) << c.reason;
+  }
+  WaveformSpan span{};
+  std::string reason;
+  EXPECT_FALSE(AutomaticWaveformSpan(with([](auto& p) { p.L3 = 0; }), 100, span, reason));
+  EXPECT_EQ(reason, "Waveforms not computed: L3 must be greater than 0.");
+  EXPECT_FALSE(AutomaticWaveformSpan(DefaultParameters, 0, span, reason));
+  EXPECT_EQ(reason, "Waveforms not computed: the largest number of samples must be at least 1.");
+}
+
+}  // namespace

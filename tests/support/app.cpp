@@ -1,0 +1,128 @@
+// Korvane on the headless screen of the tests.
+#include "support/app.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/korvane.h"
+
+namespace support {
+
+namespace {
+
+Point Offset(Point origin, int dx, int dy) { return {origin.x + dx, origin.y + dy}; }
+
+}  // namespace
+
+Point ParameterField(int index) { return Offset(ParameterClient, 180, 15 * index + 4); }
+Point SaveButton() { return Offset(ParameterClient, 10, 199); }
+Point DesignField(int y) { return Offset(DesignClient, 60, y + 4); }
+Point DesignButton() { return Offset(DesignClient, 10, 124); }
+Point TableField(int index) { return Offset(TableClient, 150, 15 * index + 4); }
+Point WriteTableButton() { return Offset(TableClient, 10, 64); }
+
+Point ChoiceItem(Point client, int x, int y, const std::string& label,
+                 std::initializer_list<const char*> items, int item) {
+  int left = x + toolkit::TextPixels(label) + 4;
+  int number = 1;
+  for (const char* text : items) {
+    const int width = toolkit::TextPixels(text) + 5;
+    if (number == item) return Offset(client, left + width / 2, y + 5);
+    left += width;
+    ++number;
+  }
+  return Offset(client, left, y + 5);
+}
+
+void Click(Point at) { headless::Click(at.x, at.y); }
+
+void ChooseFromMenu(Point at, int item) {
+  headless::Click(at.x, at.y, headless::Right);
+  headless::Click(at.x + 8, at.y + toolkit::CharCell * item + 10);
+}
+
+void ChooseOption(OptionsItem item, Point at) { ChooseFromMenu(at, item); }
+void ChooseMessages(MessagesItem item) { ChooseFromMenu({450, 200}, item); }
+
+void TypeInto(Point field, const std::string& text) {
+  Click(field);
+  headless::Type(text);
+  headless::KeyName("Enter");
+}
+
+int RunProgram() {
+  try {
+    return app::RunKorvane();
+  } catch (const ScenarioRanOut& ended) {
+    ADD_FAILURE() << ended.what();
+    return -1;
+  }
+}
+
+std::string LogText() {
+  const toolkit::PanePart& pane = app::MessageLog->Pane;
+  std::string text;
+  for (std::uint16_t i = pane.StartIndex; i != pane.EndIndex;
+       i = i < pane.BufferSize ? static_cast<std::uint16_t>(i + 1) : 0) {
+    text += static_cast<char>(pane.Buffer[i]);
+  }
+  return text;
+}
+
+std::string LogAfterIntroduction() {
+  const std::string text = LogText();
+  const std::string lastIntroductionLine = "values for a specified range of modes.\r\n";
+  const std::size_t at = text.find(lastIntroductionLine);
+  if (at == std::string::npos) return text;
+  return text.substr(at + lastIntroductionLine.size());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+void LimitFileSize() {
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = FileSizeLimitBytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void EndFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void AppTest::SetUp() {
+  Previous = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-app-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  Directory = pattern;
+  std::filesystem::current_path(Directory);
+}
+
+void AppTest::TearDown() {
+  EndFileSizeLimit();
+  std::filesystem::current_path(Previous);
+  std::error_code ignored;
+  std::filesystem::remove_all(Directory, ignored);
+}
+
+}  // namespace support
