@@ -101,6 +101,7 @@ void InstallHost(const Host& host) {
   std::memset(Video.Pixels, 0, sizeof Video.Pixels);
   Video.Colours = 0;
   Video.Dirty = false;
+  Video.WrittenFrom = Video.WrittenTo = 0;
 }
 
 void HostKey(std::uint8_t character, std::uint8_t scan) {

@@ -25,9 +25,25 @@ struct VideoMemory {
   Rgb Palette[16];
   int Colours;  // 16, 4 or 2 while a graphics mode is set; 0 in text mode
   bool Dirty;
+  // Rows WrittenFrom up to WrittenTo were written since the host last presented (it clears
+  // them with Dirty), so that it looks at those alone. Dirty set without them named (none of
+  // them, as when a test writes pixels itself) means any row may have changed.
+  int WrittenFrom, WrittenTo;
 };
 
 extern VideoMemory Video;
+
+// A drawing write to rows from up to to: the frame is dirty and those rows changed.
+inline void MarkRowsWritten(int from, int to) {
+  Video.Dirty = true;
+  if (Video.WrittenFrom >= Video.WrittenTo) {
+    Video.WrittenFrom = from;
+    Video.WrittenTo = to;
+    return;
+  }
+  if (from < Video.WrittenFrom) Video.WrittenFrom = from;
+  if (to > Video.WrittenTo) Video.WrittenTo = to;
+}
 
 Adapter DetectAdapter();
 // Sets a graphics mode of the adapter with this many colours (16, 4 or 2; 0 for as many as

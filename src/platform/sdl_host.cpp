@@ -182,15 +182,21 @@ void DrawBand(SDL_Surface* surface, const DrawRect& r, const Band& b) {
 
 // The rows that differ from what the surface shows, as bands of neighbouring rows with the
 // columns that changed in them (the last band takes in the rest when there are too many);
-// the whole screen when the surface shows nothing valid.
+// the whole screen when the surface shows nothing valid. Only rows written since the last
+// frame are looked at, when the writes named them.
 int ChangedBands(Band* bands) {
   constexpr int W = VideoMemory::Width;
   if (!S.ShownValid || std::memcmp(S.ShownPalette, platform::Video.Palette, sizeof S.ShownPalette) != 0) {
     bands[0] = {0, VideoMemory::Height - 1, 0, W - 1};
     return 1;
   }
+  int from = 0, to = VideoMemory::Height;
+  if (platform::Video.WrittenFrom < platform::Video.WrittenTo) {
+    from = std::max(0, platform::Video.WrittenFrom);
+    to = std::min(VideoMemory::Height, platform::Video.WrittenTo);
+  }
   int count = 0;
-  for (int y = 0; y < VideoMemory::Height; ++y) {
+  for (int y = from; y < to; ++y) {
     const std::uint8_t* now = platform::Video.Pixels + y * W;
     const std::uint8_t* shown = S.Shown + y * W;
     if (std::memcmp(now, shown, W) == 0) continue;
@@ -224,9 +230,13 @@ void ShowFrame() {
   bool lost = S.NeedsPresent;
   S.LastPresent = SDL_GetTicks64();
   S.NeedsPresent = false;
-  // Without a surface (the window system refused one) the frame waits for the window's next event.
+  // Without a surface (the window system refused one) the frame waits for the window's next
+  // event, and the next surface is drawn whole.
   SDL_Surface* surface = SDL_GetWindowSurface(S.Window);
-  if (!surface) return;
+  if (!surface) {
+    S.ShownValid = false;
+    return;
+  }
   bool fresh = surface != S.Surface || surface->w != S.SurfaceW || surface->h != S.SurfaceH;
   if (fresh) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -278,6 +288,7 @@ void Present() {
   if (MsUntilNextFrame() > 0) return;
   platform::Video.Dirty = false;
   ShowFrame();
+  platform::Video.WrittenFrom = platform::Video.WrittenTo = 0;
 }
 
 // The window's size in pixels, which pointer positions in points are scaled to.

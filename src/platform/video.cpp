@@ -40,14 +40,14 @@ void SetGraphicsMode(int colours) {
   std::memcpy(Video.Palette, StandardPalette, sizeof StandardPalette);
   if (Video.Colours == 4) std::memcpy(Video.Palette, FourColourPalette, sizeof FourColourPalette);
   if (Video.Colours == 2) std::memcpy(Video.Palette, TwoColourPalette, sizeof TwoColourPalette);
-  Video.Dirty = true;
+  MarkRowsWritten(0, VideoMemory::Height);
   if (TheHost.ModeChanged) TheHost.ModeChanged();
 }
 
 void SetTextMode() {
   Video.Colours = 0;
   std::memset(Video.Pixels, 0, sizeof Video.Pixels);
-  Video.Dirty = true;
+  MarkRowsWritten(0, VideoMemory::Height);
   if (TheHost.ModeChanged) TheHost.ModeChanged();
 }
 

@@ -421,6 +421,12 @@ TEST_F(SdlHost, TheScreenIsScaledIntoTheWindowSurfaceCentredOnBlack) {
   PresentNow();
   EXPECT_EQ(SurfaceColour(surface, 700, 620), Black);
   EXPECT_EQ(SurfaceColour(surface, 1338, 20), 0x0000ABu);
+  // A drawing write that names its rows is looked for there.
+  platform::Video.Pixels[300 * 640 + 320] = 14;
+  platform::MarkRowsWritten(300, 301);
+  PresentNow();
+  EXPECT_EQ(SurfaceColour(surface, 700, 620), Yellow);
+  EXPECT_EQ(SurfaceColour(surface, 701, 621), Yellow);
 
   // The pointer maps back through the same rectangle; the border belongs to the edge pixels.
   ASSERT_NE(platform::MouseReset(), 0);
