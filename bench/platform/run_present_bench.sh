@@ -8,7 +8,7 @@ set -u
 korvane=$(realpath "$1")
 bare=$(realpath "$2")
 first_frame=$(realpath "$3")
-rounds=${4:-3}
+rounds=${4:-5}
 move_seconds=10
 idle_seconds=20
 work=$(mktemp -d)
@@ -96,13 +96,17 @@ done
 idle_ours=$(idle "$korvane")
 idle_bare=$(idle "$bare")
 
-row() {  # name ours bare goal
-  awk -v n="$1" -v a="$2" -v b="$3" -v g="$4" \
-    'BEGIN {printf "%-30s %10.2f %10.2f %8s %8s\n", n, a, b, (b > 0 ? sprintf("%.2f", a / b) : "-"), g}'
+# The median of the ratios of the rounds, each taken side by side, beside the medians.
+paired_ratio() { paste "$work/ours" "$work/bare" | awk -v c="$1" -v n="$2" '{print $c / $(c + n)}' | median; }
+row() {  # name ours bare paired-ratio goal
+  awk -v n="$1" -v a="$2" -v b="$3" -v r="$4" -v g="$5" \
+    'BEGIN {printf "%-34s %9.2f %9.2f %7s %7s %7s\n", n, a, b, (b > 0 ? sprintf("%.2f", a / b) : "-"), r, g}'
 }
-printf '%-30s %10s %10s %8s %8s\n' "median of $rounds rounds" Korvane bare ratio goal
-row "cpu % of a core, pointer moving" "$(column_of "$work/ours" 2)" "$(column_of "$work/bare" 2)" "<= 1.2"
+printf '%-34s %9s %9s %7s %7s %7s\n' "median of $rounds rounds" Korvane bare ratio paired goal
+row "cpu % of a core, pointer moving" "$(column_of "$work/ours" 2)" "$(column_of "$work/bare" 2)" \
+  "$(paired_ratio 2 3 | awk '{printf "%.2f", $1}')" "<= 1.2"
 row "resident memory, MiB" "$(column_of "$work/ours" 3 | awk '{print $1 / 1024}')" \
-  "$(column_of "$work/bare" 3 | awk '{print $1 / 1024}')" "<= 1.3"
-row "first frame, ms" "$(column_of "$work/ours" 1)" "$(column_of "$work/bare" 1)" "<= 1.2"
-row "idle wake-ups a second (${idle_seconds} s)" "$idle_ours" "$idle_bare" "0"
+  "$(column_of "$work/bare" 3 | awk '{print $1 / 1024}')" "$(paired_ratio 3 3 | awk '{printf "%.2f", $1}')" "<= 1.3"
+row "first frame, ms" "$(column_of "$work/ours" 1)" "$(column_of "$work/bare" 1)" \
+  "$(paired_ratio 1 3 | awk '{printf "%.2f", $1}')" "<= 1.2"
+row "idle wake-ups a second (${idle_seconds} s)" "$idle_ours" "$idle_bare" "-" "0"
