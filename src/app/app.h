@@ -100,6 +100,8 @@ void SaveAction(Control& button);
 bool WriteTransformFile(const long double* coefficients, int degree, const std::string& name,
                         const std::string& description, long double g);
 void LoadSavedValues();
+// The parameter Fields as the circuit's parameters.
+circuit::CircuitParameters WindowParameters();
 // Closes the parameter window and opens it again on top, drawn from its Fields' values.
 void ShowParameterWindowAgain();
 
@@ -112,8 +114,6 @@ void UpdateParameters(const circuit::DesignValues& design);
 void WriteTableAction(Control& button);
 
 // ---- Waveforms window and the circuit's modes -----------------------------------------------
-// The parameter Fields as the circuit's parameters.
-circuit::CircuitParameters WindowParameters();
 // The window's state at its creation: no span or sample count typed, no picture drawn.
 void ResetWaveformsWindow();
 // "Waveforms" in "Options": fills in the automatic span and samples and opens the window, or

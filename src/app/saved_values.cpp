@@ -16,6 +16,13 @@
 
 namespace app {
 
+circuit::CircuitParameters WindowParameters() {
+  return {R1Field->Fld.RealValue, L1Field->Fld.RealValue, C1Field->Fld.RealValue,
+          R2Field->Fld.RealValue, L2Field->Fld.RealValue, C2Field->Fld.RealValue,
+          R3Field->Fld.RealValue, L3Field->Fld.RealValue, C3Field->Fld.RealValue,
+          K12Field->Fld.RealValue, VpField->Fld.RealValue};
+}
+
 namespace {
 
 constexpr int SavedValueCount = 10;  // R1 to k12; Vp, the title and Ki are not saved
@@ -24,13 +31,6 @@ constexpr int SavedValueCount = 10;  // R1 to k12; Vp, the title and Ki are not 
 Control** const SavedFields[SavedValueCount] = {&R1Field, &L1Field, &C1Field, &R2Field,
                                                 &L2Field, &C2Field, &R3Field, &L3Field,
                                                 &C3Field, &K12Field};
-
-circuit::CircuitParameters ReadParameters() {
-  return {R1Field->Fld.RealValue, L1Field->Fld.RealValue, C1Field->Fld.RealValue,
-          R2Field->Fld.RealValue, L2Field->Fld.RealValue, C2Field->Fld.RealValue,
-          R3Field->Fld.RealValue, L3Field->Fld.RealValue, C3Field->Fld.RealValue,
-          K12Field->Fld.RealValue, VpField->Fld.RealValue};
-}
 
 // Creates the file, writes the lines and closes it; a failure is reported in the log.
 bool WriteTextFile(const std::string& name, const std::vector<std::string>& lines) {
@@ -128,7 +128,7 @@ bool WriteTransformFile(const long double* coefficients, int degree, const std::
 
 void SaveAction(Control& /*button*/) {
   const std::string title = FileTitleField->Fld.ValueText;
-  const circuit::CircuitParameters parameters = ReadParameters();
+  const circuit::CircuitParameters parameters = WindowParameters();
 
   const std::string valuesName = title + ".kvr";
   if (!WriteTextFile(valuesName, circuit::ValuesFileLines(parameters))) return;

@@ -161,13 +161,6 @@ void SaveFile(const std::string& name, const std::vector<std::string>& lines,
 
 }  // namespace
 
-circuit::CircuitParameters WindowParameters() {
-  return {R1Field->Fld.RealValue, L1Field->Fld.RealValue, C1Field->Fld.RealValue,
-          R2Field->Fld.RealValue, L2Field->Fld.RealValue, C2Field->Fld.RealValue,
-          R3Field->Fld.RealValue, L3Field->Fld.RealValue, C3Field->Fld.RealValue,
-          K12Field->Fld.RealValue, VpField->Fld.RealValue};
-}
-
 void ResetWaveformsWindow() {
   Current = Picture();
   SpanTyped = false;
