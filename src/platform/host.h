@@ -38,6 +38,9 @@ struct Host {
 
 // Installs the host; must come before any service is used.
 void InstallHost(const Host& host);
+// The installed host, which the services call; before InstallHost one without display, mouse
+// or callbacks. Only InstallHost sets it, since it starts the services afresh too.
+extern Host TheHost;
 
 // ---- Input the host delivers ----------------------------------------------------------------
 void HostKey(std::uint8_t character, std::uint8_t scan);  // a key went down (typed)

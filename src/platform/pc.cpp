@@ -13,7 +13,6 @@
 
 namespace platform {
 
-// The installed host; before InstallHost one without display, mouse or callbacks.
 Host TheHost;
 
 namespace {

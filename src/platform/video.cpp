@@ -7,7 +7,6 @@
 namespace platform {
 
 VideoMemory Video;
-extern Host TheHost;  // pc.cpp
 
 namespace {
 // The standard 16-colour palette of the VGA text and graphics modes.

@@ -6,36 +6,14 @@
 set -euo pipefail
 korvane=$(realpath "$1")
 x_close=$(realpath "$2")
-work=$(mktemp -d)
-xvfb_pid=""
-korvane_pid=""
-cleanup() {
-  [ -n "$korvane_pid" ] && kill "$korvane_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "xvfb_table_test: $*" >&2; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-# In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+. "$(dirname "$0")/../platform/xvfb_lib.sh"
+start_xvfb
 
 cd "$work"
-SDL_AUDIODRIVER=dummy "$korvane" >"$work/korvane.log" 2>&1 &
+"$korvane" >"$work/korvane.out" 2>"$work/korvane.err" &
 korvane_pid=$!
-
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no Korvane window"
+started_pids+=("$korvane_pid")
+await_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 scale=$((WIDTH / 640))
 [ "$scale" -ge 1 ] || fail "window of width $WIDTH"
@@ -104,7 +82,7 @@ for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; d
 kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after the close box"
 status=0
 wait "$korvane_pid" || status=$?
-korvane_pid=""
+started_pids=()
 [ "$status" -eq 0 ] || fail "exit code $status"
 check_stopped_table
 ls -A | grep -q '^\.kvr\.klm-' && fail "a temporary file was left"

@@ -5,48 +5,24 @@
 set -u
 probe=$1
 x_close=$2
-work=$(mktemp -d)
-xvfb_pid=
-probe_pid=
-cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- probe output"; cat "$work/out" 2>/dev/null
-  echo "--- probe errors"; cat "$work/err" 2>/dev/null
-  exit 1
-}
-
-# Xvfb picks a free display number itself and writes it to descriptor 3. The screen holds the
-# window at scale 2, so that the scaling is seen.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
-export SDL_VIDEODRIVER=x11
+. "$(dirname "$0")/xvfb_lib.sh"
+# The screen holds the window at scale 2, so that the scaling is seen.
+start_xvfb
 # The host scales by whole pixels whatever the environment asks of SDL.
 export SDL_RENDER_SCALE_QUALITY=linear
-# In a sanitizer build: the X and D-Bus libraries keep blocks to the end that are not ours.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-"$probe" >"$work/out" 2>"$work/err" &
+"$probe" >"$work/probe.out" 2>"$work/probe.err" &
 probe_pid=$!
+started_pids+=("$probe_pid")
 
 # Waits until the probe has written a line matching the pattern.
 await() {
-  for _ in $(seq 100); do grep -q -- "$1" "$work/out" && return 0; sleep 0.1; done
+  for _ in $(seq 100); do grep -q -- "$1" "$work/probe.out" && return 0; sleep 0.1; done
   fail "no line '$1'"
 }
 
 await '^window '
-read -r _ wx wy scale < <(grep '^window ' "$work/out")
+read -r _ wx wy scale < <(grep '^window ' "$work/probe.out")
 [ "$scale" -eq 2 ] || fail "scale $scale, not 2"
 
 # The colour of a screen pixel of the program in the root window's screenshot.
@@ -107,7 +83,7 @@ window=$(xdotool search --name '^Korvane$' | head -n1)
 for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$probe_pid"
 code=$?
-probe_pid=
+started_pids=()
 [ "$code" -eq 0 ] || fail "the program ended with $code after the close box"
-grep -q '^bye$' "$work/out" && fail "the program ended by itself, not by the close box"
+grep -q '^bye$' "$work/probe.out" && fail "the program ended by itself, not by the close box"
 echo "PASS"

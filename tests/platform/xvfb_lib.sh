@@ -1,19 +1,20 @@
 # Sourced by the tests of the real program under virtual X displays of their own: a work
 # directory, Xvfb started and stopped, and waits for windows and for the end of a process.
-# Everything started here is killed when the test ends, whatever state it is in.
+# Everything started here is killed when the test ends, whatever state it is in. It serves
+# scripts run with set -e too: no command of its own fails where that would end them.
 work=$(mktemp -d)
 xvfb_pid=
 started_pids=()
 cleanup() {
-  for pid in "${started_pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null
+  for pid in "${started_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
-  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } || true; done
   exit 1
 }
 
@@ -34,7 +35,7 @@ start_xvfb() {
 
 stop_xvfb() {
   kill -KILL "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 }
 
@@ -42,7 +43,7 @@ stop_xvfb() {
 await_window() {
   window=
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1)
+    window=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && return 0
     sleep 0.1
   done

@@ -1,0 +1,347 @@
+// The SDL host's window: the screen scaled into it, the rows that changed presented through the
+// window surface, and fullscreen with or without a window manager.
+#include "platform/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pc.h"
+#include "platform/sdl_host.h"
+#include "platform/sdl_state.h"
+
+namespace sdlhost {
+
+namespace {
+
+using platform::VideoMemory;
+
+// Changed rows are handed to the window system in at most this many bands.
+constexpr int MaxBands = 8;
+
+// Rows First..Last of the screen, of which columns Left..Right changed.
+struct Band {
+  int First, Last, Left, Right;
+};
+
+// The surface's pixel of the screen's 16 colours: 1 to 4 bytes, as the display has them.
+struct Pixel24 {
+  std::uint8_t Bytes[3];
+};
+
+template <typename Pixel>
+Pixel PixelOf(Uint32 value) {
+  Pixel p;
+  std::memcpy(&p, &value, sizeof p);  // little-endian: the low bytes are the pixel's
+  return p;
+}
+
+// Writes the band's columns of its rows into the surface, each screen pixel as a block of
+// scale x scale.
+template <typename Pixel>
+void ScaleBand(SDL_Surface* surface, const DrawRect& r, const Band& b, const Uint32* values) {
+  Pixel colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = PixelOf<Pixel>(values[i]);
+  const auto bytes = static_cast<std::size_t>((b.Right - b.Left + 1) * r.Scale) * sizeof(Pixel);
+  for (int y = b.First; y <= b.Last; ++y) {
+    std::uint8_t* row = static_cast<std::uint8_t*>(surface->pixels) + (r.Y + y * r.Scale) * surface->pitch +
+                        static_cast<std::size_t>(r.X + b.Left * r.Scale) * sizeof(Pixel);
+    Pixel* out = reinterpret_cast<Pixel*>(row);
+    const std::uint8_t* in = platform::Video.Pixels + y * VideoMemory::Width;
+    for (int x = b.Left; x <= b.Right; ++x) out = std::fill_n(out, r.Scale, colours[in[x] & 15]);
+    for (int i = 1; i < r.Scale; ++i) std::memcpy(row + i * surface->pitch, row, bytes);
+  }
+}
+
+void DrawBand(SDL_Surface* surface, const DrawRect& r, const Band& b) {
+  Uint32 values[16];
+  for (int i = 0; i < 16; ++i) {
+    const platform::Rgb& c = platform::Video.Palette[i];
+    values[i] = SDL_MapRGB(surface->format, c.R, c.G, c.B);
+  }
+  switch (surface->format->BytesPerPixel) {
+    case 1: ScaleBand<std::uint8_t>(surface, r, b, values); break;
+    case 2: ScaleBand<std::uint16_t>(surface, r, b, values); break;
+    case 3: ScaleBand<Pixel24>(surface, r, b, values); break;
+    default: ScaleBand<std::uint32_t>(surface, r, b, values); break;
+  }
+}
+
+// The rows that differ from what the surface shows, as bands of neighbouring rows with the
+// columns that changed in them (the last band takes in the rest when there are too many);
+// the whole screen when the surface shows nothing valid. Only rows written since the last
+// frame are looked at, when the writes named them.
+int ChangedBands(Band* bands) {
+  constexpr int W = VideoMemory::Width;
+  auto& frame = Sdl.Presentation;
+  if (!frame.ShownValid || std::memcmp(frame.ShownPalette, platform::Video.Palette, sizeof frame.ShownPalette) != 0) {
+    bands[0] = {0, VideoMemory::Height - 1, 0, W - 1};
+    return 1;
+  }
+  int from = 0, to = VideoMemory::Height;
+  if (platform::Video.WrittenFrom < platform::Video.WrittenTo) {
+    from = std::max(0, platform::Video.WrittenFrom);
+    to = std::min(VideoMemory::Height, platform::Video.WrittenTo);
+  }
+  int count = 0;
+  for (int y = from; y < to; ++y) {
+    const std::uint8_t* now = platform::Video.Pixels + y * W;
+    const std::uint8_t* was = frame.Shown + y * W;
+    if (std::memcmp(now, was, W) == 0) continue;
+    int left = 0, right = W - 1;
+    while (now[left] == was[left]) ++left;
+    while (now[right] == was[right]) --right;
+    Band* last = count > 0 ? &bands[count - 1] : nullptr;
+    if (!last || (last->Last != y - 1 && count < MaxBands)) {
+      bands[count++] = {y, y, left, right};
+      continue;
+    }
+    last->Last = y;
+    last->Left = std::min(last->Left, left);
+    last->Right = std::max(last->Right, right);
+  }
+  return count;
+}
+
+// The part of the band that lies in the surface (at scale 1 a small window shows only the
+// top-left of the screen); false when none does.
+bool ClipBand(const SDL_Surface* surface, const DrawRect& r, Band* b) {
+  b->Right = std::min(b->Right, (surface->w - r.X) / r.Scale - 1);
+  b->Last = std::min(b->Last, (surface->h - r.Y) / r.Scale - 1);
+  return b->Left <= b->Right && b->First <= b->Last;
+}
+
+// Draws what changed into the window surface and hands the window system only those rows;
+// the whole window, black borders included, when the surface is new or the window lost its
+// contents.
+void ShowFrame() {
+  auto& frame = Sdl.Presentation;
+  bool lost = frame.NeedsPresent;
+  frame.LastPresent = SDL_GetTicks64();
+  frame.NeedsPresent = false;
+  // Without a surface (the window system refused one) the frame waits for the window's next
+  // event, and the next surface is drawn whole.
+  SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window.Handle);
+  if (!surface) {
+    frame.ShownValid = false;
+    return;
+  }
+  bool fresh = surface != frame.Surface || surface->w != frame.SurfaceW || surface->h != frame.SurfaceH;
+  if (fresh) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    frame.Surface = surface;
+    frame.SurfaceW = surface->w;
+    frame.SurfaceH = surface->h;
+    frame.ShownValid = false;
+  }
+  SDL_Rect rects[MaxBands];
+  int count = 0;
+  if (platform::Video.Colours > 0) {
+    DrawRect r = DrawRectFor(surface->w, surface->h);
+    Band bands[MaxBands];
+    int changed = ChangedBands(bands);
+    for (int i = 0; i < changed; ++i) {
+      const Band& b = bands[i];
+      std::memcpy(frame.Shown + b.First * VideoMemory::Width, platform::Video.Pixels + b.First * VideoMemory::Width,
+                  static_cast<std::size_t>((b.Last - b.First + 1) * VideoMemory::Width));
+      Band visible = b;
+      if (!ClipBand(surface, r, &visible)) continue;
+      DrawBand(surface, r, visible);
+      rects[count++] = {r.X + visible.Left * r.Scale, r.Y + visible.First * r.Scale,
+                        (visible.Right - visible.Left + 1) * r.Scale, (visible.Last - visible.First + 1) * r.Scale};
+    }
+    std::memcpy(frame.ShownPalette, platform::Video.Palette, sizeof frame.ShownPalette);
+    frame.ShownValid = true;
+  } else if (frame.ShownValid) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    frame.ShownValid = false;
+    fresh = true;
+  }
+  if (fresh || lost) SDL_UpdateWindowSurface(Sdl.Window.Handle);
+  else if (count > 0) SDL_UpdateWindowSurfaceRects(Sdl.Window.Handle, rects, count);
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The one window a 32-bit property of the X window holds.
+bool XWindowProperty(Display* display, Window window, Atom property, Window* value) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                  &after, &data) == Success &&
+               data && type == XA_WINDOW && format == 32 && count == 1;
+  if (found) *value = reinterpret_cast<const Window*>(data)[0];  // 32-bit items come as longs
+  if (data) XFree(data);
+  return found;
+}
+
+bool XAtomListed(Display* display, Window window, Atom list, Atom atom) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool listed = false;
+  if (XGetWindowProperty(display, window, list, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success && data && type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    listed = std::find(atoms, atoms + count, atom) != atoms + count;
+  }
+  if (data) XFree(data);
+  return listed;
+}
+
+// Whether a window manager runs on the X display that takes a fullscreen request: one that
+// names its own window on the root window and lists the fullscreen state. SDL's desktop
+// fullscreen on X only asks the window manager; without one the window keeps its place and
+// size while SDL believes it covers the display. Other video drivers take it themselves.
+bool WindowManagerTakesFullscreen() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(Sdl.Window.Handle, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  Window root = DefaultRootWindow(display), manager = 0, self = 0;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  // A window manager that has gone leaves the name of a window that no longer exists.
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  bool takes = XWindowProperty(display, root, check, &manager) && XWindowProperty(display, manager, check, &self) &&
+               self == manager &&
+               XAtomListed(display, root, XInternAtom(display, "_NET_SUPPORTED", False),
+                           XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return takes;
+}
+
+// Without a window manager to make it fullscreen the window is made borderless and placed at
+// the display's bounds itself, and put back where it was after.
+void EnterBorderless() {
+  auto& window = Sdl.Window;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window.Handle), &bounds) != 0) {
+    window.Fullscreen = false;
+    return;
+  }
+  SDL_GetWindowPosition(window.Handle, &window.Windowed.x, &window.Windowed.y);
+  SDL_GetWindowSize(window.Handle, &window.Windowed.w, &window.Windowed.h);
+  SDL_SetWindowBordered(window.Handle, SDL_FALSE);
+  SDL_SetWindowPosition(window.Handle, bounds.x, bounds.y);
+  SDL_SetWindowSize(window.Handle, bounds.w, bounds.h);
+  SDL_RaiseWindow(window.Handle);
+  window.Borderless = true;
+}
+
+void LeaveBorderless() {
+  auto& window = Sdl.Window;
+  SDL_SetWindowBordered(window.Handle, SDL_TRUE);
+  SDL_SetWindowSize(window.Handle, window.Windowed.w, window.Windowed.h);
+  SDL_SetWindowPosition(window.Handle, window.Windowed.x, window.Windowed.y);
+  window.Borderless = false;
+}
+
+void OpenWindow() {
+  // On X the window surface is an image in memory shared with the server. Left to itself SDL
+  // would build the surface on a renderer, which costs a GL context, and on a machine without
+  // a GPU driver Mesa's software rasteriser redrawing the whole window at every frame.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  }
+  auto& window = Sdl.Window;
+  int w = VideoMemory::Width * window.StartScale, h = VideoMemory::Height * window.StartScale;
+  window.Handle = SDL_CreateWindow("Korvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window.Handle) return;
+  if (!SDL_GetWindowSurface(window.Handle)) {
+    std::fprintf(stderr, "korvane: cannot draw into the window: %s\n", SDL_GetError());
+    SDL_DestroyWindow(window.Handle);
+    window.Handle = nullptr;
+    return;
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window.Handle), &mode) == 0 && mode.refresh_rate > 0) {
+    Sdl.Presentation.RefreshMs = static_cast<Uint64>(1000 / mode.refresh_rate);
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  Sdl.Presentation.Surface = nullptr;
+  Sdl.Presentation.NeedsPresent = true;
+}
+
+}  // namespace
+
+DrawRect DrawRectFor(int outputWidth, int outputHeight) {
+  int scale = std::max(1, std::min(outputWidth / VideoMemory::Width, outputHeight / VideoMemory::Height));
+  return {std::max(0, (outputWidth - VideoMemory::Width * scale) / 2),
+          std::max(0, (outputHeight - VideoMemory::Height * scale) / 2), scale};
+}
+
+int WindowScaleFor(int desktopWidth, int desktopHeight) { return DrawRectFor(desktopWidth, desktopHeight).Scale; }
+
+void OutputToScreen(const DrawRect& rect, int outputX, int outputY, int* x, int* y) {
+  int sx = outputX - rect.X, sy = outputY - rect.Y;
+  // Floor division, so that the margin left of the screen maps to column 0, not beyond.
+  sx = sx < 0 ? -1 : sx / rect.Scale;
+  sy = sy < 0 ? -1 : sy / rect.Scale;
+  *x = std::clamp(sx, 0, VideoMemory::Width - 1);
+  *y = std::clamp(sy, 0, VideoMemory::Height - 1);
+}
+
+void ScreenToOutput(const DrawRect& rect, int x, int y, int* outputX, int* outputY) {
+  *outputX = rect.X + x * rect.Scale + rect.Scale / 2;
+  *outputY = rect.Y + y * rect.Scale + rect.Scale / 2;
+}
+
+void ModeChanged() {
+  if (platform::Video.Colours > 0) {
+    if (!Sdl.Window.Handle) OpenWindow();
+    else SDL_ShowWindow(Sdl.Window.Handle);
+  } else if (Sdl.Window.Handle) {
+    SDL_HideWindow(Sdl.Window.Handle);
+  }
+}
+
+void DestroyWindow() {
+  if (Sdl.Window.Handle) SDL_DestroyWindow(Sdl.Window.Handle);
+  Sdl.Window.Handle = nullptr;
+  Sdl.Presentation.Surface = nullptr;
+}
+
+// Frames are shown at most once per display refresh; a new window's first one at once.
+Uint64 MsUntilNextFrame() {
+  const auto& frame = Sdl.Presentation;
+  if (!frame.Surface) return 0;
+  Uint64 since = SDL_GetTicks64() - frame.LastPresent;
+  return since >= frame.RefreshMs ? 0 : frame.RefreshMs - since;
+}
+
+void Present() {
+  if (!Sdl.Window.Handle) {
+    platform::Video.Dirty = false;
+    return;
+  }
+  if (MsUntilNextFrame() > 0) return;
+  platform::Video.Dirty = false;
+  ShowFrame();
+  platform::Video.WrittenFrom = platform::Video.WrittenTo = 0;
+}
+
+void ToggleFullscreen() {
+  auto& window = Sdl.Window;
+  window.Fullscreen = !window.Fullscreen;
+  if (window.Fullscreen && !WindowManagerTakesFullscreen()) EnterBorderless();
+  else if (!window.Fullscreen && window.Borderless) LeaveBorderless();
+  else SDL_SetWindowFullscreen(window.Handle, window.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Sdl.Presentation.NeedsPresent = true;
+}
+
+void OutputSize(int* w, int* h) {
+  SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window.Handle);
+  *w = surface ? surface->w : 0;
+  *h = surface ? surface->h : 0;
+}
+
+}  // namespace sdlhost
