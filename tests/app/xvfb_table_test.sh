@@ -10,20 +10,11 @@ x_close=$(realpath "$2")
 start_xvfb
 
 cd "$work"
-"$korvane" >"$work/korvane.out" 2>"$work/korvane.err" &
-korvane_pid=$!
-started_pids+=("$korvane_pid")
-await_window
-eval "$(xdotool getwindowgeometry --shell "$window")"
-scale=$((WIDTH / 640))
-[ "$scale" -ge 1 ] || fail "window of width $WIDTH"
+start_korvane "$korvane"
 
-point() {
-  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
-  sleep 0.2
-}
 click() {
-  point "$1" "$2"
+  point_at "$1" "$2"
+  sleep 0.2
   xdotool click "$3"
   sleep 0.3
 }

@@ -8,17 +8,11 @@ korvane=$(realpath "$1")
 start_xvfb
 
 cd "$work"
-"$korvane" >"$work/korvane.out" 2>"$work/korvane.err" &
-korvane_pid=$!
-started_pids+=("$korvane_pid")
-await_window
-eval "$(xdotool getwindowgeometry --shell "$window")"
-scale=$((WIDTH / 640))
-[ "$scale" -ge 1 ] || fail "window of width $WIDTH"
+start_korvane "$korvane"
 
 # Clicks at a pixel of the 640 x 480 screen, the middle of its block in the window.
 click() {
-  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  point_at "$1" "$2"
   sleep 0.3
   xdotool click "$3"
   sleep 0.3

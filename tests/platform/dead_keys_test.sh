@@ -13,7 +13,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 # Clicks at a pixel of the 640 x 480 screen, the middle of its block in the window.
 click() {
-  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  point_at "$1" "$2"
   sleep 0.2
   xdotool click 1
   sleep 0.2
@@ -34,12 +34,7 @@ check() {
 # The layout changes while the program runs, as a user switches it on the desktop.
 start_xvfb
 setxkbmap -display "$DISPLAY" us || fail "setxkbmap us"
-"$korvane" >"$work/run.out" 2>"$work/run.err" &
-pid=$!
-started_pids+=("$pid")
-await_window
-eval "$(xdotool getwindowgeometry --shell "$window")"
-scale=$((WIDTH / 640))
+start_korvane "$korvane"
 sleep 0.5
 # French: the circumflex and the diaeresis are dead keys left of "$".
 check fr "c dead_circumflex e dead_diaeresis i dead_circumflex space dead_diaeresis dead_diaeresis dead_diaeresis space" \

@@ -50,6 +50,23 @@ await_window() {
   fail "no Korvane window"
 }
 
+# Starts the program $1 in the work directory with its output in korvane.out and korvane.err,
+# waits for its window and sets $korvane_pid, $window and $scale (window pixels a screen pixel).
+start_korvane() {
+  "$1" >"$work/korvane.out" 2>"$work/korvane.err" &
+  korvane_pid=$!
+  started_pids+=("$korvane_pid")
+  await_window
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  scale=$((WIDTH / 640))
+  [ "$scale" -ge 1 ] || fail "window of width $WIDTH"
+}
+
+# Moves the pointer to pixel ($1, $2) of the 640 x 480 screen: the middle of its block.
+point_at() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+}
+
 # Waits up to $2 seconds for process $1 to end and sets $status to its exit code; fails when
 # it is still running then.
 await_end() {
