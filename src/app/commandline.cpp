@@ -217,16 +217,18 @@ int RunWaveformsCommand(int argc, char** argv) {
   std::vector<circuit::WaveformSample> rows;
   if (!circuit::SampleWaveforms(p, a.Span, a.Samples, rows, error)) return Fail(name, error);
   // Rows go out in blocks, so a long run needs no second copy of itself as text.
+  // A failed write ends the output; Finish reports it.
   std::string block = std::string(WaveformCsvHeader) + "\r\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  bool written = true;
+  for (std::size_t i = 0; i < rows.size() && written; ++i) {
     block += WaveformCsvRow(SampleTime(a.Span, i, rows.size()), rows[i]);
     block += "\r\n";
     if (block.size() >= (1u << 16)) {
-      if (!WriteOut(block)) break;
+      written = WriteOut(block);
       block.clear();
     }
   }
-  WriteOut(block);
+  if (written) WriteOut(block);
   return Finish(name);
 }
 
