@@ -193,7 +193,7 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
     long double wanted = 0;
     if (!Number(o, "--k12", wanted, message)) return false;
     if (!(wanted > 0 && wanted < 1)) {
-      message = "--k12 must lie between 0 and 1";
+      message = "--k12 must lie strictly between 0 and 1";
       return false;
     }
     const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);

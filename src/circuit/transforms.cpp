@@ -128,7 +128,7 @@ bool ComputeTransformsOf(const CircuitBlock& values, long double Ki, CircuitBloc
     return false;
   }
   if (!(values.k12 > -1 && values.k12 < 1)) {
-    cause = "k12 must lie between -1 and 1";
+    cause = "k12 must lie strictly between -1 and 1";
     return false;
   }
   CircuitBlock v = values;

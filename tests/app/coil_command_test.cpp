@@ -102,7 +102,7 @@ TEST_F(CoilCommand, RefusalsAreOneLineWithExitTwo) {
        "--k12 needs the wound coil"},
       {"--form 160 --wire 1 --turns 100 --primary flat --inner 240 --primary-wire 6 "
        "--primary-turns 8 --spacing 12 --k12 1.5",
-       "--k12 must lie between 0 and 1"},
+       "--k12 must lie strictly between 0 and 1"},
       {"--form 160 --wire 1 --turns 100 --primary flat --inner 100 --primary-wire 6 "
        "--primary-turns 8 --spacing 12",
        "The primary's turns reach the secondary's winding radius"},

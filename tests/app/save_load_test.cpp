@@ -391,8 +391,8 @@ TEST_F(AppSave, ParametersOutOfRangeWriteNoTransformFile) {
        false},
       {9, "1",
        Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
-              "Laplace transforms not computed: k12 must lie between -1 and 1; no transform "
-              "file written."}),
+              "Laplace transforms not computed: k12 must lie strictly between -1 and 1; no "
+              "transform file written."}),
        true},
   };
   for (const Case& c : cases) {

@@ -163,9 +163,9 @@ TEST(Circuit, ParametersOutsideTheLimitsAreRefused) {
       {&CircuitParameters::C2, 0, "C2 must be greater than 0"},
       {&CircuitParameters::C3, -4.4e-11L, "C3 must be greater than 0"},
       {&CircuitParameters::L3, NAN, "L3 must be greater than 0"},
-      {&CircuitParameters::k12, 1, "k12 must lie between -1 and 1"},
-      {&CircuitParameters::k12, -1, "k12 must lie between -1 and 1"},
-      {&CircuitParameters::k12, NAN, "k12 must lie between -1 and 1"},
+      {&CircuitParameters::k12, 1, "k12 must lie strictly between -1 and 1"},
+      {&CircuitParameters::k12, -1, "k12 must lie strictly between -1 and 1"},
+      {&CircuitParameters::k12, NAN, "k12 must lie strictly between -1 and 1"},
       // P underflows to 0, so h has no finite value.
       {&CircuitParameters::L1, 1e-4900L, "they have no finite value for these parameters"},
       {&CircuitParameters::Vp, INFINITY, "they have no finite value for these parameters"},

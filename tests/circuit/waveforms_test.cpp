@@ -320,7 +320,7 @@ TEST(Waveforms, RefusalsSayWhy) {
       {with([](auto& p) { p.C2 = -1e-10L; }), 1e-5L, 100,
        "Waveforms not computed: C2 must be greater than 0."},
       {with([](auto& p) { p.k12 = 1; }), 1e-5L, 100,
-       "Waveforms not computed: k12 must lie between -1 and 1."},
+       "Waveforms not computed: k12 must lie strictly between -1 and 1."},
       {with([](auto& p) { p.R2 = HUGE_VALL; }), 1e-5L, 100,
        "Waveforms not computed: they have no finite value for these parameters."},
       {with([](auto& p) { p.Vp = std::nanl(""); }), 1e-5L, 100,
