@@ -42,7 +42,7 @@ constexpr const char* HelpText =
     "\n"
     "Output: turns, inductance, self_capacitance (Medhurst) of the wound coil;\n"
     "primary_inductance, mutual_inductance, k12, height; top_load_capacitance.\n"
-    "Every number given and written lies within the range of a double.\n"
+    "Every number given lies within the range of a double; a result beyond it is refused.\n"
     "Exit 0 on success, 1 when no height gives the wanted k12 (k12_largest and\n"
     "height_of_largest are then written), 2 for a wrong option or geometry, a result\n"
     "beyond the range of a double or a result that cannot be written.\n";

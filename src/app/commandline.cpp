@@ -84,8 +84,8 @@ std::string HelpText() {
           " V unless given; the span and the number of\n"
           "samples are chosen as the \"Waveforms\" window chooses them (at most " +
           std::to_string(CommandSampleLimit) + ").\n"
-          "Every number given and written lies within the range of a double: a circuit\n"
-          "whose responses go beyond it is refused.\n\n"
+          "Every number given lies within the range of a double, and a result beyond it\n"
+          "(a reader would take it for infinity) is refused.\n\n"
           "Results go to standard output, every line ending in LF. A bad file, option or\n"
           "circuit, or a result that cannot be written, is reported in one line on standard\n"
           "error with exit status " + std::to_string(CommandFailed) + ".\n";
@@ -111,7 +111,9 @@ std::string ErrorPrefix(const char* command) {
 // A system error in the words of a sentence: "permission denied".
 std::string ErrorWords(int error) {
   std::string words = std::strerror(error);
-  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  if (!words.empty()) {
+    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  }
   return words;
 }
 
@@ -276,8 +278,7 @@ bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& row
 }
 
 // The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
-// them.
-// The notes for standard error are written only when the command succeeds.
+// them. Its notes go to standard error only when the command succeeds.
 bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments& a,
                 std::vector<std::string>& notes, std::string& error) {
   const bool needSamples = withSamples && !a.HasSamples;
