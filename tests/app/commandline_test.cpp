@@ -265,15 +265,19 @@ TEST_F(CommandLine, AValuesFileThatCannotBeReadSaysWhy) {
   const struct {
     const char* file;
     const char* error;
+    bool asNobody;  // root reads any file
   } cases[] = {
-      {"missing.kvr", "File missing.kvr not found"},
-      {"d.kvr", "File d.kvr is a directory"},
-      {"f.kvr", "File f.kvr is not a regular file"},
-      {"u.kvr", "File u.kvr cannot be read: permission denied"},
+      {"missing.kvr", "File missing.kvr not found", false},
+      {"d.kvr", "File d.kvr is a directory", false},
+      {"f.kvr", "File f.kvr is not a regular file", false},
+      {"u.kvr", "File u.kvr cannot be read: permission denied", true},
   };
   for (const auto& c : cases) {
     for (const char* command : {"waveforms", "modes", "netlist"}) {
-      const Result r = Run({command, c.file}, "", true);
+      const Result r = Run({command, c.file}, "", c.asNobody);
+      if (c.asNobody && geteuid() == 0 && r.Status == 127) {
+        GTEST_SKIP() << "the user nobody cannot run " << KORVANE_PROGRAM;
+      }
       EXPECT_EQ(r.Status, 2) << command << " " << c.file;
       EXPECT_EQ(r.Out, "");
       EXPECT_EQ(r.Err, std::string("korvane ") + command + ": " + c.error + "\n");
