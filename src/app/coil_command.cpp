@@ -5,7 +5,6 @@
 #include "app/commandline.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,8 +42,10 @@ constexpr const char* HelpText =
     "\n"
     "Output: turns, inductance, self_capacitance (Medhurst) of the wound coil;\n"
     "primary_inductance, mutual_inductance, k12, height; top_load_capacitance.\n"
+    "Every number given lies within the range of a double; a result beyond it is refused.\n"
     "Exit 0 on success, 1 when no height gives the wanted k12 (k12_largest and\n"
-    "height_of_largest are then written), 2 for a wrong option or geometry.\n";
+    "height_of_largest are then written), 2 for a wrong option or geometry, a result\n"
+    "beyond the range of a double or a result that cannot be written.\n";
 
 constexpr const char* ValueOptions[] = {
     "--form", "--wire", "--turns", "--length", "--inductance", "--primary", "--inner",
@@ -54,10 +55,7 @@ constexpr const char* ValueOptions[] = {
 
 constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
 
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "korvane coil: %s\n", message.c_str());
-  return CommandFailed;
-}
+int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
 bool ParseNumber(const std::string& text, long double& value) {
   return !text.empty() && toolkit::ParseReal(text, value) == 0 && std::isfinite(value);
@@ -68,13 +66,14 @@ struct Options {
   bool Has(const char* name) const { return given.count(name) != 0; }
 };
 
-// A number option; false with the message set when it is not a number.
+// A number option; false with the message set when it is not a number or beyond a double.
 bool Number(const Options& options, const char* name, long double& value, std::string& message) {
-  if (!ParseNumber(options.given.at(name), value)) {
-    message = std::string("not a number for ") + name + ": " + options.given.at(name);
+  const std::string& text = options.given.at(name);
+  if (!ParseNumber(text, value)) {
+    message = std::string("not a number for ") + name + ": " + text;
     return false;
   }
-  return true;
+  return CheckGivenNumber(name + (" " + text), value, message);
 }
 
 bool Require(const Options& options, std::initializer_list<const char*> names, const char* part,
@@ -92,8 +91,10 @@ bool Require(const Options& options, std::initializer_list<const char*> names, c
 struct Output {
   std::vector<std::string> lines;
   std::vector<std::string> notes;  // for standard error
+  std::string beyondRange;         // the first value beyond a double: the refusal
   void Add(const std::string& name, long double value) {
     lines.push_back(name + "=" + toolkit::NumberText(value));
+    if (beyondRange.empty()) CheckResultNumber(lines.back(), value, beyondRange);
   }
 };
 
@@ -176,6 +177,10 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
     message = "--toroid takes D1xD2 in millimetres, not " + text;
     return false;
   }
+  if (!CheckGivenNumber("--toroid " + text, d1, message) ||
+      !CheckGivenNumber("--toroid " + text, d2, message)) {
+    return false;
+  }
   if (!(d2 > 0 && d2 < d1)) {
     message = "the toroid needs a tube diameter above 0 and below its outer diameter";
     return false;
@@ -225,8 +230,8 @@ int RunCoilCommand(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help") {
-      std::fputs(HelpText, stdout);
-      return CommandOk;
+      WriteOutput(HelpText);
+      return FinishCommand("coil", CommandOk, {});
     }
     // "--name value" or "--name=value".
     std::string value;
@@ -266,12 +271,12 @@ int RunCoilCommand(int argc, char** argv) {
     }
   }
   if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
-  for (const std::string& line : out.lines) std::printf("%s\n", line.c_str());
+  if (!out.beyondRange.empty()) return Refuse(out.beyondRange);
+  std::string text;
+  for (const std::string& line : out.lines) text += line + "\n";
+  WriteOutput(text);
   if (!reached) out.notes.push_back("no height gives the wanted k12");
-  for (const std::string& note : out.notes) {
-    std::fprintf(stderr, "korvane coil: %s\n", note.c_str());
-  }
-  return reached ? CommandOk : NoHeightForK12;
+  return FinishCommand("coil", reached ? CommandOk : NoHeightForK12, out.notes);
 }
 
 }  // namespace app

@@ -20,9 +20,9 @@ struct CommandRun {
   std::string out, err;
 };
 
-CommandRun RunCoil(const std::string& arguments) {
+CommandRun RunCoil(const std::string& arguments, const std::string& out = "out.txt") {
   const std::string command = std::string("'") + KORVANE_PROGRAM + "' coil " + arguments +
-                              " >out.txt 2>err.txt";
+                              " >" + out + " 2>err.txt";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("out.txt"), ReadFile("err.txt")};
 }
@@ -118,6 +118,35 @@ TEST_F(CoilCommand, RefusalsAreOneLineWithExitTwo) {
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_EQ(run.err, std::string("korvane coil: ") + c.error + "\n") << c.arguments;
   }
+}
+
+// The help, the lines of a result and the lines of an unreached k12 all end in the one check
+// of standard output: a write that fails is exit 2 with its reason, and no note besides it.
+TEST_F(CoilCommand, AFailedWriteExitsWithTwo) {
+  for (const char* arguments :
+       {"--help", "--sphere 300", "--sphere 300 --form 300 --wire 1 --turns 10",
+        "--form 100 --wire 0.5 --turns 200 --primary flat --inner 600 --primary-wire 6 "
+        "--primary-turns 6 --spacing 20 --k12 0.5"}) {
+    const CommandRun run = RunCoil(arguments, "/dev/full");
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.err, "korvane coil: cannot write the result: No space left on device\n")
+        << arguments;
+  }
+}
+
+// Every number is given and written within the range of a double, which any script reads.
+TEST_F(CoilCommand, NumbersBeyondTheDoubleRangeAreRefused) {
+  const CommandRun given = RunCoil("--sphere 1e4000");
+  EXPECT_EQ(given.status, 2);
+  EXPECT_EQ(given.out, "");
+  EXPECT_EQ(given.err.rfind("korvane coil: --sphere 1e4000 is outside the range of a double", 0),
+            0u)
+      << given.err;
+  const CommandRun result = RunCoil("--form 1e300 --wire 1 --turns 1e9 --length 1e300");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("korvane coil: inductance=", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("beyond the range of a double"), std::string::npos) << result.err;
 }
 
 TEST_F(CoilCommand, ASphereAndAShortCoil) {

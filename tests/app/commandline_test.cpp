@@ -3,7 +3,7 @@
 // nothing on standard output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +18,6 @@
 #include "app/app.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
-
-extern char** environ;
 
 namespace {
 
@@ -63,24 +61,29 @@ class CommandLine : public ::testing::Test {
     fs::remove_all(Directory, ignored);
   }
 
-  // Runs the program in the test's directory with stdout and stderr in files.
-  Result Run(const std::vector<std::string>& arguments) {
+  // Runs the program in the test's directory with stdout and stderr in files, or stdout into
+  // stdoutPath; asNobody runs it as the user nobody when the test runs as root, so that file
+  // permissions hold for it.
+  Result Run(const std::vector<std::string>& arguments, const std::string& stdoutPath = "",
+             bool asNobody = false) {
     std::vector<char*> argv{const_cast<char*>(KORVANE_PROGRAM)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const std::string out = (Directory / "stdout").string(), err = (Directory / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const fs::path previous = fs::current_path();
-    fs::current_path(Directory);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, KORVANE_PROGRAM, &actions, nullptr, argv.data(), environ);
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string into = stdoutPath.empty() ? out : stdoutPath;
+    const pid_t child = fork();
+    if (child == 0) {
+      const int o = open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(Directory.c_str()) != 0) {
+        _exit(126);
+      }
+      if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      execv(KORVANE_PROGRAM, argv.data());
+      _exit(127);
+    }
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child) return {-1, "", "not started"};
+    if (child < 0 || waitpid(child, &status, 0) != child) return {-1, "", "not started"};
     Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
     fs::remove(out);
     fs::remove(err);
@@ -90,17 +93,28 @@ class CommandLine : public ::testing::Test {
   fs::path Directory;
 };
 
+// The lines of standard output, which ends every line in LF alone.
 std::vector<std::string> CsvLines(const std::string& text) {
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "a CR on standard output";
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = text.find("\r\n", at);
+    const std::size_t end = text.find('\n', at);
     if (end == std::string::npos) break;
     lines.push_back(text.substr(at, end - at));
-    at = end + 2;
+    at = end + 1;
   }
-  EXPECT_EQ(at, text.size()) << "the text does not end in CR LF";
+  EXPECT_EQ(at, text.size()) << "the text does not end in LF";
   return lines;
+}
+
+// One line on standard error, exit 2 and nothing on standard output.
+void ExpectOneRefusal(const Result& r) {
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err.rfind("korvane", 0), 0u) << r.Err;
+  ASSERT_FALSE(r.Err.empty());
+  EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
 }
 
 std::vector<long double> Numbers(const std::string& row) {
@@ -125,6 +139,11 @@ TEST_F(CommandLine, HelpAndVersion) {
       EXPECT_NE(r.Out.find(std::string("korvane ") + command), std::string::npos) << command;
     }
     EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out.find('\r'), std::string::npos);
+    // What a values file holds, in its order.
+    EXPECT_NE(r.Out.find("one a line: R1, L1, C1, R2, L2, C2, R3, L3, C3, k12"),
+              std::string::npos)
+        << r.Out;
   }
   const Result version = Run({"--version"});
   EXPECT_EQ(version.Status, 0);
@@ -187,7 +206,7 @@ TEST_F(CommandLine, ModesAndNetlist) {
   circuit::CircuitParameters p = StartCircuit;
   p.Vp = 2500;
   std::string netlist;
-  for (const std::string& line : circuit::NetlistLines(p, 3e-5L, "v")) netlist += line + "\r\n";
+  for (const std::string& line : circuit::NetlistLines(p, 3e-5L, "v")) netlist += line + "\n";
   const Result n = Run({"netlist", "v.kvr", "--span", "3e-5", "--vp", "2500"});
   EXPECT_EQ(n.Status, 0) << n.Err;
   EXPECT_EQ(n.Out, netlist);
@@ -199,6 +218,9 @@ TEST_F(CommandLine, ErrorsExitWithTwoAndOneLineOnStandardError) {
   refused.replace(refused.find(" 1.00000000000000E-0004"), 23, " 0.00000000000000E+0000");
   WriteText(Directory / "refused.kvr", refused);
   WriteText(Directory / "bad.kvr", " 1.0\r\nabc\r\n");
+  std::string huge = StartValues;
+  huge.replace(huge.find(" 1.00000000000000E-0008"), 23, " 1.00000000000000E+4000");
+  WriteText(Directory / "huge.kvr", huge);
   const std::vector<std::vector<std::string>> cases = {
       {"waveforms"},
       {"waveforms", "missing.kvr"},
@@ -206,6 +228,11 @@ TEST_F(CommandLine, ErrorsExitWithTwoAndOneLineOnStandardError) {
       {"netlist", "bad.kvr"},
       {"waveforms", "v.kvr", "--vp", "abc"},
       {"waveforms", "v.kvr", "--vp", "1e5000"},
+      {"waveforms", "v.kvr", "--vp", "1e4000"},
+      {"waveforms", "v.kvr", "--span", "1e-4000"},
+      {"netlist", "v.kvr", "--vp=-1e309"},
+      {"netlist", "huge.kvr"},
+      {"modes", "huge.kvr"},
       {"waveforms", "v.kvr", "--samples", "0"},
       {"waveforms", "v.kvr", "--samples", "1.5"},
       {"waveforms", "v.kvr", "--samples", "1000001"},
@@ -225,13 +252,79 @@ TEST_F(CommandLine, ErrorsExitWithTwoAndOneLineOnStandardError) {
     std::string shown;
     for (const std::string& a : arguments) shown += a + " ";
     SCOPED_TRACE(shown);
-    const Result r = Run(arguments);
+    ExpectOneRefusal(Run(arguments));
+  }
+}
+
+TEST_F(CommandLine, AValuesFileThatCannotBeReadSaysWhy) {
+  fs::create_directory(Directory / "d.kvr");
+  ASSERT_EQ(mkfifo((Directory / "f.kvr").c_str(), 0600), 0);
+  WriteText(Directory / "u.kvr", StartValues);
+  fs::permissions(Directory / "u.kvr", fs::perms::none);
+  fs::permissions(Directory, fs::perms::owner_all | fs::perms::others_exec);
+  const struct {
+    const char* file;
+    const char* error;
+    bool asNobody;  // root reads any file
+  } cases[] = {
+      {"missing.kvr", "File missing.kvr not found", false},
+      {"d.kvr", "File d.kvr is a directory", false},
+      {"f.kvr", "File f.kvr is not a regular file", false},
+      {"u.kvr", "File u.kvr cannot be read: permission denied", true},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"waveforms", "modes", "netlist"}) {
+      const Result r = Run({command, c.file}, "", c.asNobody);
+      if (c.asNobody && geteuid() == 0 && r.Status == 127) {
+        GTEST_SKIP() << "the user nobody cannot run " << KORVANE_PROGRAM;
+      }
+      EXPECT_EQ(r.Status, 2) << command << " " << c.file;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(r.Err, std::string("korvane ") + command + ": " + c.error + "\n");
+    }
+  }
+}
+
+// Every command, --help and --version: a result that cannot be written is a failure.
+TEST_F(CommandLine, AFailedWriteOfTheResultExitsWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"},
+      {"--version"},
+      {"waveforms", "v.kvr", "--span", "2e-5", "--samples", "10"},
+      {"waveforms", "v.kvr", "--span", "1e-2", "--samples", "100000"},
+      {"modes", "v.kvr"},
+      {"netlist", "v.kvr"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0]);
+    const Result r = Run(arguments, "/dev/full");
     EXPECT_EQ(r.Status, 2);
-    EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err.rfind("korvane", 0), 0u) << r.Err;
-    ASSERT_FALSE(r.Err.empty());
+    EXPECT_NE(r.Err.find("cannot write the result: No space left on device"), std::string::npos)
+        << r.Err;
     EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
   }
+}
+
+// No number is written that a reader of doubles takes as infinity, and a refusal that follows
+// the under-resolved note is the one line on standard error.
+TEST_F(CommandLine, ResultsBeyondTheDoubleRangeAreRefused) {
+  const Result vp = Run({"waveforms", "v.kvr", "--vp", "1e4000", "--span", "1e-5"});
+  ExpectOneRefusal(vp);
+  EXPECT_NE(vp.Err.find("--vp 1e4000 is outside the range of a double"), std::string::npos)
+      << vp.Err;
+  // At Vp = 1e308, itself a double, the voltages of the start circuit swing past the largest.
+  const Result swing = Run({"waveforms", "v.kvr", "--vp", "1e308", "--span", "1e-5",
+                            "--samples", "3"});
+  ExpectOneRefusal(swing);
+  EXPECT_NE(swing.Err.find("beyond the range of a double"), std::string::npos) << swing.Err;
+  // One second of the start circuit needs more samples than a run computes.
+  const Result noted = Run({"waveforms", "v.kvr", "--vp", "1e308", "--span", "1"});
+  ExpectOneRefusal(noted);
+  EXPECT_EQ(noted.Err.find("under-resolved"), std::string::npos) << noted.Err;
+  const Result kept = Run({"waveforms", "v.kvr", "--vp", "1e300", "--span", "1e-5",
+                           "--samples", "3"});
+  EXPECT_EQ(kept.Status, 0) << kept.Err;
+  EXPECT_EQ(CsvLines(kept.Out).size(), 5u);
 }
 
 }  // namespace
