@@ -18,8 +18,9 @@ namespace {
 char KeptName[PATH_MAX];
 volatile std::sig_atomic_t Kept = 0;
 
-// The signals whose default action ends the program. The quit signals are not among them: the
-// window program takes those at its next poll, and a writer finishes before it polls.
+// The signals whose default action ends the program, but for SIGTERM, SIGINT and SIGHUP: the
+// window program catches those (CatchQuitSignals) and takes them at a poll, where no file is
+// half written, and a command writes no file.
 constexpr int EndingSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGPIPE,
                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM};
 constexpr std::size_t EndingSignalCount = sizeof EndingSignals / sizeof EndingSignals[0];
@@ -32,7 +33,8 @@ std::size_t IndexOf(int signal) {
 }
 
 bool IsFault(int signal, const siginfo_t& info) {
-  const bool faultSignal = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+  const bool faultSignal =
+      signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
   return faultSignal && info.si_code > 0;  // raised by an instruction, not sent
 }
 

@@ -52,9 +52,11 @@ std::vector<std::string> NamesIn(const fs::path& directory) {
 }
 
 // Lines of text beyond any buffer: most of them reach the file before it is closed.
-std::vector<std::string> ManyLines() { return std::vector<std::string>(4000, std::string(98, 'x')); }
+std::vector<std::string> ManyLines() {
+  return std::vector<std::string>(4000, std::string(98, 'x'));
+}
 
-class TextFileTest : public ::testing::Test {
+class TextFile : public ::testing::Test {
  protected:
   fs::path Directory;
   void SetUp() override {
@@ -159,13 +161,10 @@ fs::path SharedFile(const fs::path& directory) {
   return target;
 }
 
-#define SKIP_UNLESS_ROOT() \
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user"
-
 // In a sticky directory the writer may not rename over another user's file, though that file
 // lets it write: the text goes into the file in place, which keeps its owner and mode.
-TEST_F(TextFileTest, ARefusedRenameInAStickyDirectoryWritesInPlace) {
-  SKIP_UNLESS_ROOT();
+TEST_F(TextFile, ARefusedRenameInAStickyDirectoryWritesInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   const fs::path target = SharedFile(Directory);
   std::string log;
   const int status = InChild(SaveAsWriter, target, &log);
@@ -189,7 +188,7 @@ void MakeADirectoryOfTheTarget(const fs::path& target) {
 
 void MakeTheTargetReadOnly(const fs::path& target) { chmod(target.c_str(), 0444); }
 
-TEST_F(TextFileTest, AFailedStepOfTheCloseIsNamedAndLeavesNoTemporary) {
+TEST_F(TextFile, AFailedStepOfTheCloseIsNamedAndLeavesNoTemporary) {
   struct Case {
     bool Sticky;
     Change Meanwhile;
@@ -205,7 +204,7 @@ TEST_F(TextFileTest, AFailedStepOfTheCloseIsNamedAndLeavesNoTemporary) {
     SCOPED_TRACE(c.Log);
     if (c.Sticky && geteuid() != 0) continue;  // only root can give a file to another user
     fs::remove_all(Directory / "shared");
-    fs::path target = SharedFile(Directory);
+    const fs::path target = SharedFile(Directory);
     if (!c.Sticky) chmod(target.parent_path().c_str(), 0777);
     std::string log;
     const int status = InChild(SaveAsWriterWithAPause, target, &log, c.Meanwhile);
@@ -225,12 +224,14 @@ int SaveManyLinesUnderALimit(const fs::path& target) {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = 1000;
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
-  if (CreateFile(FileVar, target) && WriteLines(FileVar, ManyLines()) && CloseFile(FileVar)) return 0;
+  if (CreateFile(FileVar, target) && WriteLines(FileVar, ManyLines()) && CloseFile(FileVar)) {
+    return 0;
+  }
   Tell(FileErrorText(FileVar));
   return 1;
 }
 
-TEST_F(TextFileTest, AWritePastTheFileSizeLimitFailsLikeAFullDisk) {
+TEST_F(TextFile, AWritePastTheFileSizeLimitFailsLikeAFullDisk) {
   const fs::path target = Directory / "kvr.klm";
   WriteText(target, "old\r\n");
   std::string log;
@@ -253,6 +254,7 @@ void (*EndOfTheChild)() = nullptr;
 
 int EndWhileWriting(const fs::path& target) {
   using namespace app;
+  std::signal(SIGQUIT, SIG_DFL);  // as a program started from a terminal has it
   platform::GuardFileWrites();
   if (!CreateFile(FileVar, target) || !WriteLines(FileVar, ManyLines())) return 8;
   if (std::freopen("/dev/null", "w", stdout) == nullptr) return 7;  // the fatal error's message
@@ -260,18 +262,18 @@ int EndWhileWriting(const fs::path& target) {
   return 0;
 }
 
-TEST_F(TextFileTest, NoEndingOfTheProgramLeavesTheTemporary) {
+TEST_F(TextFile, NoEndingOfTheProgramLeavesTheTemporary) {
   struct Case {
     const char* Name;
     void (*End)();
     bool Signalled;  // else: exit code 1
   };
   const Case cases[] = {
-      {"SIGQUIT", [] { raise(SIGQUIT); }, true},
-      {"SIGUSR1", [] { raise(SIGUSR1); }, true},
-      {"abort", [] { std::abort(); }, true},
-      {"a fault", Fault, true},
-      {"out of memory", [] { gfx::OutOfMemory(); }, false},
+      {.Name = "SIGQUIT", .End = [] { raise(SIGQUIT); }, .Signalled = true},
+      {.Name = "SIGUSR1", .End = [] { raise(SIGUSR1); }, .Signalled = true},
+      {.Name = "abort", .End = [] { std::abort(); }, .Signalled = true},
+      {.Name = "a fault", .End = Fault, .Signalled = true},
+      {.Name = "out of memory", .End = [] { gfx::OutOfMemory(); }, .Signalled = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
