@@ -65,9 +65,14 @@ start_xvfb
 # ---- The window program past the limit: the table fails, the program goes on.
 ulimit -S -f 64
 start_korvane "$korvane"
-ulimit -S -f unlimited
+ulimit -S -f "$(ulimit -H -f)"
 start_big_table
-sleep 1
+sleep 0.5
+click 450 200 3   # the "Messages:" menu ...
+click 458 226 1   # ... "save messages": the log as kvr.msg
+for _ in $(seq 100); do [ -f kvr.msg ] && break; sleep 0.1; done
+grep -q '^File kvr.klm: write failed, error 27 (File too large)'$'\r''$' kvr.msg ||
+  fail "no failed write in the log: $(cat kvr.msg 2>/dev/null)"
 if ! kill -0 "$korvane_pid" 2>/dev/null; then
   status=0
   wait "$korvane_pid" || status=$?
