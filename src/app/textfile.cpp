@@ -18,7 +18,8 @@ TextFile FileVar;
 namespace {
 
 // Large writes, such as a design table of many lines, go out in few system calls. One buffer
-// serves, since at most one file is open at a time.
+// serves, since at most one file is open at a time; once it is closed, the same buffer carries
+// the copy of a temporary whose rename was refused.
 constexpr std::size_t WriteBufferSize = 1 << 16;
 char WriteBuffer[WriteBufferSize];
 
