@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/temporary.h"
+
 namespace app {
 
 TextFile FileVar;
@@ -16,7 +18,8 @@ TextFile FileVar;
 namespace {
 
 // Large writes, such as a design table of many lines, go out in few system calls. One buffer
-// serves, since at most one file is open at a time.
+// serves, since at most one file is open at a time; once it is closed, the same buffer carries
+// the copy of a temporary whose rename was refused.
 constexpr std::size_t WriteBufferSize = 1 << 16;
 char WriteBuffer[WriteBufferSize];
 
@@ -30,6 +33,7 @@ void Drop(TextFile& file) {
   if (file.Handle != nullptr) std::fclose(file.Handle);
   file.Handle = nullptr;
   if (!file.Temporary.empty()) unlink(file.Temporary.c_str());
+  platform::ForgetTemporary();
   file.Temporary.clear();
 }
 
@@ -110,6 +114,7 @@ int CreateTemporary(TextFile& file, const struct stat* old) {
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   file.Temporary = name;
+  platform::KeepTemporary(name.c_str());
   if (old != nullptr) {
     KeepOwnerAndPermissions(fd, *old);
   } else {
@@ -119,6 +124,64 @@ int CreateTemporary(TextFile& file, const struct stat* old) {
 }
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Writes all of count bytes, or fails with errno set.
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool CopyAll(int from, int to) {
+  for (;;) {
+    const ssize_t count = read(from, WriteBuffer, WriteBufferSize);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return count == 0;
+    if (!WriteAll(to, WriteBuffer, static_cast<std::size_t>(count))) return false;
+  }
+}
+
+// Copies the temporary's text over the target's: 0, or the error. The target is opened without
+// being created (a sticky directory refuses that too) and must still be a regular file.
+int CopyTemporaryIntoTarget(const TextFile& file) {
+  const int from = open(file.Temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return LastError();
+  const int to = open(file.Target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  int error = 0;
+  if (to < 0 || fstat(to, &status) != 0) {
+    error = LastError();
+  } else if (!S_ISREG(status.st_mode)) {
+    error = NotRegularFile;
+  } else if (ftruncate(to, 0) != 0 || !CopyAll(from, to) || fsync(to) != 0) {
+    error = LastError();
+  }
+  if (to >= 0 && close(to) != 0 && error == 0) error = LastError();
+  close(from);
+  return error;
+}
+
+// The written temporary takes the target's place. Where the rename is refused (a sticky
+// directory keeps a file of another user from being replaced) but the target is writable, its
+// text is written in place as when no temporary could be made; the temporary then goes.
+bool PutInPlace(TextFile& file) {
+  if (rename(file.Temporary.c_str(), file.Target.c_str()) == 0) {
+    platform::ForgetTemporary();
+    file.Temporary.clear();
+    return true;
+  }
+  if (!IsPermissionError(errno)) return Fail(file, "rename");
+  errno = 0;
+  const int error = CopyTemporaryIntoTarget(file);
+  if (error != 0) return FailWith(file, "write in place", error);
+  Drop(file);
+  return true;
+}
 
 }  // namespace
 
@@ -200,11 +263,8 @@ bool CloseFile(TextFile& file) {
   if (std::fflush(file.Handle) != 0 || fsync(fileno(file.Handle)) != 0) return Fail(file, "close");
   const int result = std::fclose(file.Handle);
   file.Handle = nullptr;
-  if (result != 0 || rename(file.Temporary.c_str(), file.Target.c_str()) != 0) {
-    return Fail(file, "close");
-  }
-  file.Temporary.clear();
-  return true;
+  if (result != 0) return Fail(file, "close");
+  return PutInPlace(file);
 }
 
 void DiscardFile(TextFile& file) {

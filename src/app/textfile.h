@@ -4,9 +4,12 @@
 // can stop, report it in one log line and leave the program running.
 //
 // A file is never replaced by a cut one: it is written to a temporary file beside it, which
-// takes the old file's place only when it was written and closed without error. Only regular
-// files are read or written; a directory, a FIFO or a device at the name is refused, so no
-// action ever blocks on one.
+// takes the old file's place only when it was written and closed without error. Where the
+// directory lets no file take another's place (a sticky one, over another user's file), the
+// finished text is copied into the old file in place. The temporary is named to the platform
+// (KeepTemporary) while it exists, so that no way the program ends leaves it behind. Only
+// regular files are read or written; a directory, a FIFO or a device at the name is refused,
+// so no action ever blocks on one.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,8 @@ struct TextFile {
   std::string Name;            // as the user named it, for the log
   std::string Target;          // the file written: Name with its symbolic links followed
   std::string Temporary;       // the file being written in Target's place; empty: in place
-  const char* Operation = "";  // the operation that failed
+  const char* Operation = "";  // the step that failed: create, write, close, rename, write in
+                               // place; open, read
   int Error = 0;               // its error code (NotRegularFile, or errno); 0: no failure
 };
 

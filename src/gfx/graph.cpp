@@ -12,6 +12,7 @@
 
 #include "gfx/fonts.h"
 #include "platform/pc.h"
+#include "platform/temporary.h"
 
 namespace gfx {
 
@@ -484,6 +485,7 @@ void RestoreCrtMode() {
 }
 
 void FatalExit(const std::string& message) {
+  platform::RemoveTemporary();
   RestoreCrtMode();
   platform::WriteLine(message);
   std::exit(1);

@@ -18,6 +18,7 @@
 #include "platform/sdl_sound.h"
 #include "platform/sdl_state.h"
 #include "platform/sdl_window.h"
+#include "platform/temporary.h"
 
 namespace sdlhost {
 
@@ -150,8 +151,10 @@ bool ShowsNothing(const char* driver) {
 }
 
 // Xlib's own handler for a lost connection calls exit, whose handlers talk to the dead
-// connection again and never return. This one says so and leaves at once.
+// connection again and never return. This one removes a file being written, says so and leaves
+// at once.
 int DisplayLost(void*) {
+  platform::RemoveTemporary();
   constexpr char Message[] = "korvane: the connection to the display was lost\n";
   ssize_t written = write(STDERR_FILENO, Message, sizeof Message - 1);
   (void)written;
