@@ -196,6 +196,7 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
       message = "--k12 must lie between 0 and 1";
       return false;
     }
+    if (!circuit::CheckHeightSearch(primary, coil, message)) return false;
     const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
     if (found.heights.empty()) {
       reached = false;

@@ -9,6 +9,7 @@
 #include "circuit/coil.h"
 #include "toolkit/draw.h"
 #include "toolkit/numtext.h"
+#include "toolkit/windows.h"
 
 namespace app {
 
@@ -147,6 +148,10 @@ void ReportHeightForK12() {
   // The sign of k12 is the winding sense, which the geometry leaves open.
   const long double wanted = std::fabs(K12Field->Fld.RealValue);
   if (!(wanted > 0 && wanted < 1)) return;
+  if (!circuit::CheckHeightSearch(PrimaryGeometry(), secondary, reason)) {
+    LogLine(reason + ".");
+    return;
+  }
   const circuit::HeightSearch found =
       circuit::FindHeightForCoupling(PrimaryGeometry(), secondary, wanted);
   if (!found.heights.empty()) {
@@ -312,7 +317,10 @@ void CoilUseAction(Control& /*button*/) {
     text += ", k12=" + T(K12Field->Fld.RealValue);
   }
   LogLine("Parameters from the coil: " + text);
+  // The parameter window shows the new values; the Coil window, most of which it would cover,
+  // stays on top for the next part.
   ShowParameterWindowAgain();
+  toolkit::RaiseWindow(*CoilWindow);
 }
 
 }  // namespace app

@@ -199,6 +199,13 @@ bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason) {
              Millimetres(coil.turns * coil.wireDiameter) + " mm";
     return false;
   }
+  const long double ratio = WindingLength(coil) / CoilDiameter(coil);
+  if (!(ratio >= ShortestSheet)) {
+    reason = "The winding is too short against its diameter for the current-sheet formula: "
+             "length/diameter " +
+             toolkit::NumberText(ratio) + " is below " + toolkit::NumberText(ShortestSheet);
+    return false;
+  }
   return true;
 }
 
@@ -209,9 +216,9 @@ long double HelicalInductance(const HelicalCoil& coil) {
 
 bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double& turns,
                         std::string& reason) {
-  HelicalCoil one = coil;
-  one.turns = 1;
-  one.length = 0;
+  // One turn spread over the coil's diameter: the form and the wire alone.
+  const HelicalCoil one{coil.formDiameter, coil.wireDiameter, 1,
+                        coil.formDiameter + coil.wireDiameter};
   if (!CheckHelicalCoil(one, reason)) return false;
   if (!std::isfinite(wanted) || wanted <= 0 || !std::isfinite(coil.length) || coil.length < 0) {
     reason = "The wanted inductance must be above 0";
@@ -223,16 +230,24 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
   auto inductance = [&](long double n) {
     return HelicalAt(diameter, d, n, close ? d : coil.length / n);
   };
-  long double low = 1.0L;
   if (!close && coil.length < d) {
     reason = "Not one turn of this wire fits the winding length";
     return false;
   }
+  // Close wound, fine wire needs some turns before the winding is long enough for the sheet
+  // formula; spread over a length, the length alone decides.
+  const HelicalCoil least{coil.formDiameter, d,
+                          close ? std::max(1.0L, ShortestSheet * diameter / d * (1 + 1e-15L)) : 1,
+                          coil.length};
+  if (!CheckHelicalCoil(least, reason)) return false;
+  long double low = least.turns;
   if (inductance(low) > wanted) {
-    reason = "One turn already has more than the wanted inductance";
+    reason = low == 1 ? "One turn already has more than the wanted inductance"
+                      : "The fewest turns the sheet formula takes (" + toolkit::NumberText(low) +
+                            ") already have more than the wanted inductance";
     return false;
   }
-  long double high = close ? 2.0L : coil.length / d;
+  long double high = close ? 2.0L * low : coil.length / d;
   if (close) {
     while (inductance(high) < wanted) {
       low = high;
@@ -268,19 +283,22 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
   const long double ratio = WindingLength(coil) / diameter;
   const MedhurstPoint* first = std::begin(MedhurstTable);
   const MedhurstPoint* last = std::end(MedhurstTable) - 1;
-  if (ratio < first->ratio || ratio > last->ratio) {
+  // Lengths converted from millimetres put a table end a few units of the last place off.
+  constexpr long double Rounding = 1e-12L;
+  if (ratio < first->ratio * (1 - Rounding) || ratio > last->ratio * (1 + Rounding)) {
     reason = "Length/diameter " + toolkit::NumberText(ratio) +
              " is outside Medhurst's measurements (0.1 to 50)";
     return false;
   }
+  const long double x = std::clamp(ratio, first->ratio, last->ratio);
   const MedhurstPoint* upper = std::lower_bound(
-      first, last, ratio, [](const MedhurstPoint& p, long double x) { return p.ratio < x; });
+      first, last, x, [](const MedhurstPoint& p, long double r) { return p.ratio < r; });
   long double factor = upper->factor;
-  if (upper != first && upper->ratio != ratio) {
+  if (upper != first && upper->ratio != x) {
     const MedhurstPoint* lower = upper - 1;
     const long double t =
-        lower->ratio < 1 ? std::log(ratio / lower->ratio) / std::log(upper->ratio / lower->ratio)
-                         : (ratio - lower->ratio) / (upper->ratio - lower->ratio);
+        lower->ratio < 1 ? std::log(x / lower->ratio) / std::log(upper->ratio / lower->ratio)
+                         : (x - lower->ratio) / (upper->ratio - lower->ratio);
     factor = lower->factor + t * (upper->factor - lower->factor);
   }
   capacitance = factor * (diameter * 100.0L) * 1e-12L;
@@ -367,6 +385,31 @@ long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secon
 
 namespace {
 
+// The lattice of heights the search first scans, one secondary pitch apart, from well below the
+// secondary up to the centred position. Its counts are long double: a tall primary over a fine
+// secondary has more heights than an int holds.
+struct SearchLattice {
+  long double lowest, span, step, steps, filaments;
+};
+
+SearchLattice LatticeOf(const Primary& primary, const HelicalCoil& secondary) {
+  const SheetFilaments sheet = SecondaryFilaments(secondary);
+  const long double rise = PrimaryRise(primary);
+  const long double length = WindingLength(secondary);
+  const long double centred = (length - rise) / 2.0L;
+  return {centred - (length + rise), length + rise, sheet.spacing,
+          std::ceil((length + rise) / sheet.spacing), static_cast<long double>(sheet.count)};
+}
+
+// The rows of the lattice stay within some 32 MB; the work, in filament pairs at some 0.1 us
+// each, within about a second: the scan, plus the full sums of the reach below the range, of the
+// largest value and of each crossing's refinement (a helix crosses a wanted k12 at most twice
+// per turn, a flat spiral's k12 rises once to its centred maximum).
+constexpr long double MostSearchHeights = 1e6L;
+constexpr long double MostSearchPairs = 1e7L;
+constexpr long double SumsBesideCrossings = 62;
+constexpr long double SumsPerCrossing = 12;
+
 // k12 against height, evaluated by the full filament sum at any height.
 struct CouplingCurve {
   Primary primary;
@@ -407,6 +450,29 @@ long double RefineCrossing(CouplingCurve& curve, long double wanted, long double
 
 }  // namespace
 
+bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
+                       std::string& reason) {
+  if (!CheckCoupling(primary, secondary, reason)) return false;
+  const SearchLattice lattice = LatticeOf(primary, secondary);
+  const long double heights = lattice.steps + lattice.filaments + 1;
+  const long double crossings = primary.shape == HelicalPrimary ? 2 * primary.turns + 1 : 2;
+  const long double pairs =
+      primary.turns * heights +
+      primary.turns * lattice.filaments * (SumsBesideCrossings + SumsPerCrossing * crossings);
+  if (!(heights <= MostSearchHeights)) {
+    reason = "The height search would scan " + toolkit::NumberText(std::round(heights)) +
+             " heights of one secondary turn's pitch; it takes at most " +
+             toolkit::NumberText(MostSearchHeights);
+    return false;
+  }
+  if (!(pairs <= MostSearchPairs)) {
+    reason = "The height search would sum " + toolkit::NumberText(std::round(pairs)) +
+             " pairs of turns; it takes at most " + toolkit::NumberText(MostSearchPairs);
+    return false;
+  }
+  return true;
+}
+
 // k12 is first found at every secondary pitch over the range: with the heights on the lattice of
 // the secondary's filaments, each primary turn meets the same axial distances again and again,
 // so one row of mutual inductances per primary turn and its running sums give every height.
@@ -416,12 +482,10 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   CouplingCurve curve{primary, secondary,
                       1.0L / std::sqrt(PrimaryInductance(primary) * HelicalInductance(secondary))};
   const SheetFilaments sheet = SecondaryFilaments(secondary);
-  const long double rise = PrimaryRise(primary);
-  const long double length = WindingLength(secondary);
-  const long double centred = (length - rise) / 2.0L;
-  const long double lowest = centred - (length + rise);
-  const long double step = sheet.spacing;
-  const int steps = static_cast<int>(std::ceil((length + rise) / step));
+  const SearchLattice lattice = LatticeOf(primary, secondary);
+  const long double lowest = lattice.lowest;
+  const long double step = lattice.step;
+  const int steps = static_cast<int>(lattice.steps);
   const int n = sheet.count;
 
   std::vector<long double> k12(static_cast<std::size_t>(steps + 1), 0.0L);
@@ -447,7 +511,7 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   if (k12[0] > wanted) {
     long double high = heightAt(0);
     long double fHigh = k12[0] - wanted;
-    long double reach = length + rise;
+    long double reach = lattice.span;
     for (int i = 0; i < 60; ++i, reach *= 2) {
       const long double low = heightAt(0) - reach;
       const long double fLow = curve.At(low) - wanted;
