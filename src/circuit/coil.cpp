@@ -401,14 +401,14 @@ SearchLattice LatticeOf(const Primary& primary, const HelicalCoil& secondary) {
           std::ceil((length + rise) / sheet.spacing), static_cast<long double>(sheet.count)};
 }
 
-// The rows of the lattice stay within some 32 MB; the work, in filament pairs at some 0.1 us
-// each, within about a second: the scan, plus the full sums of the reach below the range, of the
-// largest value and of each crossing's refinement (a helix crosses a wanted k12 at most twice
-// per turn, a flat spiral's k12 rises once to its centred maximum).
+// The rows of the lattice stay within some 32 MB, and the work, in filament pairs at some 0.1 us
+// each, within about a second with the sums beside the search: the scan, and the full sums of
+// the reach below the range, of the lowest crossing's refinement and of the largest value.
 constexpr long double MostSearchHeights = 1e6L;
-constexpr long double MostSearchPairs = 1e7L;
-constexpr long double SumsBesideCrossings = 62;
-constexpr long double SumsPerCrossing = 12;
+constexpr long double MostSearchPairs = 8e6L;
+constexpr int ReachSums = 20;
+constexpr int RefineSums = 40;
+constexpr long double SearchSums = ReachSums + RefineSums + 2;
 
 // k12 against height, evaluated by the full filament sum at any height.
 struct CouplingCurve {
@@ -426,7 +426,7 @@ struct CouplingCurve {
 long double RefineCrossing(CouplingCurve& curve, long double wanted, long double low,
                            long double fLow, long double high, long double fHigh) {
   int side = 0;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < RefineSums; ++i) {
     if (fLow == 0) return low;
     if (fHigh == 0) return high;
     const long double x = (low * fHigh - high * fLow) / (fHigh - fLow);
@@ -455,10 +455,7 @@ bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
   if (!CheckCoupling(primary, secondary, reason)) return false;
   const SearchLattice lattice = LatticeOf(primary, secondary);
   const long double heights = lattice.steps + lattice.filaments + 1;
-  const long double crossings = primary.shape == HelicalPrimary ? 2 * primary.turns + 1 : 2;
-  const long double pairs =
-      primary.turns * heights +
-      primary.turns * lattice.filaments * (SumsBesideCrossings + SumsPerCrossing * crossings);
+  const long double pairs = primary.turns * (heights + lattice.filaments * SearchSums);
   if (!(heights <= MostSearchHeights)) {
     reason = "The height search would scan " + toolkit::NumberText(std::round(heights)) +
              " heights of one secondary turn's pitch; it takes at most " +
@@ -476,7 +473,7 @@ bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
 // k12 is first found at every secondary pitch over the range: with the heights on the lattice of
 // the secondary's filaments, each primary turn meets the same axial distances again and again,
 // so one row of mutual inductances per primary turn and its running sums give every height.
-// Crossings and the largest value are then refined with the full sum.
+// The lowest crossing and the largest value are then refined with the full sum.
 HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& secondary,
                                    long double wanted) {
   CouplingCurve curve{primary, secondary,
@@ -507,12 +504,13 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   auto heightAt = [&](int k) { return lowest + static_cast<long double>(k) * step; };
 
   HeightSearch result{{}, 0.0L, 0.0L};
-  // Below the range k12 only falls towards 0: a small wanted value lies further down.
-  if (k12[0] > wanted) {
+  if (k12[0] >= wanted) {
+    // Below the range k12 only falls towards 0, far down as the cube of the distance: a small
+    // wanted value lies further down, about where that law puts it.
     long double high = heightAt(0);
     long double fHigh = k12[0] - wanted;
     long double reach = lattice.span;
-    for (int i = 0; i < 60; ++i, reach *= 2) {
+    for (int i = 0; i < ReachSums; ++i) {
       const long double low = heightAt(0) - reach;
       const long double fLow = curve.At(low) - wanted;
       if (fLow <= 0) {
@@ -521,13 +519,17 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
       }
       high = low;
       fHigh = fLow;
+      reach *= std::max(2.0L, std::cbrt((fLow + wanted) / wanted));
     }
-  }
-  for (int k = 0; k < steps; ++k) {
-    const long double f0 = k12[static_cast<std::size_t>(k)] - wanted;
-    const long double f1 = k12[static_cast<std::size_t>(k + 1)] - wanted;
-    if ((f0 < 0 && f1 >= 0) || (f0 > 0 && f1 <= 0)) {
-      result.heights.push_back(RefineCrossing(curve, wanted, heightAt(k), f0, heightAt(k + 1), f1));
+  } else {
+    for (int k = 0; k < steps; ++k) {
+      const long double f0 = k12[static_cast<std::size_t>(k)] - wanted;
+      const long double f1 = k12[static_cast<std::size_t>(k + 1)] - wanted;
+      if (f0 < 0 && f1 >= 0) {
+        result.heights.push_back(
+            RefineCrossing(curve, wanted, heightAt(k), f0, heightAt(k + 1), f1));
+        break;
+      }
     }
   }
 

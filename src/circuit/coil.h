@@ -108,12 +108,13 @@ long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secon
 // its bound: a primary far taller than the secondary's pitch, or too many pairs of turns.
 bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary, std::string& reason);
 
-// The heights of the primary that give a wanted k12, lowest first, searched from the position
-// centred on the secondary down to well below the secondary's bottom (k12 is symmetric about the
-// centred position). When none gives it, heights is empty; best is the largest k12 in that range
-// and bestHeight where it is. It takes a pair that CheckHeightSearch accepted.
+// The lowest height of the primary that gives a wanted k12, searched from the position centred
+// on the secondary down to well below the secondary's bottom (k12 is symmetric about the
+// centred position); a k12 that rises and falls as a helix's turns pass the secondary is met
+// again higher up. When no height gives it, heights is empty; best is the largest k12 in that
+// range and bestHeight where it is. It takes a pair that CheckHeightSearch accepted.
 struct HeightSearch {
-  std::vector<long double> heights;
+  std::vector<long double> heights;  // the lowest, or none
   long double best;
   long double bestHeight;
 };

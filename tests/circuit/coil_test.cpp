@@ -358,20 +358,31 @@ TEST(CoilCoupling, HeightSearchGivesTheWantedCoupling) {
   }
 }
 
-TEST(CoilCoupling, AWavyCouplingIsFoundAtEveryHeight) {
+TEST(CoilCoupling, AWavyCouplingIsFoundAtItsLowestHeight) {
   // A short secondary inside a helix of turns 50 mm apart: k12 rises and falls as the secondary
-  // passes each turn, so one k12 is reached at several heights.
+  // passes each turn, so one k12 is reached at several heights; the lowest is the one found.
   const HelicalCoil shortCoil{0.1L, 0.0001L, 100, 0.01L};
   Primary helix{HelicalPrimary, 0.105L, 0.004L, 10, 0.05L, 0};
   const HeightSearch found = FindHeightForCoupling(helix, shortCoil, 0.22L);
-  ASSERT_GE(found.heights.size(), 6u);
-  for (std::size_t i = 0; i < found.heights.size(); ++i) {
-    if (i > 0) {
-      EXPECT_GT(found.heights[i], found.heights[i - 1]);
+  ASSERT_EQ(found.heights.size(), 1u);
+  const long double lowest = found.heights.front();
+  helix.height = lowest;
+  EXPECT_LE(Relative(CouplingCoefficient(helix, shortCoil), 0.22L), 1e-12L);
+  // A scan of every half millimetre below it stays under the wanted k12, and one above it
+  // meets the wanted k12 again after the first bump (at least three more crossings).
+  int crossings = 0;
+  bool above = true;
+  for (int i = -1200; i <= 1200; ++i) {
+    helix.height = lowest + i * 0.0005L;
+    const bool over = CouplingCoefficient(helix, shortCoil) > 0.22L;
+    if (i < 0) {
+      EXPECT_FALSE(over) << i;
+    } else if (i > 0) {
+      crossings += over != above ? 1 : 0;
+      above = over;
     }
-    helix.height = found.heights[i];
-    EXPECT_LE(Relative(CouplingCoefficient(helix, shortCoil), 0.22L), 1e-12L) << i;
   }
+  EXPECT_GE(crossings, 3);
   // The largest k12 stands with the secondary level with a turn, not at the centred position.
   helix.height = (WindingLength(shortCoil) - PrimaryRise(helix)) / 2;
   EXPECT_LT(CouplingCoefficient(helix, shortCoil), found.best * 0.9L);
