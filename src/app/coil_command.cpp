@@ -92,7 +92,9 @@ bool Require(const Options& options, std::initializer_list<const char*> names, c
 struct Output {
   std::vector<std::string> lines;
   std::vector<std::string> notes;  // for standard error
-  void Add(const std::string& name, long double value) {
+  std::string unusable;            // the first value that is not finite (or not above 0)
+  void Add(const std::string& name, long double value, bool positive = true) {
+    if (unusable.empty() && !(std::isfinite(value) && (value > 0 || !positive))) unusable = name;
     lines.push_back(name + "=" + toolkit::NumberText(value));
   }
 };
@@ -201,12 +203,12 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
     if (found.heights.empty()) {
       reached = false;
       out.Add("k12_largest", found.best);
-      out.Add("height_of_largest", found.bestHeight * 1000.0L);
+      out.Add("height_of_largest", found.bestHeight * 1000.0L, false);
       return true;
     }
     primary.height = found.heights.front();
   }
-  out.Add("height", primary.height * 1000.0L);
+  out.Add("height", primary.height * 1000.0L, false);
   out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
   out.Add("k12", circuit::CouplingCoefficient(primary, coil));
   return true;
@@ -267,6 +269,9 @@ int RunCoilCommand(int argc, char** argv) {
     }
   }
   if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
+  if (!out.unusable.empty()) {
+    return Refuse("the geometry gives no finite " + out.unusable + " above 0");
+  }
   for (const std::string& line : out.lines) std::printf("%s\n", line.c_str());
   if (!reached) out.notes.push_back("no height gives the wanted k12");
   for (const std::string& note : out.notes) {

@@ -93,6 +93,28 @@ bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
 }
 
+// Lengths, in metres, and turns whose squares, products and ratios stay inside the range of
+// long double, so that every formula here gives a finite number.
+constexpr long double SmallestLength = 1e-93L;  // 1e-90 mm
+constexpr long double LargestLength = 1e87L;    // 1e90 mm
+constexpr long double MostTurns = 1e90L;
+
+// False, with the reason, when a diameter is below SmallestLength or any length is above
+// LargestLength.
+bool InScale(std::initializer_list<long double> diameters, std::initializer_list<long double> others,
+             std::string& reason) {
+  const auto large = [](long double v) { return std::fabs(v) > LargestLength; };
+  if (std::any_of(diameters.begin(), diameters.end(),
+                  [&](long double v) { return v < SmallestLength || large(v); }) ||
+      std::any_of(others.begin(), others.end(), large)) {
+    reason = "Diameters must lie between " + Millimetres(SmallestLength) + " mm and " +
+             Millimetres(LargestLength) + " mm, and every other length within " +
+             Millimetres(LargestLength) + " mm";
+    return false;
+  }
+  return true;
+}
+
 // Rosa's B of a whole number of turns: (2/N) sum of (N - k) ln(d_k / g_k) over the turn pairs k
 // apart, d_k their distance and g_k the geometric mean distance of two sheet strips, in pitches.
 long double RosaBWhole(int n) {
@@ -190,8 +212,13 @@ bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason) {
     reason = "The form and the wire need diameters above 0";
     return false;
   }
+  if (!InScale({coil.formDiameter, coil.wireDiameter}, {coil.length}, reason)) return false;
   if (coil.turns < 1) {
     reason = "A coil needs at least one turn";
+    return false;
+  }
+  if (coil.turns > MostTurns) {
+    reason = "A coil takes at most " + toolkit::NumberText(MostTurns) + " turns";
     return false;
   }
   if (coil.length < 0 || (coil.length > 0 && coil.length < coil.turns * coil.wireDiameter)) {
@@ -310,6 +337,10 @@ bool CheckPrimary(const Primary& primary, std::string& reason) {
                primary.height}) ||
       primary.innerDiameter <= 0 || primary.wireDiameter <= 0) {
     reason = "The primary needs an inner diameter and a wire diameter above 0";
+    return false;
+  }
+  if (!InScale({primary.innerDiameter, primary.wireDiameter}, {primary.spacing, primary.height},
+               reason)) {
     return false;
   }
   if (primary.turns < 1 || primary.turns > 1000 || primary.turns != std::floor(primary.turns)) {

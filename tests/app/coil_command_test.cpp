@@ -111,6 +111,14 @@ TEST_F(CoilCommand, RefusalsAreOneLineWithExitTwo) {
                            "diameter"},
       {"--sphere 300 --toroid 610x152", "one top load: --sphere or --toroid"},
       {"--sphere -3", "the sphere needs a diameter above 0"},
+      // Outside the formulas, or beyond the numbers' range: never a NAN, INF or L < 0.
+      {"--form 160 --wire 1e-9 --turns 1",
+       "The winding is too short against its diameter for the current-sheet formula: "
+       "length/diameter 6.24999999996094E-12 is below 0.0001"},
+      {"--primary flat --inner 1e4000 --primary-wire 1 --primary-turns 3",
+       "Diameters must lie between 1E-90 mm and 1E+90 mm, and every other length within "
+       "1E+90 mm"},
+      {"--toroid 1e4000x1e3999", "the geometry gives no finite top_load_capacitance above 0"},
   };
   for (const auto& c : cases) {
     const CommandRun run = RunCoil(c.arguments);

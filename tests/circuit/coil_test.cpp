@@ -226,6 +226,11 @@ TEST(CoilHelical, RefusedGeometries) {
   EXPECT_FALSE(CheckHelicalCoil({0.1L, 0.001L, 100, 0.05L}, reason));  // 100 mm of wire in 50
   EXPECT_NE(reason.find("100 mm"), std::string::npos) << reason;
   EXPECT_FALSE(CheckHelicalCoil({0.1L, NAN, 10, 0}, reason));
+  // Beyond the lengths whose squares and ratios long double holds.
+  EXPECT_FALSE(CheckHelicalCoil({1e88L, 1e86L, 10, 0}, reason));
+  EXPECT_FALSE(CheckHelicalCoil({0.1L, 1e-94L, 1e92L, 0}, reason));
+  EXPECT_FALSE(CheckPrimary({FlatSpiral, 0.3L, 0.006L, 4, 1e88L, 0}, reason));
+  EXPECT_FALSE(CheckPrimary({FlatSpiral, 0.3L, 0.006L, 4, 0.01L, -1e88L}, reason));
   EXPECT_FALSE(TurnsForInductance({0.1L, 0.001L, 0, 0}, -1e-3L, turns, reason));
   EXPECT_FALSE(TurnsForInductance({0.1L, 0.001L, 0, 0}, 1e-9L, turns, reason));  // under a turn
   EXPECT_FALSE(TurnsForInductance({0.1L, 0.001L, 0, 0.05L}, 1.0L, turns, reason));  // too long
