@@ -101,8 +101,8 @@ constexpr long double MostTurns = 1e90L;
 
 // False, with the reason, when a diameter is below SmallestLength or any length is above
 // LargestLength.
-bool InScale(std::initializer_list<long double> diameters, std::initializer_list<long double> others,
-             std::string& reason) {
+bool InScale(std::initializer_list<long double> diameters,
+             std::initializer_list<long double> others, std::string& reason) {
   const auto large = [](long double v) { return std::fabs(v) > LargestLength; };
   if (std::any_of(diameters.begin(), diameters.end(),
                   [&](long double v) { return v < SmallestLength || large(v); }) ||
@@ -489,13 +489,13 @@ bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
   const long double pairs = primary.turns * (heights + lattice.filaments * SearchSums);
   if (!(heights <= MostSearchHeights)) {
     reason = "The height search would scan " + toolkit::NumberText(std::round(heights)) +
-             " heights of one secondary turn's pitch; it takes at most " +
+             " heights, one secondary pitch apart; it scans at most " +
              toolkit::NumberText(MostSearchHeights);
     return false;
   }
   if (!(pairs <= MostSearchPairs)) {
     reason = "The height search would sum " + toolkit::NumberText(std::round(pairs)) +
-             " pairs of turns; it takes at most " + toolkit::NumberText(MostSearchPairs);
+             " pairs of turns; it sums at most " + toolkit::NumberText(MostSearchPairs);
     return false;
   }
   return true;

@@ -428,9 +428,9 @@ TEST_F(AppSave, ANonFiniteValueIsRefusedAndNothingWritten) {
   Click(SaveButton());
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_EQ(LogAfterIntroduction(), SaveLog + Lines({"Nothing saved: L2=NAN is not a finite number.",
-                                                     "Nothing saved: C3=-INF is not a finite "
-                                                     "number."}));
+  EXPECT_EQ(LogAfterIntroduction(),
+            SaveLog + Lines({"Nothing saved: L2=NAN is not a finite number.",
+                             "Nothing saved: C3=-INF is not a finite number."}));
   EXPECT_EQ(FilesIn("."), FirstSave);
 }
 
