@@ -1,5 +1,6 @@
 // Speed of the coil geometry: one primary-secondary coupling of 20 x 1500 filament pairs, the
-// height search for a wanted k12 on the same pair, and the turns for a wanted inductance.
+// height search for a wanted k12 on the same pair and at the bounds of its work, the largest
+// coupling summed, and the turns for a wanted inductance.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,6 +28,33 @@ void BM_HeightForCoupling(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeightForCoupling)->Unit(benchmark::kMillisecond);
+
+// The largest searches the height search takes: a flat primary over a secondary of 6000 turns
+// (near the bound on pairs), for a k12 in the range and for one far below it; and a helix so tall
+// that the lattice of heights is near its bound. Each must stay under a second.
+const Primary BoundFlat{FlatSpiral, 0.24L, 0.006L, 20, 0.012L, 0.0L};
+const HelicalCoil FineSecondary{0.16L, 0.0002L, 6000, 0.0L};
+const Primary TallHelix{HelicalPrimary, 0.24L, 0.006L, 2, 190.0L, 0.0L};
+
+void BM_HeightSearchAtItsBound(benchmark::State& state) {
+  const Primary& primary = state.range(0) == 2 ? TallHelix : BoundFlat;
+  std::string reason;
+  if (!CheckHeightSearch(primary, FineSecondary, reason)) state.SkipWithError(reason.c_str());
+  const long double wanted = state.range(0) == 1 ? 1e-9L : 0.1L;
+  for (auto _ : state) {
+    HeightSearch found = FindHeightForCoupling(primary, FineSecondary, wanted);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_HeightSearchAtItsBound)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The largest coupling summed at one height: a 1000-turn helix over 4000 turns, 4e6 pairs.
+void BM_CouplingOfTheMostPairs(benchmark::State& state) {
+  const Primary helix{HelicalPrimary, 0.24L, 0.006L, 1000, 0.1L, 0.0L};
+  const HelicalCoil secondary{0.16L, 0.001L, 4000, 0.0L};
+  for (auto _ : state) benchmark::DoNotOptimize(CouplingCoefficient(helix, secondary));
+}
+BENCHMARK(BM_CouplingOfTheMostPairs)->Unit(benchmark::kMillisecond);
 
 void BM_TurnsForInductance(benchmark::State& state) {
   const HelicalCoil form{0.16L, 0.0004L, 0, 0};

@@ -91,8 +91,10 @@ bool Require(const Options& options, std::initializer_list<const char*> names, c
 struct Output {
   std::vector<std::string> lines;
   std::vector<std::string> notes;  // for standard error
+  std::string unusable;            // the first value that is not finite (or not above 0)
   std::string beyondRange;         // the first value beyond a double: the refusal
-  void Add(const std::string& name, long double value) {
+  void Add(const std::string& name, long double value, bool positive = true) {
+    if (unusable.empty() && !(std::isfinite(value) && (value > 0 || !positive))) unusable = name;
     lines.push_back(name + "=" + toolkit::NumberText(value));
     if (beyondRange.empty()) CheckResultNumber(lines.back(), value, beyondRange);
   }
@@ -201,16 +203,17 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
       message = "--k12 must lie strictly between 0 and 1";
       return false;
     }
+    if (!circuit::CheckHeightSearch(primary, coil, message)) return false;
     const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
     if (found.heights.empty()) {
       reached = false;
       out.Add("k12_largest", found.best);
-      out.Add("height_of_largest", found.bestHeight * 1000.0L);
+      out.Add("height_of_largest", found.bestHeight * 1000.0L, false);
       return true;
     }
     primary.height = found.heights.front();
   }
-  out.Add("height", primary.height * 1000.0L);
+  out.Add("height", primary.height * 1000.0L, false);
   out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
   out.Add("k12", circuit::CouplingCoefficient(primary, coil));
   return true;
@@ -271,6 +274,9 @@ int RunCoilCommand(int argc, char** argv) {
     }
   }
   if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
+  if (!out.unusable.empty()) {
+    return Refuse("the geometry gives no finite " + out.unusable + " above 0");
+  }
   if (!out.beyondRange.empty()) return Refuse(out.beyondRange);
   std::string text;
   for (const std::string& line : out.lines) text += line + "\n";

@@ -9,6 +9,7 @@
 #include "circuit/coil.h"
 #include "toolkit/draw.h"
 #include "toolkit/numtext.h"
+#include "toolkit/windows.h"
 
 namespace app {
 
@@ -137,7 +138,9 @@ bool Coupling(long double& k12, std::string& reason) {
     return false;
   }
   k12 = circuit::CouplingCoefficient(primary, secondary);
-  return true;
+  if (std::isfinite(k12)) return true;
+  reason = "k12 needs the primary and the secondary: the geometry gives no finite k12";
+  return false;
 }
 
 void ReportHeightForK12() {
@@ -147,6 +150,10 @@ void ReportHeightForK12() {
   // The sign of k12 is the winding sense, which the geometry leaves open.
   const long double wanted = std::fabs(K12Field->Fld.RealValue);
   if (!(wanted > 0 && wanted < 1)) return;
+  if (!circuit::CheckHeightSearch(PrimaryGeometry(), secondary, reason)) {
+    LogLine(reason + ".");
+    return;
+  }
   const circuit::HeightSearch found =
       circuit::FindHeightForCoupling(PrimaryGeometry(), secondary, wanted);
   if (!found.heights.empty()) {
@@ -207,6 +214,14 @@ void ReportCoil(std::int16_t part) {
   }
 }
 
+// False, with the reason, for a value the circuit cannot take: the parameters hold finite,
+// positive inductances and capacitances.
+bool Usable(long double value, const char* what, std::string& reason) {
+  if (std::isfinite(value) && value > 0) return true;
+  reason = std::string("The geometry gives no finite ") + what + " above 0";
+  return false;
+}
+
 bool TopLoadCapacitance(long double& c, std::string& reason) {
   const CoilPartValues& v = CoilParts[CoilTopLoad];
   const long double d1 = v.size / 1000.0L, d2 = v.wire / 1000.0L;
@@ -216,14 +231,14 @@ bool TopLoadCapacitance(long double& c, std::string& reason) {
       return false;
     }
     c = circuit::SphereCapacitance(d1);
-    return true;
+    return Usable(c, "capacitance", reason);
   }
   if (!(d2 > 0 && d2 < d1)) {
     reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
     return false;
   }
   c = circuit::ToroidCapacitance(d1, d2);
-  return true;
+  return Usable(c, "capacitance", reason);
 }
 
 void ReportTopLoad() {
@@ -250,7 +265,7 @@ bool PartValue(Control*& field, long double& value, std::string& text, std::stri
       field = L1Field;
       value = circuit::PrimaryInductance(primary);
       text = "L1=" + MilliHenries(value) + " mH";
-      return true;
+      return Usable(value, "inductance", reason);
     }
     case CoilSecondary:
     case CoilResonator: {
@@ -259,7 +274,7 @@ bool PartValue(Control*& field, long double& value, std::string& text, std::stri
       field = secondary ? L2Field : L3Field;
       value = circuit::HelicalInductance(coil);
       text = (secondary ? "L2=" : "L3=") + MilliHenries(value) + " mH";
-      return true;
+      return Usable(value, "inductance", reason);
     }
     default:
       if (!TopLoadCapacitance(value, reason)) return false;
@@ -312,7 +327,10 @@ void CoilUseAction(Control& /*button*/) {
     text += ", k12=" + T(K12Field->Fld.RealValue);
   }
   LogLine("Parameters from the coil: " + text);
+  // The parameter window shows the new values; the Coil window, most of which it would cover,
+  // stays on top for the next part.
   ShowParameterWindowAgain();
+  toolkit::RaiseWindow(*CoilWindow);
 }
 
 }  // namespace app

@@ -114,6 +114,23 @@ bool ParseSavedValues(TextFile& file, long double (&values)[SavedValueCount],
   return true;
 }
 
+// Every line of the values file can be read back by "Load saved values"; false with the log
+// line naming the first parameter whose value cannot (a NAN or an infinity).
+bool SavedValuesReadable(const std::vector<std::string>& lines, std::string& refusal) {
+  constexpr const char* Names[SavedValueCount] = {"R1", "L1", "C1", "R2", "L2",
+                                                  "C2", "R3", "L3", "C3", "k12"};
+  for (int i = 0; i < SavedValueCount; ++i) {
+    std::size_t pos = 0;
+    long double value = 0;
+    if (!toolkit::ReadNumber(lines[static_cast<std::size_t>(i)], pos, value)) {
+      refusal = std::string("Nothing saved: ") + Names[i] + "=" +
+                toolkit::NumberText((*SavedFields[i])->Fld.RealValue) + " is not a finite number.";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteTransformFile(const long double* coefficients, int degree, const std::string& name,
@@ -129,9 +146,15 @@ bool WriteTransformFile(const long double* coefficients, int degree, const std::
 void SaveAction(Control& /*button*/) {
   const std::string title = FileTitleField->Fld.ValueText;
   const circuit::CircuitParameters parameters = WindowParameters();
+  const std::vector<std::string> valueLines = circuit::ValuesFileLines(parameters);
+  std::string refusal;
+  if (!SavedValuesReadable(valueLines, refusal)) {
+    LogLine(refusal);
+    return;
+  }
 
   const std::string valuesName = title + ".kvr";
-  if (!WriteTextFile(valuesName, circuit::ValuesFileLines(parameters))) return;
+  if (!WriteTextFile(valuesName, valueLines)) return;
   LogLine("Values saved in file " + valuesName);
 
   circuit::FillCircuitValues(parameters);

@@ -93,6 +93,28 @@ bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
 }
 
+// Lengths, in metres, and turns whose squares, products and ratios stay inside the range of
+// long double, so that every formula here gives a finite number.
+constexpr long double SmallestLength = 1e-93L;  // 1e-90 mm
+constexpr long double LargestLength = 1e87L;    // 1e90 mm
+constexpr long double MostTurns = 1e90L;
+
+// False, with the reason, when a diameter is below SmallestLength or any length is above
+// LargestLength.
+bool InScale(std::initializer_list<long double> diameters,
+             std::initializer_list<long double> others, std::string& reason) {
+  const auto large = [](long double v) { return std::fabs(v) > LargestLength; };
+  if (std::any_of(diameters.begin(), diameters.end(),
+                  [&](long double v) { return v < SmallestLength || large(v); }) ||
+      std::any_of(others.begin(), others.end(), large)) {
+    reason = "Diameters must lie between " + Millimetres(SmallestLength) + " mm and " +
+             Millimetres(LargestLength) + " mm, and every other length within " +
+             Millimetres(LargestLength) + " mm";
+    return false;
+  }
+  return true;
+}
+
 // Rosa's B of a whole number of turns: (2/N) sum of (N - k) ln(d_k / g_k) over the turn pairs k
 // apart, d_k their distance and g_k the geometric mean distance of two sheet strips, in pitches.
 long double RosaBWhole(int n) {
@@ -190,13 +212,25 @@ bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason) {
     reason = "The form and the wire need diameters above 0";
     return false;
   }
+  if (!InScale({coil.formDiameter, coil.wireDiameter}, {coil.length}, reason)) return false;
   if (coil.turns < 1) {
     reason = "A coil needs at least one turn";
+    return false;
+  }
+  if (coil.turns > MostTurns) {
+    reason = "A coil takes at most " + toolkit::NumberText(MostTurns) + " turns";
     return false;
   }
   if (coil.length < 0 || (coil.length > 0 && coil.length < coil.turns * coil.wireDiameter)) {
     reason = "The turns do not fit: they need a winding length of at least " +
              Millimetres(coil.turns * coil.wireDiameter) + " mm";
+    return false;
+  }
+  const long double ratio = WindingLength(coil) / CoilDiameter(coil);
+  if (!(ratio >= ShortestSheet)) {
+    reason = "The winding is too short against its diameter for the current-sheet formula: "
+             "length/diameter " +
+             toolkit::NumberText(ratio) + " is below " + toolkit::NumberText(ShortestSheet);
     return false;
   }
   return true;
@@ -209,9 +243,9 @@ long double HelicalInductance(const HelicalCoil& coil) {
 
 bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double& turns,
                         std::string& reason) {
-  HelicalCoil one = coil;
-  one.turns = 1;
-  one.length = 0;
+  // One turn spread over the coil's diameter: the form and the wire alone.
+  const HelicalCoil one{coil.formDiameter, coil.wireDiameter, 1,
+                        coil.formDiameter + coil.wireDiameter};
   if (!CheckHelicalCoil(one, reason)) return false;
   if (!std::isfinite(wanted) || wanted <= 0 || !std::isfinite(coil.length) || coil.length < 0) {
     reason = "The wanted inductance must be above 0";
@@ -223,16 +257,24 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
   auto inductance = [&](long double n) {
     return HelicalAt(diameter, d, n, close ? d : coil.length / n);
   };
-  long double low = 1.0L;
   if (!close && coil.length < d) {
     reason = "Not one turn of this wire fits the winding length";
     return false;
   }
+  // Close wound, fine wire needs some turns before the winding is long enough for the sheet
+  // formula; spread over a length, the length alone decides.
+  const HelicalCoil least{coil.formDiameter, d,
+                          close ? std::max(1.0L, ShortestSheet * diameter / d * (1 + 1e-15L)) : 1,
+                          coil.length};
+  if (!CheckHelicalCoil(least, reason)) return false;
+  long double low = least.turns;
   if (inductance(low) > wanted) {
-    reason = "One turn already has more than the wanted inductance";
+    reason = low == 1 ? "One turn already has more than the wanted inductance"
+                      : "The fewest turns the sheet formula takes (" + toolkit::NumberText(low) +
+                            ") already have more than the wanted inductance";
     return false;
   }
-  long double high = close ? 2.0L : coil.length / d;
+  long double high = close ? 2.0L * low : coil.length / d;
   if (close) {
     while (inductance(high) < wanted) {
       low = high;
@@ -268,19 +310,22 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
   const long double ratio = WindingLength(coil) / diameter;
   const MedhurstPoint* first = std::begin(MedhurstTable);
   const MedhurstPoint* last = std::end(MedhurstTable) - 1;
-  if (ratio < first->ratio || ratio > last->ratio) {
+  // Lengths converted from millimetres put a table end a few units of the last place off.
+  constexpr long double Rounding = 1e-12L;
+  if (ratio < first->ratio * (1 - Rounding) || ratio > last->ratio * (1 + Rounding)) {
     reason = "Length/diameter " + toolkit::NumberText(ratio) +
              " is outside Medhurst's measurements (0.1 to 50)";
     return false;
   }
+  const long double x = std::clamp(ratio, first->ratio, last->ratio);
   const MedhurstPoint* upper = std::lower_bound(
-      first, last, ratio, [](const MedhurstPoint& p, long double x) { return p.ratio < x; });
+      first, last, x, [](const MedhurstPoint& p, long double r) { return p.ratio < r; });
   long double factor = upper->factor;
-  if (upper != first && upper->ratio != ratio) {
+  if (upper != first && upper->ratio != x) {
     const MedhurstPoint* lower = upper - 1;
     const long double t =
-        lower->ratio < 1 ? std::log(ratio / lower->ratio) / std::log(upper->ratio / lower->ratio)
-                         : (ratio - lower->ratio) / (upper->ratio - lower->ratio);
+        lower->ratio < 1 ? std::log(x / lower->ratio) / std::log(upper->ratio / lower->ratio)
+                         : (x - lower->ratio) / (upper->ratio - lower->ratio);
     factor = lower->factor + t * (upper->factor - lower->factor);
   }
   capacitance = factor * (diameter * 100.0L) * 1e-12L;
@@ -292,6 +337,10 @@ bool CheckPrimary(const Primary& primary, std::string& reason) {
                primary.height}) ||
       primary.innerDiameter <= 0 || primary.wireDiameter <= 0) {
     reason = "The primary needs an inner diameter and a wire diameter above 0";
+    return false;
+  }
+  if (!InScale({primary.innerDiameter, primary.wireDiameter}, {primary.spacing, primary.height},
+               reason)) {
     return false;
   }
   if (primary.turns < 1 || primary.turns > 1000 || primary.turns != std::floor(primary.turns)) {
@@ -367,6 +416,31 @@ long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secon
 
 namespace {
 
+// The lattice of heights the search first scans, one secondary pitch apart, from well below the
+// secondary up to the centred position. Its counts are long double: a tall primary over a fine
+// secondary has more heights than an int holds.
+struct SearchLattice {
+  long double lowest, span, step, steps, filaments;
+};
+
+SearchLattice LatticeOf(const Primary& primary, const HelicalCoil& secondary) {
+  const SheetFilaments sheet = SecondaryFilaments(secondary);
+  const long double rise = PrimaryRise(primary);
+  const long double length = WindingLength(secondary);
+  const long double centred = (length - rise) / 2.0L;
+  return {centred - (length + rise), length + rise, sheet.spacing,
+          std::ceil((length + rise) / sheet.spacing), static_cast<long double>(sheet.count)};
+}
+
+// The rows of the lattice stay within some 32 MB, and the work, in filament pairs at some 0.1 us
+// each, within about a second with the sums beside the search: the scan, and the full sums of
+// the reach below the range, of the lowest crossing's refinement and of the largest value.
+constexpr long double MostSearchHeights = 1e6L;
+constexpr long double MostSearchPairs = 8e6L;
+constexpr int ReachSums = 20;
+constexpr int RefineSums = 40;
+constexpr long double SearchSums = ReachSums + RefineSums + 2;
+
 // k12 against height, evaluated by the full filament sum at any height.
 struct CouplingCurve {
   Primary primary;
@@ -383,7 +457,7 @@ struct CouplingCurve {
 long double RefineCrossing(CouplingCurve& curve, long double wanted, long double low,
                            long double fLow, long double high, long double fHigh) {
   int side = 0;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < RefineSums; ++i) {
     if (fLow == 0) return low;
     if (fHigh == 0) return high;
     const long double x = (low * fHigh - high * fLow) / (fHigh - fLow);
@@ -407,21 +481,39 @@ long double RefineCrossing(CouplingCurve& curve, long double wanted, long double
 
 }  // namespace
 
+bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
+                       std::string& reason) {
+  if (!CheckCoupling(primary, secondary, reason)) return false;
+  const SearchLattice lattice = LatticeOf(primary, secondary);
+  const long double heights = lattice.steps + lattice.filaments + 1;
+  const long double pairs = primary.turns * (heights + lattice.filaments * SearchSums);
+  if (!(heights <= MostSearchHeights)) {
+    reason = "The height search would scan " + toolkit::NumberText(std::round(heights)) +
+             " heights, one secondary pitch apart; it scans at most " +
+             toolkit::NumberText(MostSearchHeights);
+    return false;
+  }
+  if (!(pairs <= MostSearchPairs)) {
+    reason = "The height search would sum " + toolkit::NumberText(std::round(pairs)) +
+             " pairs of turns; it sums at most " + toolkit::NumberText(MostSearchPairs);
+    return false;
+  }
+  return true;
+}
+
 // k12 is first found at every secondary pitch over the range: with the heights on the lattice of
 // the secondary's filaments, each primary turn meets the same axial distances again and again,
 // so one row of mutual inductances per primary turn and its running sums give every height.
-// Crossings and the largest value are then refined with the full sum.
+// The lowest crossing and the largest value are then refined with the full sum.
 HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& secondary,
                                    long double wanted) {
   CouplingCurve curve{primary, secondary,
                       1.0L / std::sqrt(PrimaryInductance(primary) * HelicalInductance(secondary))};
   const SheetFilaments sheet = SecondaryFilaments(secondary);
-  const long double rise = PrimaryRise(primary);
-  const long double length = WindingLength(secondary);
-  const long double centred = (length - rise) / 2.0L;
-  const long double lowest = centred - (length + rise);
-  const long double step = sheet.spacing;
-  const int steps = static_cast<int>(std::ceil((length + rise) / step));
+  const SearchLattice lattice = LatticeOf(primary, secondary);
+  const long double lowest = lattice.lowest;
+  const long double step = lattice.step;
+  const int steps = static_cast<int>(lattice.steps);
   const int n = sheet.count;
 
   std::vector<long double> k12(static_cast<std::size_t>(steps + 1), 0.0L);
@@ -443,12 +535,13 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   auto heightAt = [&](int k) { return lowest + static_cast<long double>(k) * step; };
 
   HeightSearch result{{}, 0.0L, 0.0L};
-  // Below the range k12 only falls towards 0: a small wanted value lies further down.
-  if (k12[0] > wanted) {
+  if (k12[0] >= wanted) {
+    // Below the range k12 only falls towards 0, far down as the cube of the distance: a small
+    // wanted value lies further down, about where that law puts it.
     long double high = heightAt(0);
     long double fHigh = k12[0] - wanted;
-    long double reach = length + rise;
-    for (int i = 0; i < 60; ++i, reach *= 2) {
+    long double reach = lattice.span;
+    for (int i = 0; i < ReachSums; ++i) {
       const long double low = heightAt(0) - reach;
       const long double fLow = curve.At(low) - wanted;
       if (fLow <= 0) {
@@ -457,13 +550,17 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
       }
       high = low;
       fHigh = fLow;
+      reach *= std::max(2.0L, std::cbrt((fLow + wanted) / wanted));
     }
-  }
-  for (int k = 0; k < steps; ++k) {
-    const long double f0 = k12[static_cast<std::size_t>(k)] - wanted;
-    const long double f1 = k12[static_cast<std::size_t>(k + 1)] - wanted;
-    if ((f0 < 0 && f1 >= 0) || (f0 > 0 && f1 <= 0)) {
-      result.heights.push_back(RefineCrossing(curve, wanted, heightAt(k), f0, heightAt(k + 1), f1));
+  } else {
+    for (int k = 0; k < steps; ++k) {
+      const long double f0 = k12[static_cast<std::size_t>(k)] - wanted;
+      const long double f1 = k12[static_cast<std::size_t>(k + 1)] - wanted;
+      if (f0 < 0 && f1 >= 0) {
+        result.heights.push_back(
+            RefineCrossing(curve, wanted, heightAt(k), f0, heightAt(k + 1), f1));
+        break;
+      }
     }
   }
 

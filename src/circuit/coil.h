@@ -51,9 +51,15 @@ struct HelicalCoil {
   long double length;
 };
 
+// The shortest winding, as length over the coil's diameter, that the current-sheet formula
+// takes: towards a flat sheet its closed form loses digits as (diameter / length)^2 units of
+// the last place, some 5e-12 relative here.
+constexpr long double ShortestSheet = 1e-4L;
+
 long double WindingLength(const HelicalCoil& coil);
 long double CoilDiameter(const HelicalCoil& coil);
-// False, with a reason, for a coil that cannot be wound (turns that overlap, no form, ...).
+// False, with a reason, for a coil that cannot be wound (turns that overlap, no form, ...) or
+// that is shorter than ShortestSheet.
 bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason);
 // The current sheet with Rosa's round-wire corrections A (wire diameter against pitch) and B.
 long double HelicalInductance(const HelicalCoil& coil);
@@ -98,12 +104,17 @@ bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::st
 long double MutualInductance(const Primary& primary, const HelicalCoil& secondary);
 long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secondary);
 
-// The heights of the primary that give a wanted k12, lowest first, searched from the position
-// centred on the secondary down to well below the secondary's bottom (k12 is symmetric about the
-// centred position). When none gives it, heights is empty; best is the largest k12 in that range
-// and bestHeight where it is.
+// False when the height search below would take more than about a second or more memory than
+// its bound: a primary far taller than the secondary's pitch, or too many pairs of turns.
+bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary, std::string& reason);
+
+// The lowest height of the primary that gives a wanted k12, searched from the position centred
+// on the secondary down to well below the secondary's bottom (k12 is symmetric about the
+// centred position); a k12 that rises and falls as a helix's turns pass the secondary is met
+// again higher up. When no height gives it, heights is empty; best is the largest k12 in that
+// range and bestHeight where it is. It takes a pair that CheckHeightSearch accepted.
 struct HeightSearch {
-  std::vector<long double> heights;
+  std::vector<long double> heights;  // the lowest, or none
   long double best;
   long double bestHeight;
 };

@@ -111,6 +111,13 @@ TEST_F(CoilCommand, RefusalsAreOneLineWithExitTwo) {
                            "diameter"},
       {"--sphere 300 --toroid 610x152", "one top load: --sphere or --toroid"},
       {"--sphere -3", "the sphere needs a diameter above 0"},
+      // Outside the formulas, or beyond the numbers' range: never a NAN, INF or L < 0.
+      {"--form 160 --wire 1e-9 --turns 1",
+       "The winding is too short against its diameter for the current-sheet formula: "
+       "length/diameter 6.24999999996094E-12 is below 0.0001"},
+      {"--primary flat --inner 1e89 --primary-wire 1e-91 --primary-turns 3",
+       "Diameters must lie between 1E-90 mm and 1E+90 mm, and every other length within "
+       "1E+90 mm"},
   };
   for (const auto& c : cases) {
     const CommandRun run = RunCoil(c.arguments);
@@ -134,19 +141,17 @@ TEST_F(CoilCommand, AFailedWriteExitsWithTwo) {
   }
 }
 
-// Every number is given and written within the range of a double, which any script reads.
+// Every number is given within the range of a double, which any script reads; the geometry's
+// own bounds keep every result inside it too.
 TEST_F(CoilCommand, NumbersBeyondTheDoubleRangeAreRefused) {
-  const CommandRun given = RunCoil("--sphere 1e4000");
-  EXPECT_EQ(given.status, 2);
-  EXPECT_EQ(given.out, "");
-  EXPECT_EQ(given.err.rfind("korvane coil: --sphere 1e4000 is outside the range of a double", 0),
-            0u)
-      << given.err;
-  const CommandRun result = RunCoil("--form 1e300 --wire 1 --turns 1e9 --length 1e300");
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("korvane coil: inductance=", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find("beyond the range of a double"), std::string::npos) << result.err;
+  for (const char* arguments :
+       {"--sphere 1e4000", "--toroid 1e4000x1e3999",
+        "--primary flat --inner 1e4000 --primary-wire 1 --primary-turns 3"}) {
+    const CommandRun given = RunCoil(arguments);
+    EXPECT_EQ(given.status, 2) << arguments;
+    EXPECT_EQ(given.out, "") << arguments;
+    EXPECT_NE(given.err.find("is outside the range of a double"), std::string::npos) << given.err;
+  }
 }
 
 TEST_F(CoilCommand, ASphereAndAShortCoil) {

@@ -6,7 +6,9 @@
 
 #include "app/app.h"
 #include "circuit/coil.h"
+#include "platform/headless.h"
 #include "support/app.h"
+#include "support/screen.h"
 #include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
@@ -250,19 +252,20 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
   ChooseOption(Coil);
   Click(PartItem(2));
   Click(UseButton);
-  ChooseOption(Coil);  // "Use" leaves the parameter window on top
-  Click(PartItem(3));
+  Click(PartItem(3));  // "Use" leaves the Coil window on top
   Click(UseButton);
-  ChooseOption(Coil);
   Click(PartItem(4));
   Click(UseButton);
-  ChooseOption(Coil);
   Click(PartItem(1));
   TypeInto(CoilField(HeightY), "-30");
   Click(UseButton);
+  headless::Call([] {
+    Shot("coil_after_use");
+    EXPECT_EQ(toolkit::TopWindow, app::CoilWindow);
+    EXPECT_TRUE(app::ParameterWindow->Win.IsOpen);
+  });
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_EQ(toolkit::TopWindow, app::ParameterWindow);
 
   const circuit::HelicalCoil secondary = StartCoil(0.16L, 0.001L, 0.001L);
   circuit::Primary lowered = StartPrimary;
@@ -288,6 +291,50 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
       "Parameters from the coil: L1=" + T(L1 * 1000) + " mH, k12=" + T(k30),
   };
   EXPECT_EQ(LoggedLines(), expected);
+}
+
+// What a geometry gives must be a value the circuit can take: a winding too short against its
+// diameter for the current-sheet formula is refused, and Use then changes nothing.
+TEST_F(AppCoil, AGeometryOutsideTheFormulasIsRefused) {
+  StartHost();
+  ChooseOption(Coil);
+  Click(PartItem(2));
+  TypeInto(CoilField(WireY), "1e-9");
+  TypeInto(CoilField(TurnsY), "1");
+  Click(ComputeButton);
+  Click(UseButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::vector<std::string> lines = LoggedLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].rfind("The winding is too short", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "Nothing used: " + lines[1]);
+  EXPECT_EQ(app::L2Field->Fld.RealValue, 0.001L);
+  EXPECT_EQ(app::K12Field->Fld.RealValue, 0.5L);
+}
+
+// A primary whose height search would run for long (turns 1e10 mm apart; a thousand turns over
+// four thousand) reports its inductance and k12 and gives the search's reason at once.
+TEST_F(AppCoil, AnOversizedHeightSearchIsRefusedWithItsReason) {
+  StartHost();
+  ChooseOption(Coil);
+  Click(PartItem(2));
+  TypeInto(CoilField(TurnsY), "4000");
+  Click(PartItem(1));
+  Click(PrimaryShapeItem(2));
+  TypeInto(CoilField(LengthY), "1e10");
+  Click(ComputeButton);
+  TypeInto(CoilField(TurnsY), "1000");
+  TypeInto(CoilField(LengthY), "100");
+  Click(ComputeButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::vector<std::string> lines = LoggedLines();
+  ASSERT_EQ(lines.size(), 10u);
+  for (const std::size_t at : {4u, 9u}) {
+    EXPECT_EQ(lines[at - 1].rfind("k12=", 0), 0u) << lines[at - 1];
+    EXPECT_EQ(lines[at].rfind("The height search", 0), 0u) << lines[at];
+  }
 }
 
 }  // namespace

@@ -413,6 +413,27 @@ TEST_F(AppSave, ParametersOutOfRangeWriteNoTransformFile) {
   }
 }
 
+// A value that Load could not read back (a NAN or an infinity put into a Field by code) stops
+// the Save before any file is written: the files of the previous Save stay as they were.
+TEST_F(AppSave, ANonFiniteValueIsRefusedAndNothingWritten) {
+  StartHost();
+  Click(SaveButton());
+  headless::Call(KeepFirstSave);
+  headless::Call([] { app::L2Field->Fld.RealValue = NAN; });
+  Click(SaveButton());
+  headless::Call([] {
+    app::L2Field->Fld.RealValue = 0.001L;
+    app::C3Field->Fld.RealValue = -INFINITY;
+  });
+  Click(SaveButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(LogAfterIntroduction(),
+            SaveLog + Lines({"Nothing saved: L2=NAN is not a finite number.",
+                             "Nothing saved: C3=-INF is not a finite number."}));
+  EXPECT_EQ(FilesIn("."), FirstSave);
+}
+
 class AppLoad : public AppTest {};
 
 // Field values R1 ... k12 after a load, against the defaults they start with.

@@ -191,6 +191,32 @@ TEST(CoilHelical, TurnsForAnInductanceGiveItBack) {
   }
 }
 
+// The inductance of a short current sheet, Rayleigh's series in (l/a)^2 (Rosa and Grover,
+// formula 98): mu0 N^2 a [(1 + l^2/(32 a^2)) ln(8a/l) - 1/2 + l^2/(128 a^2)].
+long double ShortSheet(long double a, long double l, long double turns) {
+  const long double q = l * l / (a * a);
+  return Mu0 * turns * turns * a * ((1 + q / 32) * std::log(8 * a / l) - 0.5L + q / 128);
+}
+
+TEST(CoilHelical, ShortWindingsKeepTheirDigitsOrAreRefused) {
+  // Down to the least length/diameter the sheet agrees with Rayleigh's series; below it the
+  // closed form loses its digits (one turn of 1e-9 mm wire came out negative) and is refused.
+  std::string reason;
+  for (const long double ratio : {1e-2L, 1e-3L, 2e-4L}) {
+    const long double D = 0.16L, l = ratio * D;
+    EXPECT_LE(Relative(SheetInductance(D, l, 3), ShortSheet(D / 2, l, 3)), 1e-8L)
+        << double(ratio);
+    EXPECT_TRUE(CheckHelicalCoil({D - l / 3, l / 3, 3, 0}, reason)) << reason;
+  }
+  for (const long double wire : {1e-12L, 1e-6L}) {
+    const HelicalCoil thin{0.16L, wire, 1, 0};
+    EXPECT_FALSE(CheckHelicalCoil(thin, reason)) << double(wire);
+    EXPECT_NE(reason.find("length/diameter"), std::string::npos) << reason;
+    long double turns = 0;
+    EXPECT_FALSE(TurnsForInductance(thin, 1e-6L, turns, reason)) << double(wire);
+  }
+}
+
 TEST(CoilHelical, RefusedGeometries) {
   std::string reason;
   long double turns = 0, c = 0;
@@ -200,6 +226,11 @@ TEST(CoilHelical, RefusedGeometries) {
   EXPECT_FALSE(CheckHelicalCoil({0.1L, 0.001L, 100, 0.05L}, reason));  // 100 mm of wire in 50
   EXPECT_NE(reason.find("100 mm"), std::string::npos) << reason;
   EXPECT_FALSE(CheckHelicalCoil({0.1L, NAN, 10, 0}, reason));
+  // Beyond the lengths whose squares and ratios long double holds.
+  EXPECT_FALSE(CheckHelicalCoil({1e88L, 1e86L, 10, 0}, reason));
+  EXPECT_FALSE(CheckHelicalCoil({0.1L, 1e-94L, 1e92L, 0}, reason));
+  EXPECT_FALSE(CheckPrimary({FlatSpiral, 0.3L, 0.006L, 4, 1e88L, 0}, reason));
+  EXPECT_FALSE(CheckPrimary({FlatSpiral, 0.3L, 0.006L, 4, 0.01L, -1e88L}, reason));
   EXPECT_FALSE(TurnsForInductance({0.1L, 0.001L, 0, 0}, -1e-3L, turns, reason));
   EXPECT_FALSE(TurnsForInductance({0.1L, 0.001L, 0, 0}, 1e-9L, turns, reason));  // under a turn
   EXPECT_FALSE(TurnsForInductance({0.1L, 0.001L, 0, 0.05L}, 1.0L, turns, reason));  // too long
@@ -238,6 +269,25 @@ TEST(CoilCapacitance, MedhurstAtHisTabulatedRatios) {
     const long double H = c / 1e-12L / 10;
     EXPECT_GE(H, std::min(low.H, high.H) - 1e-15L) << double(low.ratio);
     EXPECT_LE(H, std::max(low.H, high.H) + 1e-15L) << double(low.ratio);
+  }
+}
+
+TEST(CoilCapacitance, MedhurstTakesHisTableEndsAsTheWindowGivesThem) {
+  // Lengths typed in millimetres: 10 turns of 1 mm wire on a 99 mm form is l/D = 0.1, and
+  // 50 turns of 1 mm wire spread over 50 D is l/D = 50, however the conversion rounds.
+  std::string reason;
+  const struct {
+    HelicalCoil coil;
+    long double H;
+  } ends[] = {
+      {{99 / 1000.0L, 1 / 1000.0L, 10, 0}, 0.96L},
+      {{99 / 1000.0L, 1 / 1000.0L, 50, 5000 / 1000.0L}, 5.8L},
+      {{99 / 1000.0L, 1 / 1000.0L, 5000, 0}, 5.8L},
+  };
+  for (const auto& end : ends) {
+    long double c = 0;
+    ASSERT_TRUE(MedhurstCapacitance(end.coil, c, reason)) << reason;
+    EXPECT_LE(Relative(c, end.H * CoilDiameter(end.coil) * 100 * 1e-12L), 1e-12L);
   }
 }
 
@@ -313,20 +363,31 @@ TEST(CoilCoupling, HeightSearchGivesTheWantedCoupling) {
   }
 }
 
-TEST(CoilCoupling, AWavyCouplingIsFoundAtEveryHeight) {
+TEST(CoilCoupling, AWavyCouplingIsFoundAtItsLowestHeight) {
   // A short secondary inside a helix of turns 50 mm apart: k12 rises and falls as the secondary
-  // passes each turn, so one k12 is reached at several heights.
+  // passes each turn, so one k12 is reached at several heights; the lowest is the one found.
   const HelicalCoil shortCoil{0.1L, 0.0001L, 100, 0.01L};
   Primary helix{HelicalPrimary, 0.105L, 0.004L, 10, 0.05L, 0};
   const HeightSearch found = FindHeightForCoupling(helix, shortCoil, 0.22L);
-  ASSERT_GE(found.heights.size(), 6u);
-  for (std::size_t i = 0; i < found.heights.size(); ++i) {
-    if (i > 0) {
-      EXPECT_GT(found.heights[i], found.heights[i - 1]);
+  ASSERT_EQ(found.heights.size(), 1u);
+  const long double lowest = found.heights.front();
+  helix.height = lowest;
+  EXPECT_LE(Relative(CouplingCoefficient(helix, shortCoil), 0.22L), 1e-12L);
+  // A scan of every half millimetre below it stays under the wanted k12, and one above it
+  // meets the wanted k12 again after the first bump (at least three more crossings).
+  int crossings = 0;
+  bool above = true;
+  for (int i = -1200; i <= 1200; ++i) {
+    helix.height = lowest + i * 0.0005L;
+    const bool over = CouplingCoefficient(helix, shortCoil) > 0.22L;
+    if (i < 0) {
+      EXPECT_FALSE(over) << i;
+    } else if (i > 0) {
+      crossings += over != above ? 1 : 0;
+      above = over;
     }
-    helix.height = found.heights[i];
-    EXPECT_LE(Relative(CouplingCoefficient(helix, shortCoil), 0.22L), 1e-12L) << i;
   }
+  EXPECT_GE(crossings, 3);
   // The largest k12 stands with the secondary level with a turn, not at the centred position.
   helix.height = (WindingLength(shortCoil) - PrimaryRise(helix)) / 2;
   EXPECT_LT(CouplingCoefficient(helix, shortCoil), found.best * 0.9L);
@@ -345,6 +406,28 @@ TEST(CoilCoupling, UnreachableCouplingReportsTheLargest) {
   for (int i = -40; i <= 40; ++i) {
     placed.height = i * 0.005L;
     EXPECT_LE(CouplingCoefficient(placed, secondary), found.best * (1 + 1e-12L)) << i;
+  }
+}
+
+TEST(CoilCoupling, HeightSearchWorkIsBoundedByTheGeometry) {
+  std::string reason;
+  for (const Primary& p : {Flat, Helix}) {
+    EXPECT_TRUE(CheckHeightSearch(p, {0.16L, 0.0004L, 1500, 0}, reason)) << reason;
+  }
+  // Turns kilometres apart would put millions of heights into the search, and a thousand turns
+  // over four thousand millions of pairs into each of its sums.
+  const struct {
+    Primary primary;
+    HelicalCoil secondary;
+  } refused[] = {
+      {{HelicalPrimary, 0.24L, 0.006L, 8, 1e7L, 0}, {0.16L, 0.001L, 1000, 0}},
+      {{HelicalPrimary, 0.24L, 0.006L, 8, 1e4L, 0}, {0.16L, 0.001L, 1000, 0}},
+      {{HelicalPrimary, 0.24L, 0.006L, 1000, 0.1L, 0}, {0.16L, 0.001L, 4000, 0}},
+  };
+  for (const auto& r : refused) {
+    ASSERT_TRUE(CheckCoupling(r.primary, r.secondary, reason)) << reason;
+    EXPECT_FALSE(CheckHeightSearch(r.primary, r.secondary, reason));
+    EXPECT_EQ(reason.rfind("The height search", 0), 0u) << reason;
   }
 }
 
