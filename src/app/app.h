@@ -121,7 +121,7 @@ void ParameterEdited(Control& field);
 // The scale inputs of the design window, as the design and the table read them.
 circuit::DesignInputs ReadDesignInputs();
 void DesignAction(Control& button);
-// Copies a design into the parameter window, which is closed and opened again on top.
+// Copies a design into the parameter window, which comes on top drawn again.
 void UpdateParameters(const circuit::DesignValues& design);
 void WriteTableAction(Control& button);
 
