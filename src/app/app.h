@@ -102,14 +102,26 @@ bool WriteTransformFile(const long double* coefficients, int degree, const std::
 void LoadSavedValues();
 // The parameter Fields as the circuit's parameters.
 circuit::CircuitParameters WindowParameters();
-// Closes the parameter window and opens it again on top, drawn from its Fields' values.
+// Brings the parameter window on top, drawn from its Fields' values, and calls
+// ParametersChanged: every change of the Fields from outside the window ("Load saved values",
+// an "Update", the Coil window's "Use") ends here.
 void ShowParameterWindowAgain();
+
+// The parameter window's change hook, called after every change of its Fields' values: an
+// edit, "Load saved values", an "Update", a "Use". A window that shows what the parameters give
+// installs its function here (the Waveforms window does), so that the parameter window's code
+// calls nothing above it. The installed function must do no work while the parameters are the
+// ones it last showed. Until one is installed the hook does nothing.
+using ParameterChangeHook = void (*)();
+extern ParameterChangeHook ParametersChanged;
+// The Action of the circuit's parameter Fields, R1 to Vp: calls the hook.
+void ParameterEdited(Control& field);
 
 // ---- Design report, parameter update, design table ------------------------------------------
 // The scale inputs of the design window, as the design and the table read them.
 circuit::DesignInputs ReadDesignInputs();
 void DesignAction(Control& button);
-// Copies a design into the parameter window, which is closed and opened again on top.
+// Copies a design into the parameter window, which comes on top drawn again.
 void UpdateParameters(const circuit::DesignValues& design);
 void WriteTableAction(Control& button);
 

@@ -143,19 +143,26 @@ Control* NewOneOfChoice(const char* label, std::int16_t x, std::int16_t y,
   return choice;
 }
 
+// The circuit's parameters, whose edits the parameter window's change hook hears of.
+Control* NewParameterField(const char* label, std::int16_t y, long double value) {
+  Control* field = NewRealField(label, y, 20, value);
+  field->Action = ParameterEdited;
+  return field;
+}
+
 void BuildParameterWindow() {
   ParameterWindow = NewWindow("Tesla magnifier circuit parameters", 0, 0, 350, 239);
-  R1Field = NewRealField("Primary resistance   ", 0, 20, 0.1L);
-  L1Field = NewRealField("Primary inductance   ", 15, 20, 0.0001L);
-  C1Field = NewRealField("Primary capacitance  ", 30, 20, 1e-8L);
-  R2Field = NewRealField("Secondary resistance ", 45, 20, 10.0L);
-  L2Field = NewRealField("Secondary inductance ", 60, 20, 0.001L);
-  C2Field = NewRealField("Secondary capacitance", 75, 20, 1e-10L);
-  R3Field = NewRealField("Resonator resistance ", 90, 20, 100.0L);
-  L3Field = NewRealField("Resonator inductance ", 105, 20, 0.0217L);
-  C3Field = NewRealField("Resonator capacitance", 120, 20, 4.4e-11L);
-  K12Field = NewRealField("Coupling coefficient ", 135, 20, 0.5L);
-  VpField = NewRealField("Primary peak voltage ", 150, 20, StartPeakVoltage);
+  R1Field = NewParameterField("Primary resistance   ", 0, 0.1L);
+  L1Field = NewParameterField("Primary inductance   ", 15, 0.0001L);
+  C1Field = NewParameterField("Primary capacitance  ", 30, 1e-8L);
+  R2Field = NewParameterField("Secondary resistance ", 45, 10.0L);
+  L2Field = NewParameterField("Secondary inductance ", 60, 0.001L);
+  C2Field = NewParameterField("Secondary capacitance", 75, 1e-10L);
+  R3Field = NewParameterField("Resonator resistance ", 90, 100.0L);
+  L3Field = NewParameterField("Resonator inductance ", 105, 0.0217L);
+  C3Field = NewParameterField("Resonator capacitance", 120, 4.4e-11L);
+  K12Field = NewParameterField("Coupling coefficient ", 135, 0.5L);
+  VpField = NewParameterField("Primary peak voltage ", 150, StartPeakVoltage);
   FileTitleField = NewTextField("Title for files", 165, "kvr");
   KiField = NewRealField("Scaling factor for currents", 180, 12, 1000.0L);
   SaveButton = NewButton("Save", 0, 195, SaveAction);
@@ -200,12 +207,14 @@ void BuildWaveformsWindow() {
   WaveformsWindow = NewWindow("Waveforms", 10, 40, 620, 430);
   WaveformsWindow->Win.MinWidth = 540;  // every control stays in reach
   WaveformsWindow->Win.MinHeight = 200;
-  SpanField = NewField("Span (\xB5s)", 0, 0, toolkit::RealField);
+  // The labels name the values the Fields take, since a refused one only puts the cursor back.
+  SpanField = NewField("Span \xB5s (0=auto)", 0, 0, toolkit::RealField);
   SpanField->Fld.DisplayWidth = 18;
   SpanField->Action = SpanEdited;
-  SamplesField = NewField("Samples", 240, 0, toolkit::IntegerField);
-  SamplesField->Fld.DisplayWidth = 6;
+  SamplesField = NewField("Samples 1-32767 (0=auto)", 288, 0, toolkit::IntegerField);
+  SamplesField->Fld.DisplayWidth = 5;
   SamplesField->Fld.MinValue = 0;
+  SamplesField->Fld.MaxValue = static_cast<std::int16_t>(WindowSampleLimit);
   SamplesField->Action = SamplesEdited;
   ReportButton = NewButton("Report", 240, 15, WaveformReportAction);
   SaveWaveformsButton = NewButton("Save waveforms", 300, 15, SaveWaveformsAction);

@@ -25,6 +25,8 @@ circuit::CircuitParameters WindowParameters() {
 
 namespace {
 
+void NoParameterChangeShown() {}
+
 constexpr int SavedValueCount = 10;  // R1 to k12; Vp, the title and Ki are not saved
 
 // The parameter Fields whose values the values file keeps, in file order.
@@ -133,6 +135,8 @@ bool SavedValuesReadable(const std::vector<std::string>& lines, std::string& ref
 
 }  // namespace
 
+ParameterChangeHook ParametersChanged = NoParameterChangeShown;
+
 bool WriteTransformFile(const long double* coefficients, int degree, const std::string& name,
                         const std::string& description, long double g) {
   if (!WriteTextFile(name, circuit::TransformFileLines(coefficients, degree, g,
@@ -217,12 +221,10 @@ void LoadSavedValues() {
 }
 
 void ShowParameterWindowAgain() {
-  // Closing the parameter window when it is the only open one sets ExitRequested; the program
-  // goes on, so the flag is kept as it was.
-  const bool exitRequested = toolkit::ExitRequested;
-  toolkit::CloseWindow(*ParameterWindow);
-  toolkit::OpenWindow(*ParameterWindow);
-  toolkit::ExitRequested = exitRequested;
+  toolkit::RedrawOnTop(*ParameterWindow);
+  ParametersChanged();
 }
+
+void ParameterEdited(Control& /*field*/) { ParametersChanged(); }
 
 }  // namespace app

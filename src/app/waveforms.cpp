@@ -2,6 +2,7 @@
 // a span, the values at a pressed time, the transfer report, the CSV and netlist files; and
 // the "Modes" item, which logs the circuit's modes.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,10 +42,15 @@ Picture Current;
 bool SpanTyped = false;
 bool SamplesTyped = false;
 
+// A value that is not a number stays the same value, so that it is not computed and logged
+// again at every look.
+bool SameValue(long double a, long double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 bool SameParameters(const circuit::CircuitParameters& a, const circuit::CircuitParameters& b) {
-  return a.R1 == b.R1 && a.L1 == b.L1 && a.C1 == b.C1 && a.R2 == b.R2 && a.L2 == b.L2 &&
-         a.C2 == b.C2 && a.R3 == b.R3 && a.L3 == b.L3 && a.C3 == b.C3 && a.k12 == b.k12 &&
-         a.Vp == b.Vp;
+  return SameValue(a.R1, b.R1) && SameValue(a.L1, b.L1) && SameValue(a.C1, b.C1) &&
+         SameValue(a.R2, b.R2) && SameValue(a.L2, b.L2) && SameValue(a.C2, b.C2) &&
+         SameValue(a.R3, b.R3) && SameValue(a.L3, b.L3) && SameValue(a.C3, b.C3) &&
+         SameValue(a.k12, b.k12) && SameValue(a.Vp, b.Vp);
 }
 
 long double FieldSpan() { return SpanField->Fld.RealValue * Microsecond; }
@@ -105,6 +111,29 @@ void LogLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) LogLine(line);
 }
 
+// What the automatic values' lines were last logged for.
+struct LoggedInputs {
+  bool Any = false;
+  circuit::CircuitParameters Parameters{};
+  long double Span = 0;  // seconds
+  long Samples = 0;
+};
+
+LoggedInputs Logged;
+
+// The lines of SetAutomaticValues (a refusal, the under-resolved note) are logged once for
+// each set of parameters, span and samples, however often the picture is drawn or asked for.
+void LogOncePerChange(const std::vector<std::string>& lines) {
+  const circuit::CircuitParameters p = WindowParameters();
+  const long samples = SamplesField->Fld.IntValue;
+  if (Logged.Any && SameParameters(Logged.Parameters, p) && Logged.Span == FieldSpan() &&
+      Logged.Samples == samples) {
+    return;
+  }
+  Logged = {true, p, FieldSpan(), samples};
+  LogLines(lines);
+}
+
 // The controls' callbacks run with this window on top.
 void DrawAgain(Control& control) {
   toolkit::UseClientArea(*WaveformsWindow);
@@ -117,13 +146,22 @@ void ShowNewValues() {
   DrawAgain(*SpanField);
   DrawAgain(*SamplesField);
   DrawAgain(*WaveformCanvas);
-  LogLines(log);
+  LogOncePerChange(log);
 }
 
 // Before the window's controls act on the picture, it is brought up to date with the
 // parameter window.
 void BringUpToDate() {
   if (!PictureIsCurrent()) ShowNewValues();
+}
+
+// The parameter window's change hook: an open window follows the parameters at once, drawn
+// again where it stands, under the windows that cover it. The same parameters cost nothing.
+void FollowParameters() {
+  if (!WaveformsWindow->Win.IsOpen || PictureIsCurrent()) return;
+  const std::vector<std::string> log = SetAutomaticValues();
+  toolkit::RedrawInPlace(*WaveformsWindow);
+  LogOncePerChange(log);
 }
 
 // A reason too wide for the canvas is broken into lines between words.
@@ -163,21 +201,16 @@ void SaveFile(const std::string& name, const std::vector<std::string>& lines,
 
 void ResetWaveformsWindow() {
   Current = Picture();
+  Logged = LoggedInputs();
   SpanTyped = false;
   SamplesTyped = false;
+  ParametersChanged = FollowParameters;
 }
 
+// The lines come first, so that the window ends on top of the messages window.
 void OpenWaveformsWindow() {
-  LogLines(SetAutomaticValues());
-  if (!WaveformsWindow->Win.IsOpen) {
-    toolkit::OpenWindow(*WaveformsWindow);
-    return;
-  }
-  // Closing the window when it is the only open one sets ExitRequested; it opens again at once.
-  const bool exitRequested = toolkit::ExitRequested;
-  toolkit::CloseWindow(*WaveformsWindow);
-  toolkit::OpenWindow(*WaveformsWindow);
-  toolkit::ExitRequested = exitRequested;
+  LogOncePerChange(SetAutomaticValues());
+  toolkit::RedrawOnTop(*WaveformsWindow);
 }
 
 // A span of 0 (or one that is not a number above 0) gives the automatic span back.
@@ -195,6 +228,8 @@ void SamplesEdited(Control& /*field*/) {
 
 void ShowChosen(Control& /*choice*/) { DrawAgain(*WaveformCanvas); }
 
+// Logs nothing: the window may be drawn in place under others, where a log line must not raise
+// the messages window (toolkit::RedrawInPlace).
 void PaintWaveforms(Control& canvas) {
   const Picture& picture = CurrentPicture();
   const int width = canvas.Width - 1;  // the interior, inside the outline
@@ -208,8 +243,8 @@ void PaintWaveforms(Control& canvas) {
                    width, height);
 }
 
-// A pointer that comes over the picture after the parameters have changed draws it again, so
-// an edit, a load or an "Update" shows as soon as the user looks; a left press logs the values
+// The picture follows the parameters through the change hook; one that the hook could not draw
+// again for want of memory is drawn when the pointer comes over it. A left press logs the values
 // at the time under the pointer.
 void WaveformCanvasEvent(Control& canvas) {
   const bool press = toolkit::EventCode == 1001;

@@ -231,6 +231,67 @@ void SwapWithScreen(Control& w, bool grab, bool reuse) {
   }
 }
 
+namespace {
+
+// Marks the windows above w that overlap it (Covered) and tells whether any does.
+bool MarkWindowsOver(const Control& w) {
+  bool any = false;
+  for (Control* c = TopWindow; c != &w; c = c->Win.Below) {
+    c->Win.Covered = Overlaps(*c, w.X, w.Y, w.Width, w.Height) ? 1 : 0;
+    if (c->Win.Covered) any = true;
+  }
+  return any;
+}
+
+// Whether the covered windows from the top down to last can be lifted off: each lift takes a
+// copy of its window, and those without a saved background keep theirs.
+bool RoomToLift(const Control& last) {
+  std::int32_t need = MemoryReserve;
+  for (const Control* c = TopWindow;; c = c->Win.Below) {
+    if (c->Win.Covered && c->Win.SavedUnder == nullptr) need += c->Win.SaveSize;
+    if (c == &last) break;
+  }
+  for (const Control* c = TopWindow;; c = c->Win.Below) {
+    if (c->Win.Covered && platform::MaxAvail() - need <= c->Win.SaveSize) return false;
+    if (c == &last) break;
+  }
+  return true;
+}
+
+// Lifts the covered windows off, top first, down to last: each keeps its own image and the
+// screen shows what lay under it.
+void LiftCovered(const Control& last) {
+  for (Control* c = TopWindow;; c = c->Win.Below) {
+    if (c->Win.Covered) SwapWithScreen(*c, true, c->Win.SavedUnder != nullptr);
+    if (c == &last) break;
+  }
+}
+
+// Lays the lifted windows back, bottom first, from first up to last in the ring's order; one
+// that lies over another window keeps the screen under it again.
+void LayBackCovered(Control& first, const Control& last) {
+  for (Control* c = &first;; c = c->Win.Above) {
+    if (c->Win.Covered) {
+      NeedSaveUnder = OverlapsBelow(*c, c->X, c->Y, c->Width, c->Height);
+      SwapWithScreen(*c, NeedSaveUnder, NeedSaveUnder);
+    }
+    if (c == &last) break;
+  }
+}
+
+// Drawing lays canvases and log panes out in the top window, and a pane shows its text only
+// in the top window (draw.h): so w stands as TopWindow while it draws, the ring's links as
+// they are. Its drawing callbacks must therefore not open, raise or close a window, nor write
+// to a log pane of another window.
+void DrawStandingOnTop(Control& w) {
+  Control* const top = TopWindow;
+  TopWindow = &w;
+  DrawControl(w, false);
+  TopWindow = top;
+}
+
+}  // namespace
+
 // ---- Opening, raising, closing ----------------------------------------------------------------
 
 void OpenWindow(Control& w) {
@@ -272,44 +333,42 @@ void RaiseWindow(Control& w) {
   MemoryOk = true;
   UseFullScreen();
   pointer::HidePointer();
-
-  // Which windows above w overlap it, and what lifting them off will take.
-  w.Win.Covered = 0;
-  std::int32_t need = MemoryReserve;
-  for (Control* c = TopWindow;; c = c->Win.Below) {
-    if (c != &w) {
-      c->Win.Covered = Overlaps(*c, w.X, w.Y, w.Width, w.Height);
-      if (c->Win.Covered) w.Win.Covered = 1;
-    }
-    if (c->Win.Covered && c->Win.SavedUnder == nullptr) need += c->Win.SaveSize;
-    if (c == &w) break;
+  w.Win.Covered = MarkWindowsOver(w) ? 1 : 0;
+  if (!RoomToLift(w)) {
+    MemoryBeep();
+    return;
   }
-  for (Control* c = TopWindow;; c = c->Win.Below) {
-    if (c->Win.Covered && platform::MaxAvail() - need <= c->Win.SaveSize) {
-      MemoryBeep();
-      return;
-    }
-    if (c == &w) break;
-  }
-
-  // Lift, top first: each lifted window keeps its own image; the screen shows what lay under.
-  for (Control* c = TopWindow;; c = c->Win.Below) {
-    if (c->Win.Covered) SwapWithScreen(*c, true, c->Win.SavedUnder != nullptr);
-    if (c == &w) break;
-  }
-
+  LiftCovered(w);
   Control* const above = w.Win.Above;
   Unlink(w);
   LinkOnTop(w);
+  LayBackCovered(*above, w);
+}
 
-  // Lay back, bottom first, in the new order.
-  for (Control* c = above;; c = c->Win.Above) {
-    if (c->Win.Covered) {
-      NeedSaveUnder = OverlapsBelow(*c, c->X, c->Y, c->Width, c->Height);
-      SwapWithScreen(*c, NeedSaveUnder, NeedSaveUnder);
+void RedrawInPlace(Control& w) {
+  if (!w.Win.IsOpen) return;
+  MemoryOk = true;
+  UseFullScreen();
+  pointer::HidePointer();
+  if (&w == TopWindow || !MarkWindowsOver(w)) {
+    DrawStandingOnTop(w);
+  } else {
+    Control& lowestOver = *w.Win.Above;
+    if (!RoomToLift(lowestOver)) {
+      MemoryBeep();
+      return;
     }
-    if (c == &w) break;
+    LiftCovered(lowestOver);
+    DrawStandingOnTop(w);
+    LayBackCovered(lowestOver, *TopWindow);
   }
+  UseTopClientView();
+}
+
+void RedrawOnTop(Control& w) {
+  const bool wasOpen = w.Win.IsOpen;
+  OpenWindow(w);
+  if (wasOpen && MemoryOk) RedrawInPlace(w);
 }
 
 void CloseWindow(Control& w) {

@@ -33,6 +33,15 @@ void ResetWindows();
 void OpenWindow(Control& w);
 void RaiseWindow(Control& w);
 void CloseWindow(Control& w);
+// Draws an open window again from its records where it stands, whatever lies above it: the
+// windows that overlap it from above are lifted off (top first) and laid back (bottom first),
+// so their saved backgrounds take the new picture and uncover it when they close or move. The
+// ring, the stacking and the other windows' pixels stay as they were. With too little memory
+// for the lifts it beeps and changes nothing (MemoryOk tells); a closed window is left alone.
+void RedrawInPlace(Control& w);
+// Opens a closed window; raises an open one and draws it again. Unlike a close and a reopen it
+// never sets ExitRequested nor runs the window's Action.
+void RedrawOnTop(Control& w);
 void SaveUnder(Control& w);
 void RestoreUnder(Control& w, bool release);
 void SwapWithScreen(Control& w, bool grab, bool reuse);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ constexpr Point WaveformsFreeSpot{12, 300};
 
 Point At(Point origin, int dx, int dy) { return {origin.x + dx, origin.y + dy}; }
 Point SpanBox() { return At(WaveformsClient, 90, 4); }
-Point SamplesBox() { return At(WaveformsClient, 310, 4); }
+Point SamplesBox() { return At(WaveformsClient, 490, 4); }
 Point ReportButton() { return At(WaveformsClient, 250, 19); }
 Point SaveWaveformsButton() { return At(WaveformsClient, 310, 19); }
 Point SaveNetlistButton() { return At(WaveformsClient, 434, 19); }
@@ -80,13 +81,50 @@ long double RelativeError(long double value, long double reference) {
 
 class AppWaveforms : public AppTest {};
 
+struct ExpectedControl {
+  const Control* control;
+  toolkit::ControlKind kind;
+  const char* text;
+  int x, y;
+};
+
+// Every control as drawn lies inside the client area, whose columns run from 0 to the window's
+// Width - 10, and apart from every other.
+void ExpectControlsApart(const std::vector<ExpectedControl>& expected, int lastColumn) {
+  for (const ExpectedControl& a : expected) {
+    EXPECT_LE(a.control->X + a.control->Width, lastColumn) << a.text << " at " << lastColumn;
+    for (const ExpectedControl& b : expected) {
+      if (&a == &b) continue;
+      const bool apart = a.control->X + a.control->Width < b.control->X ||
+                         b.control->X + b.control->Width < a.control->X ||
+                         a.control->Y + a.control->Height < b.control->Y ||
+                         b.control->Y + b.control->Height < a.control->Y;
+      EXPECT_TRUE(apart) << a.text << " and " << b.text << " at " << lastColumn;
+    }
+  }
+}
+
+std::vector<ExpectedControl> ExpectedControls() {
+  return {
+      {app::SpanField, toolkit::Field, "Span \xB5s (0=auto)", 0, 0},
+      {app::SamplesField, toolkit::Field, "Samples 1-32767 (0=auto)", 288, 0},
+      {app::ReportButton, toolkit::Button, "Report", 240, 15},
+      {app::SaveWaveformsButton, toolkit::Button, "Save waveforms", 300, 15},
+      {app::SaveNetlistButton, toolkit::Button, "Save netlist", 424, 15},
+      {app::ShowChoice, toolkit::Choice, "Show", 0, 15},
+      {app::WaveformCanvas, toolkit::Canvas, "", 0, 30},
+  };
+}
+
 TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   StartHost();
   ChooseOption(Waveforms);
-  // The bottom right corner dragged 50 pixels left and up: the canvas follows.
+  headless::Call([] { ExpectControlsApart(ExpectedControls(), 620 - 10); });
+  // The bottom right corner dragged far up and left: the window takes its least size and the
+  // canvas follows.
   headless::Move(628, 468);
   headless::Buttons(headless::Left);
-  headless::Move(578, 418);
+  headless::Move(300, 100);
   headless::Buttons(0);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
@@ -101,25 +139,11 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   const Control& w = *app::WaveformsWindow;
   EXPECT_EQ(w.Text, "Waveforms");
   EXPECT_EQ(w.Popup, app::OptionsMenu);
-  EXPECT_EQ(w.Width, 570);
-  EXPECT_EQ(w.Height, 380);
-  struct Expected {
-    const Control* control;
-    toolkit::ControlKind kind;
-    const char* text;
-    int x, y;
-  };
-  const Expected expected[] = {
-      {app::SpanField, toolkit::Field, "Span (\xB5s)", 0, 0},
-      {app::SamplesField, toolkit::Field, "Samples", 240, 0},
-      {app::ReportButton, toolkit::Button, "Report", 240, 15},
-      {app::SaveWaveformsButton, toolkit::Button, "Save waveforms", 300, 15},
-      {app::SaveNetlistButton, toolkit::Button, "Save netlist", 424, 15},
-      {app::ShowChoice, toolkit::Choice, "Show", 0, 15},
-      {app::WaveformCanvas, toolkit::Canvas, "", 0, 30},
-  };
+  EXPECT_EQ(w.Width, 540);
+  EXPECT_EQ(w.Height, 200);
+  const std::vector<ExpectedControl> expected = ExpectedControls();
   const Control* c = w.Next;
-  for (const Expected& e : expected) {
+  for (const ExpectedControl& e : expected) {
     ASSERT_EQ(c, e.control) << e.text;  // the child chain in creation order
     EXPECT_EQ(c->Kind, e.kind) << e.text;
     EXPECT_EQ(c->Text, e.text);
@@ -128,21 +152,12 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
     c = c->Next;
   }
   EXPECT_EQ(c, nullptr);
-  // At the start size every control lies inside the client area and none overlaps another.
-  constexpr int ClientWidth = 620 - 10;
-  for (const Expected& a : expected) {
-    EXPECT_LE(a.control->X + a.control->Width, ClientWidth - 1) << a.text;
-    for (const Expected& b : expected) {
-      if (&a == &b) continue;
-      const bool apart = a.control->X + a.control->Width < b.control->X ||
-                         b.control->X + b.control->Width < a.control->X ||
-                         a.control->Y + a.control->Height < b.control->Y ||
-                         b.control->Y + b.control->Height < a.control->Y;
-      EXPECT_TRUE(apart) << a.text << " and " << b.text;
-    }
-  }
-  EXPECT_EQ(app::WaveformCanvas->Width, 570 - 10);
-  EXPECT_EQ(app::WaveformCanvas->Height, 380 - 27 - 30);
+  ExpectControlsApart(expected, 540 - 10);
+  // The Samples label names the range the editor keeps it in, 0 standing for automatic.
+  EXPECT_EQ(app::SamplesField->Fld.MinValue, 0);
+  EXPECT_EQ(app::SamplesField->Fld.MaxValue, app::WindowSampleLimit);
+  EXPECT_EQ(app::WaveformCanvas->Width, 540 - 10);
+  EXPECT_EQ(app::WaveformCanvas->Height, 200 - 27 - 30);
   EXPECT_EQ(app::ShowChoice->List.Selection, app::AllResponsesShown);
   EXPECT_EQ(app::ShowChoice->List.OneOf, 0);
 }
@@ -285,8 +300,7 @@ TEST_F(AppWaveforms, SaveNetlistWritesTheCircuitOverTheSpan) {
 }
 
 // A typed span stays when the circuit changes, with the samples following it; 0 gives the
-// automatic span back. A picture whose parameters have changed is drawn again as soon as the
-// pointer comes over it.
+// automatic span back.
 std::uint32_t CanvasSum() {
   std::uint32_t sum = 0;
   for (int y = 100; y < 460; ++y) {
@@ -324,6 +338,106 @@ TEST_F(AppWaveforms, TypedAndAutomaticSpans) {
                                              automatic, reason)) << reason;
   EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
   EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
+}
+
+// The open windows from the top down.
+std::vector<const Control*> Stacking() {
+  std::vector<const Control*> ring;
+  const Control* w = toolkit::TopWindow;
+  do {
+    ring.push_back(w);
+    w = w->Win.Below;
+  } while (w != toolkit::TopWindow);
+  return ring;
+}
+
+constexpr Point WaveformsTitle{320, 50};
+std::vector<const Control*> StackingBefore;
+bool ChangeLogs;
+Pixels ShownAfterRaise;
+
+// However the parameters change while the Waveforms window lies under the parameter window,
+// the window follows at once where it lies: its span is the new circuit's, it is not raised,
+// and raised afterwards (its pixels moved, not drawn) it shows what drawing it afresh shows.
+TEST_F(AppWaveforms, ACoveredPictureFollowsTheParametersInPlace) {
+  struct Change {
+    const char* name;
+    void (*steps)();
+    bool logs;  // a log line brings the messages window up
+  };
+  const Change changes[] = {
+      {"an edit", [] { TypeInto(ParameterField(9), "0.3"); }, false},  // k12
+      {"a load", [] { ChooseOption(LoadSavedValues); }, true},
+      {"an update",
+       [] {
+         ChooseOption(Design);  // up from under the Waveforms window
+         UpdateToTheLosslessDesign();
+       },
+       true},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // The start values with k12 = 0.3, for the load.
+    std::ofstream(Directory / "kvr.kvr", std::ios::binary)
+        << "0.1\r\n0.0001\r\n1e-8\r\n10\r\n0.001\r\n1e-10\r\n100\r\n0.0217\r\n4.4e-11\r\n0.3\r\n";
+    StartHost();
+    ChooseOption(Waveforms);
+    ChooseOption(Parameters);  // the parameter window comes up over the picture
+    headless::Call([] { StackingBefore = Stacking(); });
+    change.steps();
+    ChangeLogs = change.logs;
+    headless::Call([] {
+      circuit::WaveformSpan automatic{};
+      std::string reason;
+      ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
+                                                 automatic, reason)) << reason;
+      EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
+      EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
+      EXPECT_NE(toolkit::TopWindow, app::WaveformsWindow);
+      if (!ChangeLogs) {
+        EXPECT_EQ(Stacking(), StackingBefore);
+      }
+    });
+    Click(WaveformsFreeSpot);
+    headless::Move(5, 475);  // the pointer off every window
+    headless::Call([] { ShownAfterRaise = Snap(); });
+    ChooseOption(Waveforms, WaveformsTitle);  // drawn afresh on top
+    headless::Move(5, 475);
+    headless::Call([] { EXPECT_EQ(DifferingPixels(Snap(), ShownAfterRaise), 0); });
+    ChooseOption(Exit, WaveformsTitle);
+    ASSERT_EQ(RunProgram(), 0);
+  }
+}
+
+// A circuit that cannot be computed is named in the log once for each change of the
+// parameters, not at each drawing, choice, look or edit that changes nothing.
+TEST_F(AppWaveforms, ARefusalIsLoggedOncePerChange) {
+  StartHost();
+  TypeInto(ParameterField(1), "0");  // L1
+  ChooseOption(Waveforms);
+  ChooseOption(Waveforms, WaveformsTitle);
+  Click(ChoiceItem(WaveformsClient, 0, 15, "Show", {"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"}, 2));
+  headless::Move(200, 300);
+  headless::Move(300, 200);
+  ChooseOption(Parameters, WaveformsTitle);
+  TypeInto(ParameterField(1), "0");     // the same L1
+  TypeInto(ParameterField(2), "2e-8");  // C1: another circuit, refused as well
+  // A k12 that is not a number (a coil's result could give one) is one circuit too.
+  headless::Call([] { app::K12Field->Fld.RealValue = NAN; });
+  TypeInto(ParameterField(2), "2e-8");
+  for (int i = 0; i < 3; ++i) {  // raised over the messages window each time, and looked at
+    Click(WaveformsFreeSpot);
+    headless::Move(200, 300);
+  }
+  ChooseOption(Exit, WaveformsTitle);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  int refusals = 0;
+  for (std::size_t at = log.find("Waveforms not computed"); at != std::string::npos;
+       at = log.find("Waveforms not computed", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 3) << log;
 }
 
 TEST_F(AppWaveforms, AFastModeBeyondTheSamplesIsDrawnUnderResolved) {

@@ -12,6 +12,7 @@
 #include "toolkit/control.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/logpane.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
 
@@ -295,6 +296,116 @@ TEST(ToolkitRing, RaiseNeedsMoreThanTheLargestCopyBeyondTheReserve) {
     EXPECT_EQ(MemoryOk, c.raised) << c.spare;
     EXPECT_EQ(TopWindow, c.raised ? d.Alpha : d.Beta) << c.spare;
   }
+}
+
+// Delta lies over Alpha and under Beta, which also covers Alpha: a redraw of Alpha lifts both.
+Control* MakeDelta() { return MakeWindow("Delta", 250, 180, 120, 100); }
+
+// A window drawn again in place shows its new picture where it is uncovered, keeps it under
+// the windows above, and gives it to them: closing them uncovers it. The canvas, stretched to
+// its window, is laid out in Alpha and not in the window on top.
+TEST(ToolkitRing, RedrawInPlaceDrawsACoveredWindowUnderTheOnesAbove) {
+  Begin();
+  Demo ref = BuildDemo();
+  Control* refDelta = MakeDelta();
+  ref.Paint->FillColor = 2;
+  OpenWindow(*ref.Alpha);
+  OpenWindow(*ref.Gamma);
+  const Pixels uncovered = Snap();
+  OpenWindow(*refDelta);
+  OpenWindow(*ref.Beta);
+  const Pixels covered = Snap();
+
+  Begin();
+  Demo d = BuildDemo();
+  Control* delta = MakeDelta();
+  OpenWindow(*d.Alpha);
+  OpenWindow(*d.Gamma);
+  OpenWindow(*delta);
+  OpenWindow(*d.Beta);
+  const std::vector<Control*> ring = Ring();
+  const std::int32_t free = platform::MaxAvail();
+  const int beeps = headless::Beeps();
+  ASSERT_GT(DifferingPixels(Snap(), covered), 0);
+  d.Paint->FillColor = 2;
+  RedrawInPlace(*d.Alpha);
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_EQ(Ring(), ring);
+  EXPECT_TRUE(RingConsistent());
+  EXPECT_EQ(DifferingPixels(Snap(), covered), 0);
+  EXPECT_EQ(platform::MaxAvail(), free);
+  EXPECT_EQ(headless::Beeps(), beeps);
+  CloseWindow(*d.Beta);
+  CloseWindow(*delta);
+  EXPECT_EQ(DifferingPixels(Snap(), uncovered), 0);
+}
+
+// A log pane shows its text in a window drawn in place without raising it.
+TEST(ToolkitRing, RedrawInPlaceOfACoveredLogWindowLeavesItCovered) {
+  Pixels expected;
+  for (const bool reference : {true, false}) {
+    Begin();
+    LogBufferSize = 200;
+    Control* log = MakeWindow(reference ? "New" : "Old", 20, 20, 300, 200);
+    CreateControl(LogPane);
+    Control* cover = MakeWindow("Cover", 200, 100, 300, 200);
+    OpenWindow(*log);
+    LogWrite(*log->Next, "first line\r\nsecond line\r\n");
+    OpenWindow(*cover);
+    if (reference) {
+      expected = Snap();
+      continue;
+    }
+    log->Text = "New";
+    RedrawInPlace(*log);
+    EXPECT_EQ(Ring(), (std::vector<Control*>{cover, log}));
+    EXPECT_EQ(DifferingPixels(Snap(), expected), 0);
+  }
+}
+
+TEST(ToolkitRing, RefusedRedrawInPlaceChangesNothing) {
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  OpenWindow(*d.Beta);
+  headless::SetHeapBudget(platform::StandardHeapBudget - platform::MaxAvail() + 1000);
+  const Pixels before = Snap();
+  const int beeps = headless::Beeps();
+  d.Paint->FillColor = 2;
+  RedrawInPlace(*d.Alpha);
+  EXPECT_FALSE(MemoryOk);
+  EXPECT_EQ(headless::Beeps(), beeps + 1);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Beta, d.Alpha}));
+  EXPECT_EQ(DifferingPixels(Snap(), before), 0);
+}
+
+// Brought on top afresh, a window shows what opening it last gives; the only open window so
+// redrawn leaves the exit flag clear and runs no Action, as a close and reopen would.
+TEST(ToolkitRing, RedrawOnTopRaisesAndDrawsAgainWithoutClosing) {
+  Begin();
+  Demo ref = BuildDemo();
+  ref.Paint->FillColor = 2;
+  OpenWindow(*ref.Beta);
+  OpenWindow(*ref.Alpha);
+  const Pixels expected = Snap();
+
+  Begin();
+  Demo d = BuildDemo();
+  OpenWindow(*d.Alpha);
+  OpenWindow(*d.Beta);
+  d.Paint->FillColor = 2;
+  RedrawOnTop(*d.Alpha);
+  EXPECT_TRUE(MemoryOk);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha, d.Beta}));
+  EXPECT_EQ(DifferingPixels(Snap(), expected), 0);
+
+  CloseWindow(*d.Beta);
+  RedrawOnTop(*d.Alpha);
+  EXPECT_FALSE(ExitRequested);
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Alpha}));
+  EXPECT_EQ(CountCalls(d.Alpha, false), 0);
+  RedrawOnTop(*d.Gamma);  // a closed window opens
+  EXPECT_EQ(Ring(), (std::vector<Control*>{d.Gamma, d.Alpha}));
 }
 
 TEST(ToolkitRing, RefusedOpenKeepsTheClampedRectangle) {
