@@ -148,7 +148,7 @@ int RunNgspiceOn(const std::string& dir, const std::string& text) {
 TEST(Netlist, NgspiceRunsNoCommandFromTheName) {
   // Without output lines ngspice -b reads the circuit and runs nothing else (exit 1), but a
   // control block in the netlist would run as it is read.
-  if (!HaveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+  ASSERT_TRUE(HaveNgspice()) << "ngspice is not installed (scripts/build installs it)";
   const std::string dir = NgspiceDirectory("title");
   for (const char* end : {"\n", "\r\n", "\r"}) {
     const std::string name = std::string("x") + end + ".control" + end + "shell touch " + dir +
@@ -162,42 +162,70 @@ TEST(Netlist, NgspiceRunsNoCommandFromTheName) {
   EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-// The netlist as written, its analysis put on its print step by linearize (which interpolates
-// ngspice's far finer steps), against the exact samples on that step.
-void ExpectNgspiceAgrees(const CircuitParameters& p, long double span, const std::string& name) {
-  const std::vector<std::string> netlist = NetlistLines(p, span, name);
-  long double print = 0;
+// The print step of a netlist's .tran line, 0 without one.
+long double PrintStep(const std::vector<std::string>& netlist) {
   for (const std::string& line : netlist) {
-    if (line.rfind(".tran ", 0) == 0) print = std::strtold(line.c_str() + 6, nullptr);
+    if (line.rfind(".tran ", 0) == 0) return std::strtold(line.c_str() + 6, nullptr);
   }
+  return 0;
+}
+
+// The netlist's analysis as written, or the test's own: tolerances far below the written ones,
+// a maximum step of 1/256 of the print step, and Gear's method, since the trapezoidal rule at
+// these tolerances stops with "timestep too small" where a lossless design hands all its
+// energy to C3.
+enum Analysis : std::uint8_t { AsWritten, Fine };
+
+std::string NgspiceInput(const std::vector<std::string>& netlist, long double span,
+                         Analysis analysis, const std::string& dir) {
+  const long double print = PrintStep(netlist);
+  std::string text;
+  for (const std::string& line : netlist) {
+    const bool written = line.rfind(".tran ", 0) == 0 || line.rfind(".options ", 0) == 0;
+    if (line == ".end" || (analysis == Fine && written)) continue;
+    text += line + "\r\n";
+  }
+  if (analysis == Fine) {
+    char tran[160];
+    std::snprintf(tran, sizeof tran, ".tran %.17Le %.17Le 0 %.17Le uic\r\n", print, span,
+                  print / 256);
+    text += ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n";
+    text += tran;
+  }
+  // linearize puts ngspice's far finer steps on the print step.
+  return text +
+         ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\n"
+         "wrdata " +
+         dir +
+         "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n"
+         ".endc\r\n.end\r\n";
+}
+
+// ngspice's run of the netlist against the exact samples on its print step, within tolerance
+// of each response's largest value.
+void ExpectNgspiceAgrees(const CircuitParameters& p, long double span, const std::string& name,
+                         Analysis analysis, long double tolerance) {
+  const std::vector<std::string> netlist = NetlistLines(p, span, name);
+  const long double print = PrintStep(netlist);
   ASSERT_GT(print, 0) << name;
-  const long samples = std::lround(span / print);
   std::vector<WaveformSample> engine;
   std::string reason;
-  ASSERT_TRUE(SampleWaveforms(p, span, samples, engine, reason)) << reason;
+  ASSERT_TRUE(SampleWaveforms(p, span, std::lround(span / print), engine, reason)) << reason;
 
   const std::string dir = NgspiceDirectory(name);
-  std::string text = NetlistText(netlist);
-  ASSERT_EQ(text.substr(text.size() - 6), ".end\r\n");
-  text.resize(text.size() - 6);
-  text +=
-      ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\n"
-      "wrdata " +
-      dir +
-      "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n"
-      ".endc\r\n.end\r\n";
-  EXPECT_EQ(RunNgspiceOn(dir, text), 0) << name;
+  EXPECT_EQ(RunNgspiceOn(dir, NgspiceInput(netlist, span, analysis, dir)), 0) << name;
   std::ifstream in(dir + "/out.txt");
   std::vector<WaveformSample> spice;
   long double t, v[6];
   while (in >> t >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
-    EXPECT_NEAR(static_cast<double>(t), static_cast<double>(print * static_cast<long double>(spice.size())),
+    EXPECT_NEAR(static_cast<double>(t),
+                static_cast<double>(print * static_cast<long double>(spice.size())),
                 static_cast<double>(span) * 1e-12);
     spice.push_back({{v[3], v[4], v[5], v[0], v[1], v[2]}});
   }
   ASSERT_EQ(spice.size(), engine.size()) << name << ": see " << dir;
-  // Within 1e-3 of each response's largest value. ngspice's point at t = 0 is no solved time
-  // point (its branch currents with uic are not those of the initial state): it is left out.
+  // ngspice's point at t = 0 is no solved time point (its branch currents with uic are not
+  // those of the initial state): it is left out.
   const Peaks peaks = PeaksOf(engine);
   long double worst[ResponseCount] = {};
   for (std::size_t i = 1; i < engine.size(); ++i) {
@@ -207,15 +235,17 @@ void ExpectNgspiceAgrees(const CircuitParameters& p, long double span, const std
     }
   }
   for (int r = 0; r < ResponseCount; ++r) {
-    EXPECT_LE(worst[r], 1e-3L) << name << " " << ResponseNames[r];
+    EXPECT_LE(worst[r], tolerance) << name << " " << ResponseNames[r];
   }
   if (!testing::Test::HasFailure()) {
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
   }
 }
 
-TEST(Netlist, NgspiceAgreesOverTheWindowSpan) {
-  if (!HaveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+TEST(Netlist, NgspiceRunsTheSameCircuit) {
+  // At the test's own fine analysis within 1e-4 of each peak (a few 1e-6 seen: ngspice's
+  // steps, its tolerances and linearize), as written within 1e-3 (7e-4 seen).
+  ASSERT_TRUE(HaveNgspice()) << "ngspice is not installed (scripts/build installs it)";
   CircuitParameters negative = DefaultParameters;
   negative.k12 = -0.5L;
   DesignValues design{};
@@ -228,14 +258,15 @@ TEST(Netlist, NgspiceAgreesOverTheWindowSpan) {
     WaveformSpan span{};
     std::string reason;
     ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, reason)) << reason;
-    ExpectNgspiceAgrees(c.p, span.Span, c.name);
+    ExpectNgspiceAgrees(c.p, span.Span, std::string(c.name) + "_fine", Fine, 1e-4L);
+    ExpectNgspiceAgrees(c.p, span.Span, c.name, AsWritten, 1e-3L);
   }
 }
 
 TEST(Netlist, NgspiceAgreesOverTwentyTransfers) {
   // The start values first hand C1's energy to the resonator at 26.76 µs, the (1, 2, 3) design
   // at the end of its window span. Lossless, the trapezoidal rule's phase error is never damped.
-  if (!HaveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+  ASSERT_TRUE(HaveNgspice()) << "ngspice is not installed (scripts/build installs it)";
   CircuitParameters startLossless = DefaultParameters;
   startLossless.R1 = startLossless.R2 = startLossless.R3 = 0;
   DesignValues design{};
@@ -255,7 +286,7 @@ TEST(Netlist, NgspiceAgreesOverTwentyTransfers) {
                {"startlossless20", startLossless, 20 * 26.76e-6L},
                {"design20", lossless, 20 * designSpan.Span},
                {"designlossy20", lossy, 20 * designSpan.Span}};
-  for (const auto& c : cases) ExpectNgspiceAgrees(c.p, c.span, c.name);
+  for (const auto& c : cases) ExpectNgspiceAgrees(c.p, c.span, c.name, AsWritten, 1e-3L);
 }
 
 }  // namespace
