@@ -63,8 +63,8 @@ long double PrintStep(const CircuitParameters& p, long double span) {
 // The trapezoidal rule's phase error of a mode at rate w = |s| grows by (w·h)^3/12 a step,
 // so by w·t·(w·h)^2/12 at time t, while the mode decays as exp(-|Re s|·t): the error it adds
 // to a response is at most w·T·(w·h)^2/12 with T the span, or 1/(e·|Re s|) if less. The
-// largest step keeps every mode's to NetlistPhaseError, with at most MaxNetlistSteps steps
-// and at most the print step.
+// largest step keeps that within NetlistPhaseError for every mode, with at most
+// MaxNetlistSteps steps over the span and at most the print step.
 struct AnalysisSteps {
   long double Print, Max, PhaseError;
 };

@@ -130,8 +130,7 @@ TEST(Netlist, TheTitleIsOneLineOfPrintableCharacters) {
   }
 }
 
-// ngspice, when installed, runs a netlist in a directory of its own: the text as given, or
-// with its output commands in place of the ".end" line.
+// ngspice (which scripts/build installs) runs a netlist's text in a directory of its own.
 bool HaveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }
 
 std::string NgspiceDirectory(const std::string& name) {
