@@ -9,9 +9,9 @@
 namespace circuit {
 
 // The transient analysis: the trapezoidal rule with steps small enough to keep every mode's
-// phase error over the span within NetlistPhaseError (rad), which keeps ngspice within about
-// 7e-4 of each response's largest value; at most MaxNetlistSteps steps (on longer spans the
-// error grows, and the netlist's comment says how far); the relative tolerance of its solves.
+// phase error over the span within NetlistPhaseError (rad), which keeps ngspice within 1e-3
+// of each response's largest value; at most MaxNetlistSteps steps (on longer spans the error
+// grows, and the netlist's comment says how far); the relative tolerance of its solves.
 constexpr long double NetlistPhaseError = 1e-3L;
 constexpr long double NetlistRelativeTolerance = 1e-6L;
 constexpr long double MaxNetlistSteps = 2e6L;
