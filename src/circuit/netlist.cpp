@@ -19,6 +19,13 @@ std::string SpiceNumber(long double x) {
   return text;
 }
 
+// A phase error in three digits, for a comment.
+std::string PhaseText(long double phase) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.2Le", phase);
+  return text;
+}
+
 // One two-terminal element of a loop, passed along the loop's current unless reversed.
 struct Element {
   std::string Name, Value;
@@ -44,12 +51,66 @@ void AddResistor(std::vector<Element>& elements, const char* name, long double r
   if (r != 0) elements.push_back({name, SpiceNumber(r), false});
 }
 
-// The step of the transient analysis: at least SamplesPerPeriod a period of the fastest mode.
-long double AnalysisStep(const CircuitParameters& p, long double span) {
+// The print step of the transient analysis: at least SamplesPerPeriod a period of the
+// fastest mode, as the window samples.
+long double PrintStep(const CircuitParameters& p, long double span) {
   long samples = 0;
   std::string reason;
   if (!SamplesForSpan(p, span, samples, reason)) samples = 1000;
   return span / static_cast<long double>(std::max(samples, 100L));
+}
+
+// The trapezoidal rule's phase error of a mode at rate w = |s| grows by (w·h)^3/12 a step,
+// so by w·t·(w·h)^2/12 at time t, while the mode decays as exp(-|Re s|·t): the error it adds
+// to a response is at most w·T·(w·h)^2/12 with T the span, or 1/(e·|Re s|) if less. The
+// largest step keeps that within NetlistPhaseError for every mode, with at most
+// MaxNetlistSteps steps over the span and at most the print step.
+struct AnalysisSteps {
+  long double Print, Max, PhaseError;
+};
+
+// w^3·T of the mode that needs the smallest step, 0 when the modes cannot be found.
+long double PhaseGrowth(const CircuitParameters& p, long double span) {
+  CircuitRoots roots{};
+  std::string reason;
+  if (!FindCircuitRoots(p, roots, reason)) return 0;
+  long double growth = 0;
+  for (int j = 0; j < roots.Count; ++j) {
+    const CircuitRoot& r = roots.Root[j];
+    const long double w = std::hypot(r.Re, r.Im), decay = std::fabs(r.Re);
+    const long double lasting = decay > 0 ? std::fmin(span, 1 / (std::exp(1.0L) * decay)) : span;
+    growth = std::fmax(growth, w * w * w * lasting);
+  }
+  return growth;
+}
+
+AnalysisSteps StepsFor(const CircuitParameters& p, long double span) {
+  const long double print = PrintStep(p, span), growth = PhaseGrowth(p, span);
+  if (!(growth > 0)) return {print, print, 0};
+  const long double wanted = std::sqrt(12 * NetlistPhaseError / growth);
+  const long double step = std::min(print, std::max(wanted, span / MaxNetlistSteps));
+  return {print, step, growth * step * step / 12};
+}
+
+// The circuit's own scales for the absolute tolerances: Vp for the voltages, the current of
+// C1's energy in L1 for the currents (1 V and 1 A when Vp is 0).
+std::string ToleranceOptions(const CircuitParameters& p) {
+  const long double volts = p.Vp != 0 ? std::fabs(p.Vp) : 1;
+  const long double amperes = p.Vp != 0 ? volts * std::sqrt(p.C1 / p.L1) : 1;
+  return ".options method=trap reltol=" + SpiceNumber(NetlistRelativeTolerance) +
+         " vntol=" + SpiceNumber(volts * NetlistRelativeTolerance) +
+         " abstol=" + SpiceNumber(amperes * NetlistRelativeTolerance);
+}
+
+// A title line holds one line of printable ASCII: simulators read it as raw bytes, so a line
+// end there would start lines of the netlist, and other bytes mean nothing certain to them.
+std::string TitleLine(const std::string& title) {
+  if (title.empty()) return "Korvane magnifier";
+  std::string line = title;
+  for (char& c : line) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return line;
 }
 
 }  // namespace
@@ -58,7 +119,7 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
                                       const std::string& title) {
   std::vector<std::string> lines;
   // The first line of a netlist is its title, whatever it holds.
-  lines.push_back(title.empty() ? "Korvane magnifier" : title);
+  lines.push_back(TitleLine(title));
   lines.push_back("* Korvane magnifier: C1 charged to Vp = " + SpiceNumber(p.Vp) +
                   " V at t = 0, released into L1; k12 = " + SpiceNumber(p.k12));
   lines.push_back(
@@ -93,9 +154,13 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   lines.push_back("C3 vc3 0 " + SpiceNumber(p.C3) + " IC=0");
 
   if (p.k12 != 0) lines.push_back("K12 L1 L2 " + SpiceNumber(std::fabs(p.k12)));
-  const long double step = AnalysisStep(p, span);
-  lines.push_back(".tran " + SpiceNumber(step) + " " + SpiceNumber(span) + " 0 " +
-                  SpiceNumber(step) + " uic");
+  const AnalysisSteps steps = StepsFor(p, span);
+  lines.push_back("* Trapezoidal steps of at most " + SpiceNumber(steps.Max) +
+                  " s: every mode's phase error within " + PhaseText(steps.PhaseError) +
+                  " rad over the span");
+  lines.push_back(ToleranceOptions(p));
+  lines.push_back(".tran " + SpiceNumber(steps.Print) + " " + SpiceNumber(span) + " 0 " +
+                  SpiceNumber(steps.Max) + " uic");
   lines.push_back(".end");
   return lines;
 }
