@@ -407,6 +407,11 @@ void DrawPanelTraces(const PlotRect& panel, std::uint16_t shown, int firstRespon
 
 }  // namespace
 
+bool SpanIsDrawable(long double span) {
+  constexpr long double Rounding = 1e-15L;
+  return span >= ShortestPlotSpan * (1 - Rounding) && span <= LongestPlotSpan * (1 + Rounding);
+}
+
 std::string DrawableSpansText() {
   return "only spans from " + toolkit::NumberText(ShortestPlotSpan / Microsecond) + " to " +
          toolkit::NumberText(LongestPlotSpan / Microsecond) + " us can be drawn";
@@ -467,7 +472,7 @@ AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, c
 void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   const PlotLayout layout = LayoutPlot(width, height);
   if (!layout.Fits || input.Samples == nullptr || input.Samples->empty()) return;
-  if (!(input.Span >= ShortestPlotSpan && input.Span <= LongestPlotSpan)) {
+  if (!SpanIsDrawable(input.Span)) {
     Text(8, height / 2 - 4, "Span not drawn: " + DrawableSpansText() + ".");
     return;
   }

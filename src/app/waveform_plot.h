@@ -37,6 +37,8 @@ PlotLayout LayoutPlot(int width, int height);
 // refused with DrawableSpansText.
 constexpr long double ShortestPlotSpan = 1e-15L;
 constexpr long double LongestPlotSpan = 1e9L;
+// Within the limits, allowing for the rounding of a span typed in µs at either end.
+bool SpanIsDrawable(long double span);
 std::string DrawableSpansText();  // "only spans from 1E-9 to 1E+15 us can be drawn"
 
 // The ticks of an axis: Count values (FirstIndex + i) * Mantissa * 10^Power, Mantissa 1, 2
