@@ -206,11 +206,6 @@ std::string LabelText(long long scaled, int decimals) {
 // The ticks of one step and their labels; false when a label would not fit the margin.
 bool LabelledTicks(long double first, long double last, const TickStep& step, const char* unit,
                    AxisTicks& ticks) {
-  // A label shows every digit of index times mantissa, so a larger product cannot fit.
-  constexpr long double Longest = 1e6L;
-  if (std::fabs(first) * step.Mantissa >= Longest || std::fabs(last) * step.Mantissa >= Longest) {
-    return false;
-  }
   ticks.FirstIndex = static_cast<long long>(first);
   ticks.Mantissa = step.Mantissa;
   ticks.Power = step.Power;
@@ -436,10 +431,15 @@ AxisTicks ChooseTicks(long double low, long double high, int maxIntervals, TickR
   const long double raw = (high - low) / maxIntervals;
   // From a step finer than any that can do, coarser ones until the ticks and labels fit: a
   // step that reaches past the largest size has labels of a few characters.
+  // A label shows every digit of its index times the mantissa, so a step a million times
+  // finer than the values cannot do.
+  constexpr long double Finest = 1e-6L;
+  const long double size = std::max(std::fabs(low), std::fabs(high));
   AxisTicks ticks{};
   for (int n = 3 * static_cast<int>(std::floor(std::log10(raw))) - 2;; ++n) {
     const TickStep step = StepNumber(n);
-    if (Multiple(1, step) < raw * (1 - 1e-12L)) continue;
+    const long double stepSize = Multiple(1, step);
+    if (stepSize < raw * (1 - 1e-12L) || stepSize < size * Finest) continue;
     long double first, last;
     TickIndices(low, high, step, reach, first, last);
     if (last - first <= maxIntervals && LabelledTicks(first, last, step, unit, ticks)) {
