@@ -190,8 +190,8 @@ std::string UnitText(int exponent, const char* unit) {
   return std::string(Prefixes[(exponent - LowestPrefix) / 3]) + unit;
 }
 
-// A label from the whole number of its last digit, so it carries no rounding and 0 never
-// shows as -0; decimals below 0 are zeros after the number.
+// A label from a whole number in units of its last digit (1234 with 2 decimals is "12.34"; with
+// -2, "123400"), so it carries no rounding and 0 never shows as -0.
 std::string LabelText(long long scaled, int decimals) {
   if (scaled == 0) return "0";
   std::string digits = std::to_string(scaled < 0 ? -scaled : scaled);

@@ -238,6 +238,21 @@ TEST(WaveformPlot, ValueAxesEncloseTheDataAtEverySize) {
     }
   }
   EXPECT_GT(panels, 25000);
+
+  // The time axis over the drawable spans, at the least and the start width: its labels fit
+  // between ticks 64 pixels apart and its unit left of the axis, with a prefix.
+  for (int k = 0; k < 2000; ++k) {
+    const long double span = app::ShortestPlotSpan * std::pow(1e24L, uniform());
+    const int width = k % 2 == 0 ? 529 : 609;
+    const app::AxisTicks t = app::ChooseTicks(0, span, (width - 68) / 64, app::TicksWithin, "s");
+    SCOPED_TRACE(static_cast<double>(span));
+    EXPECT_EQ(t.Unit.size(), t.Unit == "s" ? 1u : 2u) << t.Unit;
+    EXPECT_GE(t.Count, 2);
+    EXPECT_LE(app::TickValue(t, t.Count - 1), span);
+    for (int i = 0; i < t.Count; ++i) {
+      EXPECT_LE(app::TickLabel(t, i).size(), static_cast<std::size_t>(app::MaxLabelLength));
+    }
+  }
 }
 
 TEST(WaveformPlot, TicksCarryPrefixesAndFitTheMargin) {
