@@ -137,20 +137,20 @@ long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a 
 struct TickStep {
   int Mantissa;
   int Power;
+  long double Scale;  // 10^|Power|
 };
 
 TickStep StepNumber(int n) {
   static const int Mantissas[3] = {1, 2, 5};
   const int power = static_cast<int>(FloorDiv(n, 3));
-  return {Mantissas[n - 3 * power], power};
+  return {Mantissas[n - 3 * power], power, std::pow(10.0L, std::abs(power))};
 }
 
 // k steps, rounded once: powers of ten up to 10^27 are exact, so a tick is the nearest
 // extended real to its decimal value, as a typed value is.
 long double Multiple(long double k, const TickStep& step) {
   const long double whole = k * step.Mantissa;
-  return step.Power >= 0 ? whole * std::pow(10.0L, step.Power)
-                         : whole / std::pow(10.0L, -step.Power);
+  return step.Power >= 0 ? whole * step.Scale : whole / step.Scale;
 }
 
 // The indices of the first and last tick of a step, around [low, high] or within it. The
@@ -209,6 +209,7 @@ bool LabelledTicks(long double first, long double last, const TickStep& step, co
   ticks.FirstIndex = static_cast<long long>(first);
   ticks.Mantissa = step.Mantissa;
   ticks.Power = step.Power;
+  ticks.Scale = step.Scale;
   ticks.Count = static_cast<int>(last - first) + 1;
   const long long lastIndex = ticks.FirstIndex + ticks.Count - 1;
   const long long largest =
@@ -239,7 +240,8 @@ struct Axis {
   }
 };
 
-// The smallest and largest value of every response, found in one pass over the samples.
+// The smallest and largest value of every response, one response at a time, so that the two
+// extended reals stay in registers.
 struct ResponseRanges {
   long double Low[PlotResponseCount];
   long double High[PlotResponseCount];
@@ -248,14 +250,16 @@ struct ResponseRanges {
 ResponseRanges RangesOf(const std::vector<WaveformSample>& samples) {
   ResponseRanges ranges{};
   for (int r = 0; r < PlotResponseCount; ++r) {
-    ranges.Low[r] = ranges.High[r] = samples[0].Value[PlotOrder[r]];
-  }
-  for (const WaveformSample& s : samples) {
-    for (int r = 0; r < PlotResponseCount; ++r) {
-      const long double v = s.Value[PlotOrder[r]];
-      ranges.Low[r] = std::min(ranges.Low[r], v);
-      ranges.High[r] = std::max(ranges.High[r], v);
+    const int response = PlotOrder[r];
+    long double low = samples[0].Value[response];
+    long double high = low;
+    for (const WaveformSample& s : samples) {
+      const long double v = s.Value[response];
+      low = std::min(low, v);
+      high = std::max(high, v);
     }
+    ranges.Low[r] = low;
+    ranges.High[r] = high;
   }
   return ranges;
 }
@@ -454,7 +458,7 @@ std::string TickLabel(const AxisTicks& ticks, int index) {
 
 long double TickValue(const AxisTicks& ticks, int index) {
   return Multiple(static_cast<long double>(ticks.FirstIndex + index),
-                  {ticks.Mantissa, ticks.Power});
+                  {ticks.Mantissa, ticks.Power, ticks.Scale});
 }
 
 AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, const char* unit) {

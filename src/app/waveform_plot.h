@@ -48,6 +48,7 @@ struct AxisTicks {
   long long FirstIndex;
   int Mantissa;
   int Power;
+  long double Scale;  // 10^|Power|
   int Count;
   int Exponent;
   std::string Unit;  // prefix and unit, as the 8x8 font shows it: "\xB5s", "kV", "A"
