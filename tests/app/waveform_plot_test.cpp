@@ -196,7 +196,7 @@ TEST(WaveformPlot, TracesLieOverTheFrame) {
   for (int x = c.Left + 1; x < c.Right; x += 17) EXPECT_EQ(Pixel(x, c.Top), Il1Colour) << x;
 }
 
-// A model of the window over its heights and many ranges: every panel's axis runs from a tick
+// A model of the picture over its heights and many ranges: every panel's axis runs from a tick
 // at or below the smallest value to one at or above the largest, with ticks apart, and every
 // label fits the margin and reads as its tick's value.
 TEST(WaveformPlot, ValueAxesEncloseTheDataAtEverySize) {
@@ -206,9 +206,13 @@ TEST(WaveformPlot, ValueAxesEncloseTheDataAtEverySize) {
     return static_cast<long double>(seed >> 11) / 9007199254740992.0L;
   };
   int panels = 0;
-  for (int windowHeight = 200; windowHeight <= 480; windowHeight += 3) {
-    const PlotLayout layout = app::LayoutPlot(529, windowHeight - 58);
-    ASSERT_TRUE(layout.Fits) << windowHeight;
+  // Every canvas height the layout takes, from below the least window's (142) to the screen's.
+  for (int height = 80; height <= 422; height += 3) {
+    const PlotLayout layout = app::LayoutPlot(529, height);
+    if (!layout.Fits) {
+      EXPECT_LT(height, 142);
+      continue;
+    }
     const app::PlotRect& panel = layout.Voltages;
     const int rows = panel.Bottom - panel.Top;
     for (int k = 0; k < 300; ++k) {
