@@ -7,6 +7,7 @@
 
 #include "gfx/graph.h"
 #include "toolkit/control.h"
+#include "toolkit/numtext.h"
 
 namespace app {
 
@@ -22,7 +23,8 @@ namespace {
 
 using toolkit::WrapToInt16;
 
-// The left margin holds value labels of up to six characters and the units.
+// The left margin holds value labels of up to MaxLabelLength characters, 4 pixels left of the
+// axis, and the units.
 constexpr int LeftMargin = 56;
 constexpr int RightMargin = 12;
 constexpr int TopBand = 12;     // the voltage panel's unit and legend
@@ -30,21 +32,28 @@ constexpr int MiddleBand = 15;  // the current panel's unit and legend
 constexpr int BottomBand = 15;  // the time labels
 constexpr int MinPanelHeight = 24;
 constexpr int MinPlotWidth = 64;
-constexpr int ValueTickSpacing = 28;  // pixels a value tick at least
+// Value ticks stand ValueTickSpacing pixels apart or more, but a low panel takes up to
+// LeastValueSteps steps as close as MinTickSpacing (labels 8 pixels high still part there),
+// so that its axis hugs the data.
+constexpr int ValueTickSpacing = 24;
+constexpr int MinTickSpacing = 10;
+constexpr int LeastValueSteps = 4;
 constexpr int TimeTickSpacing = 64;
 constexpr int MarkSpacing = 40;       // pixels between the marks of one trace
 
 constexpr int ResponsesPerPanel = 3;  // responses 0..2 are voltages, 3..5 currents
 
-const char* const Prefixes[] = {"p", "n", "\xB5", "m", "", "k", "M", "G"};
-constexpr int LowestExponent = -12;
-constexpr int HighestExponent = 9;
+// The SI prefixes from quecto (10^-30) to quetta (10^30).
+const char* const Prefixes[] = {"q", "r", "y", "z", "a", "f", "p", "n", "\xB5", "m", "",
+                                "k", "M", "G", "T", "P", "E", "Z", "Y", "R", "Q"};
+constexpr int LowestPrefix = -30;
+constexpr int HighestPrefix = 30;
 
-long long PowerOfTen(int n) {
-  long long p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
+// Shown values of a smaller size are drawn as zero: their steps would leave the range of
+// normal numbers.
+constexpr long double SmallestAxisSize = 1e-4900L;
+
+constexpr long double Microsecond = 1e-6L;
 
 void Text(int x, int y, const std::string& text) {
   gfx::OutTextXY(WrapToInt16(x), WrapToInt16(y), text);
@@ -120,39 +129,142 @@ void DottedColumn(int x, int y1, int y2, const GridStyle& grid) {
   for (int y = y1; y <= y2; y += grid.Every) gfx::PutPixel(WrapToInt16(x), WrapToInt16(y), grid.Colour);
 }
 
+// ---- Ticks and their labels ------------------------------------------------------------------
+
+long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// Step number n of the sequence ..., 0.5, 1, 2, 5, 10, ...: step 0 is 1.
+struct TickStep {
+  int Mantissa;
+  int Power;
+  long double Scale;  // 10^|Power|
+};
+
+TickStep StepNumber(int n) {
+  static const int Mantissas[3] = {1, 2, 5};
+  const int power = static_cast<int>(FloorDiv(n, 3));
+  return {Mantissas[n - 3 * power], power, std::pow(10.0L, std::abs(power))};
+}
+
+// k steps, rounded once: powers of ten up to 10^27 are exact, so a tick is the nearest
+// extended real to its decimal value, as a typed value is.
+long double Multiple(long double k, const TickStep& step) {
+  const long double whole = k * step.Mantissa;
+  return step.Power >= 0 ? whole * step.Scale : whole / step.Scale;
+}
+
+// The indices of the first and last tick of a step, around [low, high] or within it. The
+// ticks are tested as they are drawn, so the ends hold whatever the division rounded.
+void TickIndices(long double low, long double high, const TickStep& step, TickReach reach,
+                 long double& first, long double& last) {
+  const long double size = Multiple(1, step);
+  if (reach == TicksAround) {
+    first = std::floor(low / size);
+    while (Multiple(first, step) > low) first -= 1;
+    while (Multiple(first + 1, step) <= low) first += 1;
+    last = std::ceil(high / size);
+    while (Multiple(last, step) < high) last += 1;
+    while (Multiple(last - 1, step) >= high) last -= 1;
+  } else {
+    first = std::ceil(low / size);
+    while (Multiple(first, step) < low) first += 1;
+    while (Multiple(first - 1, step) >= low) first -= 1;
+    last = std::floor(high / size);
+    while (Multiple(last, step) > high) last -= 1;
+    while (Multiple(last + 1, step) <= high) last += 1;
+  }
+}
+
+int DigitCount(long long n) { return static_cast<int>(std::to_string(n).size()); }
+
+// The engineering exponent of the largest tick, largest * 10^power, from whole numbers, so
+// that no logarithm rounds across a power of ten.
+int ExponentOf(long long largest, int power) {
+  return 3 * static_cast<int>(FloorDiv(DigitCount(largest) - 1 + power, 3));
+}
+
+std::string UnitText(int exponent, const char* unit) {
+  if (exponent < LowestPrefix || exponent > HighestPrefix) {
+    return "1e" + std::to_string(exponent) + " " + unit;
+  }
+  return std::string(Prefixes[(exponent - LowestPrefix) / 3]) + unit;
+}
+
+// A label from a whole number in units of its last digit (1234 with 2 decimals is "12.34"; with
+// -2, "123400"), so it carries no rounding and 0 never shows as -0.
+std::string LabelText(long long scaled, int decimals) {
+  if (scaled == 0) return "0";
+  std::string digits = std::to_string(scaled < 0 ? -scaled : scaled);
+  std::string text = scaled < 0 ? "-" : "";
+  if (decimals <= 0) return text + digits + std::string(static_cast<std::size_t>(-decimals), '0');
+  const std::size_t point = static_cast<std::size_t>(decimals);
+  if (digits.size() <= point) digits = std::string(point + 1 - digits.size(), '0') + digits;
+  text.append(digits, 0, digits.size() - point);
+  return text.append(1, '.').append(digits, digits.size() - point, point);
+}
+
+// The ticks of one step and their labels; false when a label would not fit the margin.
+bool LabelledTicks(long double first, long double last, const TickStep& step, const char* unit,
+                   AxisTicks& ticks) {
+  ticks.FirstIndex = static_cast<long long>(first);
+  ticks.Mantissa = step.Mantissa;
+  ticks.Power = step.Power;
+  ticks.Scale = step.Scale;
+  ticks.Count = static_cast<int>(last - first) + 1;
+  const long long lastIndex = ticks.FirstIndex + ticks.Count - 1;
+  const long long largest =
+      std::max({std::llabs(ticks.FirstIndex), std::llabs(lastIndex), 1LL}) * step.Mantissa;
+  ticks.Exponent = ExponentOf(largest, step.Power);
+  ticks.Unit = UnitText(ticks.Exponent, unit);
+  // The longest labels are those of the largest ticks, at the ends.
+  return TickLabel(ticks, 0).size() <= MaxLabelLength &&
+         TickLabel(ticks, ticks.Count - 1).size() <= MaxLabelLength;
+}
+
+// The steps of a value axis: ValueTickSpacing pixels apart, but LeastValueSteps where they
+// keep MinTickSpacing, and never fewer than the two that a range across 0 needs.
+int ValueSteps(int height) {
+  return std::max({2, height / ValueTickSpacing,
+                   std::min(LeastValueSteps, height / MinTickSpacing)});
+}
+
 // ---- One panel ------------------------------------------------------------------------------
 
 struct Axis {
   long double Low, High;
   int Near, Far;  // pixels of Low and High
   int Pixel(long double v) const {
-    return Near + static_cast<int>(std::lround(static_cast<double>((v - Low) / (High - Low)) *
-                                               (Far - Near)));
+    // In extended reals, so that no value leaves the range of double.
+    const long double fraction = (v - Low) / (High - Low);
+    return Near + static_cast<int>(std::lround(static_cast<double>(fraction) * (Far - Near)));
   }
 };
 
-// The smallest and largest value of every response, found in one pass over the samples.
+// The smallest and largest value of every response, one response at a time, so that the two
+// extended reals stay in registers.
 struct ResponseRanges {
-  double Low[PlotResponseCount];
-  double High[PlotResponseCount];
+  long double Low[PlotResponseCount];
+  long double High[PlotResponseCount];
 };
 
 ResponseRanges RangesOf(const std::vector<WaveformSample>& samples) {
   ResponseRanges ranges{};
   for (int r = 0; r < PlotResponseCount; ++r) {
-    ranges.Low[r] = ranges.High[r] = static_cast<double>(samples[0].Value[PlotOrder[r]]);
-  }
-  for (const WaveformSample& s : samples) {
-    for (int r = 0; r < PlotResponseCount; ++r) {
-      const double v = static_cast<double>(s.Value[PlotOrder[r]]);
-      ranges.Low[r] = std::min(ranges.Low[r], v);
-      ranges.High[r] = std::max(ranges.High[r], v);
+    const int response = PlotOrder[r];
+    long double low = samples[0].Value[response];
+    long double high = low;
+    for (const WaveformSample& s : samples) {
+      const long double v = s.Value[response];
+      low = std::min(low, v);
+      high = std::max(high, v);
     }
+    ranges.Low[r] = low;
+    ranges.High[r] = high;
   }
   return ranges;
 }
 
-// The range of the shown responses of a panel, widened where it would be empty.
+// The range of the shown responses of a panel; 0..0 when none is shown.
 void PanelRange(const ResponseRanges& ranges, std::uint16_t shown, int firstResponse,
                 long double& low, long double& high) {
   bool any = false;
@@ -160,23 +272,18 @@ void PanelRange(const ResponseRanges& ranges, std::uint16_t shown, int firstResp
   high = 0;
   for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
     if ((shown & (1u << r)) == 0) continue;
-    low = any ? std::min<long double>(low, ranges.Low[r]) : ranges.Low[r];
-    high = any ? std::max<long double>(high, ranges.High[r]) : ranges.High[r];
+    low = any ? std::min(low, ranges.Low[r]) : ranges.Low[r];
+    high = any ? std::max(high, ranges.High[r]) : ranges.High[r];
     any = true;
-  }
-  const long double size = std::max(std::fabs(low), std::fabs(high));
-  if (high - low <= size * 1e-9L) {
-    const long double margin = size > 0 ? size / 10 : 1;
-    low -= margin;
-    high += margin;
   }
 }
 
 // Pixel positions are never far from 0, so adding a half and truncating rounds them.
 int RoundToPixel(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
-// The pixels of every sample of the shown responses, found in one pass over the samples:
-// row i of response r is Y[i * PlotResponseCount + r]. Kept between draws for its memory.
+// The pixels of every sample of the shown responses, inside their panel (whose top left
+// corner is 0, 0), found in one pass over the samples: row i of response r is
+// Y[i * PlotResponseCount + r]. Kept between draws for its memory.
 struct TracePixels {
   std::vector<int> X;
   std::vector<int> Y;
@@ -188,11 +295,9 @@ void FindPixels(const std::vector<WaveformSample>& samples, std::uint16_t shown,
                 const Axis& time, const Axis (&value)[PlotResponseCount]) {
   const std::size_t rows = samples.size();
   const double xScale = (time.Far - time.Near) / (rows > 1 ? static_cast<double>(rows - 1) : 1.0);
-  double yScale[PlotResponseCount], yOffset[PlotResponseCount];
+  long double yScale[PlotResponseCount];
   for (int r = 0; r < PlotResponseCount; ++r) {
-    const Axis& a = value[r];
-    yScale[r] = (a.Far - a.Near) / static_cast<double>(a.High - a.Low);
-    yOffset[r] = a.Near - static_cast<double>(a.Low) * yScale[r];
+    yScale[r] = (value[r].Far - value[r].Near) / (value[r].High - value[r].Low);
   }
   Pixels.X.resize(rows);
   Pixels.Y.resize(rows * PlotResponseCount);
@@ -201,8 +306,9 @@ void FindPixels(const std::vector<WaveformSample>& samples, std::uint16_t shown,
     Pixels.X[i] = time.Near + RoundToPixel(static_cast<double>(i) * xScale);
     for (int r = 0; r < PlotResponseCount; ++r) {
       if ((shown & (1u << r)) == 0) continue;
-      y[r] = RoundToPixel(static_cast<double>(samples[i].Value[PlotOrder[r]]) * yScale[r] +
-                          yOffset[r]);
+      const Axis& a = value[r];
+      const long double offset = (samples[i].Value[PlotOrder[r]] - a.Low) * yScale[r];
+      y[r] = a.Near + RoundToPixel(static_cast<double>(offset));
     }
   }
 }
@@ -247,7 +353,7 @@ void DrawLegend(int y, const PlotRect& panel, const std::string& unit, std::uint
                 int firstResponse, std::int16_t ink, std::int16_t maxColor) {
   gfx::SetColor(ink);
   Text(2, y, unit);
-  int x = panel.Left;
+  int x = std::max(panel.Left, 2 + TextWidth(unit) + 8);  // a unit "1e33 V" pushes it right
   for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
     if ((shown & (1u << r)) == 0) continue;
     gfx::SetColor(TraceColour(r, maxColor));
@@ -258,38 +364,57 @@ void DrawLegend(int y, const PlotRect& panel, const std::string& unit, std::uint
   }
 }
 
-// A panel's grid, tick labels and legend; the value axis it chose.
-Axis DrawPanelGrid(const PlotInput& input, const ResponseRanges& ranges, const PlotRect& panel,
-                   const Axis& time, const AxisTicks& timeTicks, int firstResponse,
-                   const char* unit, int legendY, std::int16_t ink, std::int16_t maxColor) {
-  long double low, high;
-  PanelRange(ranges, input.Shown, firstResponse, low, high);
-  const int height = panel.Bottom - panel.Top;
-  AxisTicks ticks = ChooseTicks(low, high, std::max(2, height / ValueTickSpacing), unit);
-  // The value axis reaches out to whole ticks, so the frame's edges are grid lines.
-  ticks.First = std::floor(low / ticks.Step + 1e-9L) * ticks.Step;
-  const long double lastTick = std::ceil(high / ticks.Step - 1e-9L) * ticks.Step;
-  ticks = ChooseTicks(ticks.First, lastTick, std::max(2, height / ValueTickSpacing), unit);
-  const Axis value{ticks.First, ticks.First + (ticks.Count - 1) * ticks.Step, panel.Bottom,
+// A panel's grid and frame, under its traces; its tick labels left of it and its legend.
+void DrawPanel(const PlotRect& panel, const AxisTicks& ticks, const Axis& time,
+               const AxisTicks& timeTicks, std::uint16_t shown, int firstResponse, int legendY,
+               std::int16_t ink, std::int16_t maxColor) {
+  const Axis value{TickValue(ticks, 0), TickValue(ticks, ticks.Count - 1), panel.Bottom,
                    panel.Top};
-
   const GridStyle grid = GridFor(maxColor, ink);
   for (int i = 0; i < ticks.Count; ++i) {
-    const int y = value.Pixel(ticks.First + i * ticks.Step);
-    DottedRow(panel.Left, panel.Right, y, grid);
+    DottedRow(panel.Left, panel.Right, value.Pixel(TickValue(ticks, i)), grid);
+  }
+  for (int i = 0; i < timeTicks.Count; ++i) {
+    DottedColumn(time.Pixel(TickValue(timeTicks, i)), panel.Top, panel.Bottom, grid);
+  }
+  gfx::SetColor(ink);
+  gfx::Rectangle(WrapToInt16(panel.Left), WrapToInt16(panel.Top), WrapToInt16(panel.Right),
+                 WrapToInt16(panel.Bottom));
+  for (int i = 0; i < ticks.Count; ++i) {
+    const int y = value.Pixel(TickValue(ticks, i));
     const std::string label = TickLabel(ticks, i);
-    gfx::SetColor(ink);
     Text(panel.Left - 4 - TextWidth(label), std::clamp(y - 3, legendY + 9, panel.Bottom - 3),
          label);
   }
-  for (int i = 0; i < timeTicks.Count; ++i) {
-    DottedColumn(time.Pixel(timeTicks.First + i * timeTicks.Step), panel.Top, panel.Bottom, grid);
+  DrawLegend(legendY, panel, ticks.Unit, shown, firstResponse, ink, maxColor);
+}
+
+// The traces of a panel's shown responses, clipped to the panel, whose corner is their 0, 0.
+void DrawPanelTraces(const PlotRect& panel, std::uint16_t shown, int firstResponse,
+                     const Axis& time, std::int16_t maxColor) {
+  const gfx::StateSaver saved;
+  gfx::ViewPortType view{};
+  gfx::GetViewSettings(view);
+  gfx::SetViewPort(WrapToInt16(view.x1 + panel.Left), WrapToInt16(view.y1 + panel.Top),
+                   WrapToInt16(view.x1 + panel.Right), WrapToInt16(view.y1 + panel.Bottom), true);
+  for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
+    if ((shown & (1u << r)) == 0) continue;
+    gfx::SetColor(TraceColour(r, maxColor));
+    DrawTrace(r, time, UsesMarks(maxColor));
   }
-  DrawLegend(legendY, panel, ticks.Unit, input.Shown, firstResponse, ink, maxColor);
-  return value;
 }
 
 }  // namespace
+
+bool SpanIsDrawable(long double span) {
+  constexpr long double Rounding = 1e-15L;
+  return span >= ShortestPlotSpan * (1 - Rounding) && span <= LongestPlotSpan * (1 + Rounding);
+}
+
+std::string DrawableSpansText() {
+  return "only spans from " + toolkit::NumberText(ShortestPlotSpan / Microsecond) + " to " +
+         toolkit::NumberText(LongestPlotSpan / Microsecond) + " us can be drawn";
+}
 
 PlotLayout LayoutPlot(int width, int height) {
   PlotLayout layout{};
@@ -304,88 +429,93 @@ PlotLayout LayoutPlot(int width, int height) {
   return layout;
 }
 
-AxisTicks ChooseTicks(long double low, long double high, int maxTicks, const char* unit) {
+AxisTicks ChooseTicks(long double low, long double high, int maxIntervals, TickReach reach,
+                      const char* unit) {
+  maxIntervals = std::max(1, maxIntervals);
+  const long double raw = (high - low) / maxIntervals;
+  // From a step finer than any that can do, coarser ones until the ticks and labels fit: a
+  // step that reaches past the largest size has labels of a few characters.
+  // A label shows every digit of its index times the mantissa, so a step a million times
+  // finer than the values cannot do.
+  constexpr long double Finest = 1e-6L;
+  const long double size = std::max(std::fabs(low), std::fabs(high));
   AxisTicks ticks{};
-  const long double raw = (high - low) / std::max(1, maxTicks);
-  int power = static_cast<int>(std::floor(std::log10(raw)));
-  const long double norm = raw / std::pow(10.0L, power);
-  int mantissa = 1;
-  if (norm > 5.0L * (1 + 1e-9L)) {
-    power += 1;
-  } else if (norm > 2.0L * (1 + 1e-9L)) {
-    mantissa = 5;
-  } else if (norm > 1.0L * (1 + 1e-9L)) {
-    mantissa = 2;
+  for (int n = 3 * static_cast<int>(std::floor(std::log10(raw))) - 2;; ++n) {
+    const TickStep step = StepNumber(n);
+    const long double stepSize = Multiple(1, step);
+    if (stepSize < raw * (1 - 1e-12L) || stepSize < size * Finest) continue;
+    long double first, last;
+    TickIndices(low, high, step, reach, first, last);
+    if (last - first <= maxIntervals && LabelledTicks(first, last, step, unit, ticks)) {
+      return ticks;
+    }
   }
-  ticks.Step = mantissa * std::pow(10.0L, power);
-  const long long first = std::llround(std::ceil(low / ticks.Step - 1e-9L));
-  const long long last = std::llround(std::floor(high / ticks.Step + 1e-9L));
-  ticks.First = static_cast<long double>(first) * ticks.Step;
-  ticks.Count = static_cast<int>(last - first + 1);
-
-  const long double largest = std::max(std::fabs(ticks.First),
-                                       std::fabs(static_cast<long double>(last) * ticks.Step));
-  int exponent = largest > 0 ? 3 * static_cast<int>(std::floor(std::log10(largest) / 3)) : 0;
-  exponent = std::clamp(exponent, LowestExponent, HighestExponent);
-  ticks.Exponent = exponent;
-  ticks.Decimals = std::max(0, exponent - power);
-  ticks.Unit = std::string(Prefixes[(exponent - LowestExponent) / 3]) + unit;
-  return ticks;
 }
 
-// Labels are formed from whole numbers (the tick's index times the step's mantissa), so they
-// carry no rounding and 0 never shows as -0.
 std::string TickLabel(const AxisTicks& ticks, int index) {
-  const long double units = (ticks.First + index * ticks.Step) / std::pow(10.0L, ticks.Exponent);
-  const long long scaled =
-      std::llround(units * static_cast<long double>(PowerOfTen(ticks.Decimals)));
-  if (scaled == 0) return "0";
-  const std::size_t point = static_cast<std::size_t>(ticks.Decimals);
-  std::string digits = std::to_string(std::llabs(scaled));
-  if (digits.size() <= point) digits = std::string(point + 1 - digits.size(), '0') + digits;
-  std::string text = scaled < 0 ? "-" : "";
-  text.append(digits, 0, digits.size() - point);
-  if (point > 0) text.append(1, '.').append(digits, digits.size() - point, point);
-  return text;
+  return LabelText((ticks.FirstIndex + index) * ticks.Mantissa, ticks.Exponent - ticks.Power);
+}
+
+long double TickValue(const AxisTicks& ticks, int index) {
+  return Multiple(static_cast<long double>(ticks.FirstIndex + index),
+                  {ticks.Mantissa, ticks.Power, ticks.Scale});
+}
+
+AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, const char* unit) {
+  const long double size = std::max(std::fabs(low), std::fabs(high));
+  if (!(size >= SmallestAxisSize)) {
+    low = -1;
+    high = 1;
+  } else if (high - low <= size * 1e-9L) {
+    low -= size / 10;
+    high += size / 10;
+  }
+  return ChooseTicks(low, high, ValueSteps(panel.Bottom - panel.Top), TicksAround, unit);
 }
 
 void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   const PlotLayout layout = LayoutPlot(width, height);
-  if (!layout.Fits || input.Samples == nullptr || input.Samples->empty() || !(input.Span > 0)) {
+  if (!layout.Fits || input.Samples == nullptr || input.Samples->empty()) return;
+  if (!SpanIsDrawable(input.Span)) {
+    Text(8, height / 2 - 4, "Span not drawn: " + DrawableSpansText() + ".");
     return;
   }
   const std::int16_t ink = gfx::GetColor();
   const std::int16_t maxColor = gfx::GetMaxColor();
+  const PlotRect& voltages = layout.Voltages;
   const PlotRect& currents = layout.Currents;
 
   const AxisTicks timeTicks =
-      ChooseTicks(0, input.Span, std::max(1, (currents.Right - currents.Left) / TimeTickSpacing), "s");
+      ChooseTicks(0, input.Span, (currents.Right - currents.Left) / TimeTickSpacing, TicksWithin,
+                  "s");
   const Axis time{0, input.Span, currents.Left, currents.Right};
 
+  long double low, high;
   const ResponseRanges ranges = RangesOf(*input.Samples);
-  const Axis voltages = DrawPanelGrid(input, ranges, layout.Voltages, time, timeTicks, 0, "V", 2,
-                                      ink, maxColor);
-  const Axis amperes = DrawPanelGrid(input, ranges, currents, time, timeTicks, ResponsesPerPanel,
-                                     "A", layout.Voltages.Bottom + 5, ink, maxColor);
-  const Axis value[PlotResponseCount] = {voltages, voltages, voltages, amperes, amperes, amperes};
-  FindPixels(*input.Samples, input.Shown, time, value);
-  for (int r = 0; r < PlotResponseCount; ++r) {
-    if ((input.Shown & (1u << r)) == 0) continue;
-    gfx::SetColor(TraceColour(r, maxColor));
-    DrawTrace(r, time, UsesMarks(maxColor));
-  }
-  // The frames last, so that traces along the edges do not break them.
-  gfx::SetColor(ink);
-  for (const PlotRect& panel : {layout.Voltages, currents}) {
-    gfx::Rectangle(WrapToInt16(panel.Left), WrapToInt16(panel.Top), WrapToInt16(panel.Right),
-                   WrapToInt16(panel.Bottom));
-  }
+  PanelRange(ranges, input.Shown, 0, low, high);
+  const AxisTicks voltTicks = PanelTicks(low, high, voltages, "V");
+  PanelRange(ranges, input.Shown, ResponsesPerPanel, low, high);
+  const AxisTicks ampereTicks = PanelTicks(low, high, currents, "A");
+  DrawPanel(voltages, voltTicks, time, timeTicks, input.Shown, 0, 2, ink, maxColor);
+  DrawPanel(currents, ampereTicks, time, timeTicks, input.Shown, ResponsesPerPanel,
+            voltages.Bottom + 5, ink, maxColor);
+
+  // The traces in panel pixels, over the grids and frames.
+  const int rows = voltages.Bottom - voltages.Top;
+  const Axis traceTime{0, input.Span, 0, currents.Right - currents.Left};
+  const Axis volts{TickValue(voltTicks, 0), TickValue(voltTicks, voltTicks.Count - 1), rows, 0};
+  const Axis amperes{TickValue(ampereTicks, 0), TickValue(ampereTicks, ampereTicks.Count - 1),
+                     rows, 0};
+  const Axis value[PlotResponseCount] = {volts, volts, volts, amperes, amperes, amperes};
+  FindPixels(*input.Samples, input.Shown, traceTime, value);
+  DrawPanelTraces(voltages, input.Shown, 0, traceTime, maxColor);
+  DrawPanelTraces(currents, input.Shown, ResponsesPerPanel, traceTime, maxColor);
 
   gfx::SetColor(ink);
   const int labelY = currents.Bottom + 6;
   for (int i = 0; i < timeTicks.Count; ++i) {
     const std::string label = TickLabel(timeTicks, i);
-    const int x = time.Pixel(timeTicks.First + i * timeTicks.Step) - TextWidth(label) / 2;
+    const int x = time.Pixel(TickValue(timeTicks, i)) - TextWidth(label) / 2;
     Text(std::clamp(x, currents.Left - 4, width - 1 - TextWidth(label)), labelY, label);
   }
   Text(currents.Left - 12 - TextWidth(timeTicks.Unit), labelY, timeTicks.Unit);

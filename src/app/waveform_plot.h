@@ -32,20 +32,43 @@ struct PlotLayout {
 };
 PlotLayout LayoutPlot(int width, int height);
 
-// The ticks of an axis: Count values First + i * Step, with 1, 2 or 5 times a power of ten as
-// the step. Labels are the values divided by 10^Exponent (a multiple of 3, the engineering
-// prefix of Unit) with Decimals digits after the point.
+// The spans the picture draws, in seconds: from a femtosecond, far below the period of any
+// coil, to 1e9 s, so the time labels carry the prefixes f to G. A typed span outside them is
+// refused with DrawableSpansText.
+constexpr long double ShortestPlotSpan = 1e-15L;
+constexpr long double LongestPlotSpan = 1e9L;
+// Within the limits, allowing for the rounding of a span typed in µs at either end.
+bool SpanIsDrawable(long double span);
+std::string DrawableSpansText();  // "only spans from 1E-9 to 1E+15 us can be drawn"
+
+// The ticks of an axis: Count values (FirstIndex + i) * Mantissa * 10^Power, Mantissa 1, 2
+// or 5. Labels are the values divided by 10^Exponent (a multiple of 3, named by the prefix in
+// Unit, or by "1e33 V" beyond q and Q), at most MaxLabelLength characters.
 struct AxisTicks {
-  long double First;
-  long double Step;
+  long long FirstIndex;
+  int Mantissa;
+  int Power;
+  long double Scale;  // 10^|Power|
   int Count;
   int Exponent;
-  int Decimals;
   std::string Unit;  // prefix and unit, as the 8x8 font shows it: "\xB5s", "kV", "A"
 };
-// Ticks inside [low, high] at most maxTicks + 1 of them.
-AxisTicks ChooseTicks(long double low, long double high, int maxTicks, const char* unit);
+constexpr int MaxLabelLength = 6;
+
+// Within: the ticks inside [low, high]. Around: from the tick at or below low to the tick at or
+// above high, so the axis ends on ticks. Either way at most maxIntervals steps apart, the
+// finest step whose labels fit; low < high, both of size below 1e4931.
+enum TickReach : std::uint8_t { TicksWithin, TicksAround };
+AxisTicks ChooseTicks(long double low, long double high, int maxIntervals, TickReach reach,
+                      const char* unit);
 std::string TickLabel(const AxisTicks& ticks, int index);
+// Rounded once, so a tick falls on the decimal value it is labelled with.
+long double TickValue(const AxisTicks& ticks, int index);
+
+// The value axis of a panel for shown values from low to high (an empty range is widened):
+// ticks around them at least 10 pixels apart, preferably 24, and at least four steps where
+// the panel has room for them.
+AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, const char* unit);
 
 // The time axis runs from 0 to span over the sample rows 0..size - 1.
 struct PlotInput {

@@ -16,6 +16,7 @@
 #include "gfx/graph.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/numtext.h"
 #include "toolkit/windows.h"
 
 namespace app {
@@ -213,11 +214,25 @@ void OpenWaveformsWindow() {
   toolkit::RedrawOnTop(*WaveformsWindow);
 }
 
-// A span of 0 (or one that is not a number above 0) gives the automatic span back.
+namespace {
+long double TypedSpan = 0;  // the span typed last (µs), which a refused one gives back
+}  // namespace
+
+// A span of 0 gives the automatic span back. One the picture cannot draw is refused and the
+// field shows its span again: the typed one, or the automatic one (the one last drawn while
+// the circuit has none).
 void SpanEdited(Control& /*field*/) {
   const long double span = SpanField->Fld.RealValue;
-  SpanTyped = span > 0 && span < 1e300L;
+  const bool drawable = SpanIsDrawable(span * Microsecond);
+  if (span == 0 || drawable) {
+    SpanTyped = drawable;
+    TypedSpan = span;
+    ShowNewValues();
+    return;
+  }
+  SpanField->Fld.RealValue = SpanTyped ? TypedSpan : Current.Span / Microsecond;
   ShowNewValues();
+  LogLine("Span " + toolkit::NumberText(span) + " us refused: " + DrawableSpansText() + ".");
 }
 
 // A sample count of 0 gives the automatic count back.
