@@ -187,6 +187,9 @@ bool ChooseSpan(const char* command, const circuit::CircuitParameters& p, bool w
     circuit::WaveformSpan automatic{};
     if (!circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, error)) return false;
     a.Span = automatic.Span;
+    if (automatic.TransferMissing) {
+      std::fprintf(stderr, "korvane %s: %s\n", command, NoTransferText(automatic).c_str());
+    }
     if (needSamples) {
       a.Samples = automatic.Samples;
       underResolved = automatic.UnderResolved;
