@@ -186,9 +186,9 @@ bool SampleFinite(const WaveformSample& x) {
   return true;
 }
 
-void Advance(const Matrix& phi, const long double y[N], long double next[N]) {
+void Apply(const Matrix& m, const long double y[N], long double next[N]) {
   for (int i = 0; i < N; ++i) {
-    const long double* row = phi.a[i];
+    const long double* row = m.a[i];
     next[i] = row[0] * y[0] + row[1] * y[1] + row[2] * y[2] + row[3] * y[3] + row[4] * y[4] +
               row[5] * y[5];
   }
@@ -248,28 +248,29 @@ long SamplesFor(const RootRates& rates, long double span) {
 }
 
 // The exact state on a grid of equal steps from t = 0, with the exponentials of the halved,
-// quartered, ... steps that bisect one step.
+// quartered, ... steps that bisect one step: 64 halvings reach the rounding of the time, 28
+// the rounding of the value at a maximum, which is all the search for the first transfer
+// compares.
 constexpr int BisectionDepth = 64;
-// The search for the first transfer compares maxima and needs them to a few 1e-15 only.
 constexpr int SearchDepth = 28;
 
 struct Grid {
   ScaledSystem System;
-  Matrix ScaledA;  // A in seconds: dy/dt = ScaledA·y
+  Matrix ScaledA;  // h·A, the rate in real time: dy/dt = ScaledA·y
   long double Step;
   Matrix Phi;
   std::vector<Matrix> Part;  // Part[j] advances by Step / 2^(j + 1)
 };
 
 bool MakeGrid(const CircuitParameters& p, const ScaledCircuit& circuit, long double step,
-              Grid& g) {
+              int depth, Grid& g) {
   g.System = BuildSystem(circuit.Scaled);
   g.ScaledA = Times(g.System.A, circuit.Scaled.h);
   g.Step = step;
   if (!Exponential(Times(g.ScaledA, step), g.Phi)) return false;
   if (Lossless(p)) Orthogonalise(g.Phi);
-  g.Part.resize(BisectionDepth);
-  for (int j = 0; j < BisectionDepth; ++j) {
+  g.Part.resize(static_cast<std::size_t>(depth));
+  for (int j = 0; j < depth; ++j) {
     if (!Exponential(Times(g.ScaledA, std::ldexp(step, -(j + 1))),
                      g.Part[static_cast<std::size_t>(j)])) {
       return false;
@@ -295,11 +296,15 @@ long double ValueOf(const Measure& m, const long double y[N]) {
   return a * a + b * b;
 }
 
-// Half the rate of change of the measure.
+// Half the rate of change of the measure, from the state and its rate dy/dt.
+long double SlopeOf(const Measure& m, const long double y[N], const long double dy[N]) {
+  return Dot(m.Row[0], y) * Dot(m.Row[0], dy) + Dot(m.Row[1], y) * Dot(m.Row[1], dy);
+}
+
 long double SlopeOf(const Measure& m, const Grid& g, const long double y[N]) {
   long double dy[N];
-  Advance(g.ScaledA, y, dy);
-  return Dot(m.Row[0], y) * Dot(m.Row[0], dy) + Dot(m.Row[1], y) * Dot(m.Row[1], dy);
+  Apply(g.ScaledA, y, dy);
+  return SlopeOf(m, y, dy);
 }
 
 Measure ResonatorEnergy() {
@@ -316,11 +321,21 @@ Measure ResponseMeasure(const ScaledSystem& s, WaveformResponse response) {
       m.Row[0][0] = s.I1FromY1;
       m.Row[0][1] = s.I1FromY2;
       break;
-    case ResponseIl2: m.Row[0][1] = s.I2FromY2; break;
-    case ResponseIl3: m.Row[0][2] = s.I3FromY3; break;
-    case ResponseVc1: m.Row[0][3] = s.VFromY[0]; break;
-    case ResponseVc2: m.Row[0][4] = s.VFromY[1]; break;
-    case ResponseVc3: m.Row[0][5] = s.VFromY[2]; break;
+    case ResponseIl2:
+      m.Row[0][1] = s.I2FromY2;
+      break;
+    case ResponseIl3:
+      m.Row[0][2] = s.I3FromY3;
+      break;
+    case ResponseVc1:
+      m.Row[0][3] = s.VFromY[0];
+      break;
+    case ResponseVc2:
+      m.Row[0][4] = s.VFromY[1];
+      break;
+    case ResponseVc3:
+      m.Row[0][5] = s.VFromY[2];
+      break;
   }
   return m;
 }
@@ -332,18 +347,17 @@ struct Maximum {
 };
 
 // The maximum in the step from t (state y), where the slope falls from at least 0 to below
-// 0: `depth` bisections on the sign of the slope, each half step taken by its own exponential.
-Maximum Bisect(const Grid& g, const Measure& m, long double t, const long double y[N],
-               int depth) {
+// 0: bisections on the sign of the slope, each half step taken by its own exponential.
+Maximum Bisect(const Grid& g, const Measure& m, long double t, const long double y[N]) {
   Maximum found{};
   found.Time = t;
   for (int i = 0; i < N; ++i) found.State[i] = y[i];
-  for (int j = 0; j < depth; ++j) {
+  for (std::size_t j = 0; j < g.Part.size(); ++j) {
     long double middle[N];
-    Advance(g.Part[static_cast<std::size_t>(j)], found.State, middle);
+    Apply(g.Part[j], found.State, middle);
     if (SlopeOf(m, g, middle) >= 0) {
       for (int i = 0; i < N; ++i) found.State[i] = middle[i];
-      found.Time += std::ldexp(g.Step, -(j + 1));
+      found.Time += std::ldexp(g.Step, -static_cast<int>(j + 1));
     }
   }
   found.Value = ValueOf(m, found.State);
@@ -394,12 +408,12 @@ bool FindFirstTransfer(const Grid& g, long window, long steps, long double& time
   long double slope = SlopeOf(energy, g, y);
   for (long i = 0; i < steps; ++i) {
     long double next[N];
-    Advance(g.Phi, y, next);
+    Apply(g.Phi, y, next);
     const long double nextSlope = SlopeOf(energy, g, next);
     if (!std::isfinite(nextSlope)) return false;
     recent.Set(i + 1, ValueOf(energy, next));
     if (slope >= 0 && nextSlope < 0) {
-      maxima.push_back(Bisect(g, energy, static_cast<long double>(i) * g.Step, y, SearchDepth));
+      maxima.push_back(Bisect(g, energy, static_cast<long double>(i) * g.Step, y));
     }
     for (int k = 0; k < N; ++k) y[k] = next[k];
     slope = nextSlope;
@@ -426,7 +440,7 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
   Grid g;
   const long perPeriod = StepsFor(rates.Fastest, period);
   if (2 * perPeriod > TransferSearchSteps || !ScaleCircuit(p, circuit, cause) ||
-      !MakeGrid(p, circuit, period / static_cast<long double>(perPeriod), g)) {
+      !MakeGrid(p, circuit, period / static_cast<long double>(perPeriod), SearchDepth, g)) {
     return;
   }
   const long steps = static_cast<long>(std::fmin(
@@ -523,7 +537,7 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
   for (WaveformSample& x : out) {
     ResponsesOf(s, y, x);
     long double next[N];
-    Advance(phi, y, next);
+    Apply(phi, y, next);
     for (int i = 0; i < N; ++i) y[i] = next[i];
   }
   for (const WaveformSample& x : out) {
@@ -538,56 +552,73 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
 
 namespace {
 
-// The largest of a measure over [0, until], which the grid reaches in `steps` steps, where
-// `last` is the state at `until`: the maxima bracketed by the grid, and the ends. A bracket is
-// refined only when its grid values come within 20 % of the largest so far, far more than the
-// grid can miss of a peak. Of maxima equal to EqualPeaks the earliest.
-Maximum Largest(const Grid& g, const Measure& m, long steps, long double until,
-                const long double last[N]) {
-  std::vector<Maximum> found(1);
-  for (int i = 0; i < N; ++i) found[0].State[i] = g.System.y0[i];
-  found[0].Value = ValueOf(m, found[0].State);
-  long double highest = found[0].Value;
-  long double y[N];
-  for (int i = 0; i < N; ++i) y[i] = found[0].State[i];
-  long double value = found[0].Value, slope = SlopeOf(m, g, y);
+// The search for the largest of one measure: the maxima found so far, the largest value met
+// and the measure at the latest step.
+struct PeakSearch {
+  Measure M;
+  std::vector<Maximum> Found;
+  long double Highest, Value, Slope;
+};
+
+// The largest of each measure over [0, until], which the grid reaches in `steps` steps, where
+// `last` is the state at `until` (null when `until` is the last step): the maxima bracketed by
+// the grid, and the ends. A bracket is refined only when its grid values come within 20 % of
+// the largest so far, far more than the grid can miss of a peak. Of maxima equal to
+// EqualPeaks the earliest.
+void FindLargest(const Grid& g, std::vector<PeakSearch>& searches, long steps, long double until,
+                 const long double* last) {
+  Maximum start{};
+  for (int i = 0; i < N; ++i) start.State[i] = g.System.y0[i];
+  long double y[N], dy[N];
+  for (int i = 0; i < N; ++i) y[i] = start.State[i];
+  Apply(g.ScaledA, y, dy);
+  for (PeakSearch& s : searches) {
+    start.Value = s.Value = s.Highest = ValueOf(s.M, y);
+    s.Slope = SlopeOf(s.M, y, dy);
+    s.Found.assign(1, start);
+  }
   for (long i = 0; i < steps; ++i) {
     long double next[N];
-    Advance(g.Phi, y, next);
-    const long double nextValue = ValueOf(m, next), nextSlope = SlopeOf(m, g, next);
-    if (slope >= 0 && nextSlope < 0 && std::fmax(value, nextValue) >= 0.8L * highest) {
-      const Maximum peak = Bisect(g, m, static_cast<long double>(i) * g.Step, y, BisectionDepth);
-      if (peak.Time < until) {
-        highest = std::fmax(highest, peak.Value);
-        found.push_back(peak);
+    Apply(g.Phi, y, next);
+    Apply(g.ScaledA, next, dy);
+    for (PeakSearch& s : searches) {
+      const long double value = ValueOf(s.M, next), slope = SlopeOf(s.M, next, dy);
+      if (s.Slope >= 0 && slope < 0 && std::fmax(s.Value, value) >= 0.8L * s.Highest) {
+        const Maximum peak = Bisect(g, s.M, static_cast<long double>(i) * g.Step, y);
+        if (peak.Time < until) {
+          s.Highest = std::fmax(s.Highest, peak.Value);
+          s.Found.push_back(peak);
+        }
       }
+      if (i + 1 < steps) s.Highest = std::fmax(s.Highest, value);
+      s.Value = value;
+      s.Slope = slope;
     }
-    if (i + 1 < steps) highest = std::fmax(highest, nextValue);
     for (int k = 0; k < N; ++k) y[k] = next[k];
-    value = nextValue;
-    slope = nextSlope;
   }
   Maximum end{};
   end.Time = until;
-  for (int i = 0; i < N; ++i) end.State[i] = last[i];
-  end.Value = ValueOf(m, end.State);
-  found.push_back(end);
-  long double best = 0;
-  for (const Maximum& x : found) best = std::fmax(best, x.Value);
-  for (const Maximum& x : found) {
-    if (x.Value >= best * (1 - EqualPeaks)) return x;
+  for (int i = 0; i < N; ++i) end.State[i] = last != nullptr ? last[i] : y[i];
+  for (PeakSearch& s : searches) {
+    end.Value = ValueOf(s.M, end.State);
+    s.Found.push_back(end);
   }
-  return end;
 }
 
-// The state at the end of `steps` steps of the grid.
-void StateAfter(const Grid& g, long steps, long double y[N]) {
-  for (int i = 0; i < N; ++i) y[i] = g.System.y0[i];
-  for (long i = 0; i < steps; ++i) {
-    long double next[N];
-    Advance(g.Phi, y, next);
-    for (int k = 0; k < N; ++k) y[k] = next[k];
+const Maximum& EarliestLargest(const PeakSearch& s) {
+  long double best = 0;
+  for (const Maximum& x : s.Found) best = std::fmax(best, x.Value);
+  for (const Maximum& x : s.Found) {
+    if (x.Value >= best * (1 - EqualPeaks)) return x;
   }
+  return s.Found.back();
+}
+
+bool StateFinite(const long double y[N]) {
+  for (int i = 0; i < N; ++i) {
+    if (!std::isfinite(y[i])) return false;
+  }
+  return true;
 }
 
 WaveformPeak PeakOf(const Grid& g, WaveformResponse response, const Maximum& m) {
@@ -627,33 +658,32 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
   const char* tooLarge =
       "Waveforms not computed: the responses grow beyond the range of numbers over this span.";
   Grid g;
-  if (!MakeGrid(p, circuit, span / static_cast<long double>(steps), g)) {
+  if (!MakeGrid(p, circuit, span / static_cast<long double>(steps), BisectionDepth, g)) {
     reason = tooLarge;
     return false;
   }
-  long double last[N];
-  StateAfter(g, steps, last);
-  for (const long double x : last) {
-    if (!std::isfinite(x)) {
-      reason = tooLarge;
-      return false;
-    }
+  std::vector<PeakSearch> vc3(1);
+  vc3[0].M = ResponseMeasure(g.System, ResponseVc3);
+  FindLargest(g, vc3, steps, span, nullptr);
+  if (!StateFinite(vc3[0].Found.back().State)) {
+    reason = tooLarge;
+    return false;
   }
-  const Maximum vc3 = Largest(g, ResponseMeasure(g.System, ResponseVc3), steps, span, last);
+  const Maximum top = EarliestLargest(vc3[0]);
   // The steps up to the peak of Vc3, the last one ending at or after it.
-  const long upTo = std::min(steps, static_cast<long>(std::ceil(vc3.Time / g.Step)));
-  const Maximum il1 =
-      Largest(g, ResponseMeasure(g.System, ResponseIl1), upTo, vc3.Time, vc3.State);
-  const Maximum vc2 =
-      Largest(g, ResponseMeasure(g.System, ResponseVc2), upTo, vc3.Time, vc3.State);
+  const long upTo = std::min(steps, static_cast<long>(std::ceil(top.Time / g.Step)));
+  std::vector<PeakSearch> before(2);
+  before[0].M = ResponseMeasure(g.System, ResponseIl1);
+  before[1].M = ResponseMeasure(g.System, ResponseVc2);
+  FindLargest(g, before, upTo, top.Time, top.State);
   report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
   report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
-  report.Vc3 = PeakOf(g, ResponseVc3, vc3);
+  report.Vc3 = PeakOf(g, ResponseVc3, top);
   if (report.InitialEnergy > 0) {
     report.Efficiency = p.C3 * report.Vc3.Value * report.Vc3.Value / (p.C1 * p.Vp * p.Vp);
   }
-  report.Il1 = PeakOf(g, ResponseIl1, il1);
-  report.Vc2 = PeakOf(g, ResponseVc2, vc2);
+  report.Il1 = PeakOf(g, ResponseIl1, EarliestLargest(before[0]));
+  report.Vc2 = PeakOf(g, ResponseVc2, EarliestLargest(before[1]));
   return true;
 }
 

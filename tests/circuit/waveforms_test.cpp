@@ -362,7 +362,7 @@ TEST(Waveforms, TheAutomaticSpanHoldsTheFirstTransfer) {
   DesignValues design{};
   struct Case {
     CircuitParameters p;
-    long double length;  // of the dense sampling
+    long double length;      // of the dense sampling
     long double efficiency;  // at least, somewhere in the span
   };
   const Case cases[] = {
@@ -602,7 +602,8 @@ TEST(Waveforms, RefusalsSayWhy) {
     long double span;
     const char* reason;
   } reports[] = {
-      {with([](auto& p) { p.C3 = 0; }), 1e-5L, "Waveforms not computed: C3 must be greater than 0."},
+      {with([](auto& p) { p.C3 = 0; }), 1e-5L,
+       "Waveforms not computed: C3 must be greater than 0."},
       {DefaultParameters, 0, "Waveforms not computed: the time span must be greater than 0."},
       {DefaultParameters, nan, "Waveforms not computed: the time span must be greater than 0."},
       // 25001 periods of the fastest mode, 599 kHz.
