@@ -1,7 +1,6 @@
 // CSV rows, logged values and the transfer report of the circuit's waveforms.
 #include "app/waveform_text.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

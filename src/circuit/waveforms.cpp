@@ -1,7 +1,9 @@
 // The time responses of the circuit after C1 is released: x' = A·x sampled through the
-// matrix exponential of one sampling step, in a scaled state where A is well conditioned.
+// matrix exponential of one sampling step, in a scaled state where A is well conditioned; on
+// the same exact state, the first transfer that sets the automatic span and the report's peaks.
 #include "circuit/waveforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "circuit/design.h"

@@ -1,5 +1,5 @@
 // The time responses of the circuit: its natural frequencies, the sampled waveforms of the six
-// responses after C1 is released, the automatic span and the modes report.
+// responses after C1 is released, the automatic span, the transfer report and the modes report.
 #pragma once
 
 #include <cstdint>
@@ -63,8 +63,8 @@ constexpr long double SpanPerTransferTime = 1.25L;
 // MaxWaveformSamples) is too few for SamplesPerPeriod a period of the fastest oscillating mode.
 // The span is two periods of the lowest oscillating mode, 4π/ω1, or SpanPerTransferTime times
 // the first transfer when that is longer. The first transfer is the first local maximum of the
-// resonator's energy E3 = C3·Vc3²/2 + L3·Il3²/2 that no local maximum within one period of the
-// lowest mode before or after it exceeds (by more than 1e-12): the first maximum of E3's
+// resonator's energy E3 = C3·Vc3²/2 + L3·Il3²/2 that E3 does not exceed (by more than 1e-12)
+// anywhere within one period of the lowest mode before or after it: the first maximum of E3's
 // envelope, above the ripple of the faster modes. TransferMissing when there is none within
 // SearchedSpan (s); the span is then two periods. A circuit without an oscillating mode spans
 // OverdampedTimeConstants slowest time constants and, like one too fast to search, is not
@@ -107,8 +107,9 @@ struct WaveformReport {
 };
 constexpr long ReportGridSteps = 1000;
 
-// Refuses, with the reason, the parameters that SampleWaveforms refuses, a span not above 0,
-// and a span of more than MaxWaveformSamples / SamplesPerPeriod periods of the fastest mode.
+// Refuses, with the reason, the parameters that SampleWaveforms refuses, a span not above 0, a
+// span of more than MaxWaveformSamples / SamplesPerPeriod periods of the fastest mode, and
+// responses that leave the range of numbers.
 bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
                            std::string& reason);
 
