@@ -63,7 +63,8 @@ void BM_MatrixVectorLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixVectorLoop)->Arg(32767);
 
-// What the window does before each draw: the roots of D(s) and the automatic span.
+// What the window does on opening and after each change of the circuit: the roots of D(s) and
+// the search for the first transfer, which the start values reach at 26.4 us.
 void BM_AutomaticWaveformSpan(benchmark::State& state) {
   WaveformSpan span{};
   std::string reason;
@@ -72,7 +73,40 @@ void BM_AutomaticWaveformSpan(benchmark::State& state) {
     benchmark::DoNotOptimize(span);
   }
 }
-BENCHMARK(BM_AutomaticWaveformSpan);
+BENCHMARK(BM_AutomaticWaveformSpan)->Unit(benchmark::kMicrosecond);
+
+// The longest searches, which find no transfer: an uncoupled resonator over 200 periods of the
+// lowest mode (32200 steps), and with a secondary 33 times faster than the primary over the
+// most steps, 250000. Goal: well below the 1 s that the window may take without progress.
+void BM_AutomaticSpanWithoutTransfer(benchmark::State& state) {
+  CircuitParameters p = StartValues;
+  p.k12 = 0;
+  if (state.range(0) != 0) p.C2 = 1e-12L;
+  WaveformSpan span{};
+  std::string reason;
+  for (auto _ : state) {
+    if (!AutomaticWaveformSpan(p, 32767, span, reason) || !span.TransferMissing) {
+      state.SkipWithError("a transfer was found");
+    }
+    benchmark::DoNotOptimize(span);
+  }
+}
+BENCHMARK(BM_AutomaticSpanWithoutTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "Report": the start values over 100 us (2400 steps of the grid), and over the longest span it
+// takes, 25000 periods of the fastest mode (1000000 steps). Goal: the longest below 1 s.
+void BM_WaveformReport(benchmark::State& state) {
+  const long double span = state.range(0) != 0 ? 25000 / 599254.136883954906L : 100e-6L;
+  WaveformReport report{};
+  std::string reason;
+  for (auto _ : state) {
+    if (!ComputeWaveformReport(StartValues, span, report, reason)) {
+      state.SkipWithError(reason.c_str());
+    }
+    benchmark::DoNotOptimize(report);
+  }
+}
+BENCHMARK(BM_WaveformReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ModeReportLines(benchmark::State& state) {
   std::vector<std::string> lines;

@@ -288,6 +288,7 @@ bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments
     circuit::WaveformSpan automatic{};
     if (!circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, error)) return false;
     a.Span = automatic.Span;
+    if (automatic.TransferMissing) notes.push_back(NoTransferText(automatic));
     if (needSamples) {
       a.Samples = automatic.Samples;
       underResolved = automatic.UnderResolved;

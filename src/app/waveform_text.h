@@ -32,13 +32,14 @@ std::vector<std::string> WaveformValueLines(long double t, const circuit::Wavefo
 // The log line of a sample count too small for the fastest mode.
 std::string UnderResolvedText(long samples);
 
-// The energy transfer over the sampled span: the initial energy, the ideal peak of Vc3, the
-// largest |Vc3| and its time, the efficiency there and the peaks of |Il1| and |Vc2| up to
-// then. The peaks found in the samples are refined between their neighbours by the circuit's
-// exact state, so they do not depend on the sample count. False with a reason when the
-// circuit is refused.
+// The log line of an automatic span in which no first transfer was found.
+std::string NoTransferText(const circuit::WaveformSpan& span);
+
+// The lines of the energy transfer over a span (circuit::ComputeWaveformReport): the initial
+// energy, the ideal peak of Vc3, the largest |Vc3| and its time, the efficiency there and the
+// peaks of |Il1| and |Vc2| up to then, whatever samples are drawn. False with a reason when
+// the circuit or the span is refused.
 bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
-                         const std::vector<circuit::WaveformSample>& samples,
                          std::vector<std::string>& lines, std::string& reason);
 
 }  // namespace app

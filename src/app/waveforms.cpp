@@ -102,6 +102,7 @@ std::vector<std::string> SetAutomaticValues() {
     return log;
   }
   SpanField->Fld.RealValue = automatic.Span / Microsecond;
+  if (automatic.TransferMissing) log.push_back(NoTransferText(automatic));
   if (SamplesTyped) return log;
   SamplesField->Fld.IntValue = static_cast<std::int16_t>(automatic.Samples);
   if (automatic.UnderResolved) log.push_back(UnderResolvedText(automatic.Samples));
@@ -284,7 +285,7 @@ void WaveformReportAction(Control& /*button*/) {
   std::vector<std::string> lines;
   std::string reason = picture.Reason;
   if (!picture.Ok ||
-      !WaveformReportLines(picture.Parameters, picture.Span, picture.Rows, lines, reason)) {
+      !WaveformReportLines(picture.Parameters, picture.Span, lines, reason)) {
     LogLine(reason);
     return;
   }

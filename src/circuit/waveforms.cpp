@@ -1,7 +1,9 @@
 // The time responses of the circuit after C1 is released: x' = A·x sampled through the
-// matrix exponential of one sampling step, in a scaled state where A is well conditioned.
+// matrix exponential of one sampling step, in a scaled state where A is well conditioned; on
+// the same exact state, the first transfer that sets the automatic span and the report's peaks.
 #include "circuit/waveforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "circuit/design.h"
@@ -186,23 +188,279 @@ bool SampleFinite(const WaveformSample& x) {
   return true;
 }
 
-// The rate that sets the sampling of a root: its frequency, or for a real root its decay.
-long double RootRate(const CircuitRoot& r) { return r.Im != 0 ? std::fabs(r.Im) : std::fabs(r.Re); }
+void Apply(const Matrix& m, const long double y[N], long double next[N]) {
+  for (int i = 0; i < N; ++i) {
+    const long double* row = m.a[i];
+    next[i] = row[0] * y[0] + row[1] * y[1] + row[2] * y[2] + row[3] * y[3] + row[4] * y[4] +
+              row[5] * y[5];
+  }
+}
 
-long SamplesFor(const CircuitRoots& roots, long double span) {
-  long double fastest = 0;
-  for (int j = 0; j < roots.Count; ++j) fastest = std::fmax(fastest, RootRate(roots.Root[j]));
-  // 40 a period; the small allowance keeps a whole count from rounding up to the next.
-  const long double wanted = SamplesPerPeriod * span * fastest / (2 * Pi) * (1 - 1e-12L);
+void ResponsesOf(const ScaledSystem& s, const long double y[N], WaveformSample& x) {
+  x.Value[ResponseIl1] = s.I1FromY1 * y[0] + s.I1FromY2 * y[1];
+  x.Value[ResponseIl2] = s.I2FromY2 * y[1];
+  x.Value[ResponseIl3] = s.I3FromY3 * y[2];
+  x.Value[ResponseVc1] = s.VFromY[0] * y[3];
+  x.Value[ResponseVc2] = s.VFromY[1] * y[4];
+  x.Value[ResponseVc3] = s.VFromY[2] * y[5];
+}
+
+Matrix Times(Matrix m, long double f) {
+  for (auto& row : m.a) {
+    for (long double& x : row) x *= f;
+  }
+  return m;
+}
+
+bool Lossless(const CircuitParameters& p) { return p.R1 == 0 && p.R2 == 0 && p.R3 == 0; }
+
+// The fastest and the slowest oscillating mode (rad/s, 0 without one) and the fastest and the
+// slowest rate of decay of a real root.
+struct RootRates {
+  long double Fastest, Lowest, FastestDecay, SlowestDecay;
+};
+
+RootRates RatesOf(const CircuitRoots& roots) {
+  RootRates rates{0, 0, 0, 0};
+  for (int j = 0; j < roots.Count; ++j) {
+    const CircuitRoot& r = roots.Root[j];
+    const long double w = std::fabs(r.Im), decay = std::fabs(r.Re);
+    if (w != 0) {
+      rates.Fastest = std::fmax(rates.Fastest, w);
+      if (rates.Lowest == 0 || w < rates.Lowest) rates.Lowest = w;
+    } else {
+      rates.FastestDecay = std::fmax(rates.FastestDecay, decay);
+      if (rates.SlowestDecay == 0 || decay < rates.SlowestDecay) rates.SlowestDecay = decay;
+    }
+  }
+  return rates;
+}
+
+// SamplesPerPeriod periods of 2π/rate over the span; the small allowance keeps a whole count
+// from rounding up to the next. MaxWaveformSamples + 1 when that is more than the most.
+long StepsFor(long double rate, long double span) {
+  const long double wanted = SamplesPerPeriod * span * rate / (2 * Pi) * (1 - 1e-12L);
   if (!(wanted < static_cast<long double>(MaxWaveformSamples))) return MaxWaveformSamples + 1L;
   return std::max(1L, static_cast<long>(std::ceil(wanted)));
+}
+
+long SamplesFor(const RootRates& rates, long double span) {
+  if (rates.Fastest > 0) return StepsFor(rates.Fastest, span);
+  return std::min(StepsFor(rates.FastestDecay, span), OverdampedSamples);
+}
+
+// The exact state on a grid of equal steps from t = 0, with the exponentials of the halved,
+// quartered, ... steps that bisect one step: 64 halvings reach the rounding of the time, 28
+// the rounding of the value at a maximum, which is all the search for the first transfer
+// compares.
+constexpr int BisectionDepth = 64;
+constexpr int SearchDepth = 28;
+
+struct Grid {
+  ScaledSystem System;
+  Matrix ScaledA;  // h·A, the rate in real time: dy/dt = ScaledA·y
+  long double Step;
+  Matrix Phi;
+  std::vector<Matrix> Part;  // Part[j] advances by Step / 2^(j + 1)
+};
+
+bool MakeGrid(const CircuitParameters& p, const ScaledCircuit& circuit, long double step,
+              int depth, Grid& g) {
+  g.System = BuildSystem(circuit.Scaled);
+  g.ScaledA = Times(g.System.A, circuit.Scaled.h);
+  g.Step = step;
+  if (!Exponential(Times(g.ScaledA, step), g.Phi)) return false;
+  if (Lossless(p)) Orthogonalise(g.Phi);
+  g.Part.resize(static_cast<std::size_t>(depth));
+  for (int j = 0; j < depth; ++j) {
+    if (!Exponential(Times(g.ScaledA, std::ldexp(step, -(j + 1))),
+                     g.Part[static_cast<std::size_t>(j)])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A quantity (r0·y)² + (r1·y)² of the state whose maxima are sought: the square of one
+// response, or twice the resonator's energy, y3² + y6².
+struct Measure {
+  long double Row[2][N];
+};
+
+long double Dot(const long double* r, const long double* y) {
+  long double sum = 0;
+  for (int i = 0; i < N; ++i) sum += r[i] * y[i];
+  return sum;
+}
+
+long double ValueOf(const Measure& m, const long double y[N]) {
+  const long double a = Dot(m.Row[0], y), b = Dot(m.Row[1], y);
+  return a * a + b * b;
+}
+
+// Half the rate of change of the measure, from the state and its rate dy/dt.
+long double SlopeOf(const Measure& m, const long double y[N], const long double dy[N]) {
+  return Dot(m.Row[0], y) * Dot(m.Row[0], dy) + Dot(m.Row[1], y) * Dot(m.Row[1], dy);
+}
+
+long double SlopeOf(const Measure& m, const Grid& g, const long double y[N]) {
+  long double dy[N];
+  Apply(g.ScaledA, y, dy);
+  return SlopeOf(m, y, dy);
+}
+
+Measure ResonatorEnergy() {
+  Measure m{};
+  m.Row[0][2] = 1;
+  m.Row[1][5] = 1;
+  return m;
+}
+
+Measure ResponseMeasure(const ScaledSystem& s, WaveformResponse response) {
+  Measure m{};
+  switch (response) {
+    case ResponseIl1:
+      m.Row[0][0] = s.I1FromY1;
+      m.Row[0][1] = s.I1FromY2;
+      break;
+    case ResponseIl2:
+      m.Row[0][1] = s.I2FromY2;
+      break;
+    case ResponseIl3:
+      m.Row[0][2] = s.I3FromY3;
+      break;
+    case ResponseVc1:
+      m.Row[0][3] = s.VFromY[0];
+      break;
+    case ResponseVc2:
+      m.Row[0][4] = s.VFromY[1];
+      break;
+    case ResponseVc3:
+      m.Row[0][5] = s.VFromY[2];
+      break;
+  }
+  return m;
+}
+
+// A local maximum of a measure and the state there.
+struct Maximum {
+  long double Time, Value;
+  long double State[N];
+};
+
+// The maximum in the step from t (state y), where the slope falls from at least 0 to below
+// 0: bisections on the sign of the slope, each half step taken by its own exponential.
+Maximum Bisect(const Grid& g, const Measure& m, long double t, const long double y[N]) {
+  Maximum found{};
+  found.Time = t;
+  for (int i = 0; i < N; ++i) found.State[i] = y[i];
+  for (std::size_t j = 0; j < g.Part.size(); ++j) {
+    long double middle[N];
+    Apply(g.Part[j], found.State, middle);
+    if (SlopeOf(m, g, middle) >= 0) {
+      for (int i = 0; i < N; ++i) found.State[i] = middle[i];
+      found.Time += std::ldexp(g.Step, -static_cast<int>(j + 1));
+    }
+  }
+  found.Value = ValueOf(m, found.State);
+  return found;
+}
+
+// Maxima equal to this (relative, in the squared measures) count as one height.
+constexpr long double EqualPeaks = 2e-12L;
+
+// The resonator's energy at the steps of the grid within `window` steps of the latest.
+struct RecentValues {
+  long Window;
+  std::vector<long double> Ring;
+  long double At(long i) const { return Ring[static_cast<std::size_t>(i % (2 * Window + 2))]; }
+  void Set(long i, long double v) { Ring[static_cast<std::size_t>(i % (2 * Window + 2))] = v; }
+};
+
+// Whether maximum c, reached at step i, is at least as high as the energy everywhere within
+// `window` steps of it: as every maximum there and as the energy at the window's ends (between
+// them the energy rises or falls monotonically).
+bool HighestAround(const std::vector<Maximum>& maxima, std::size_t c, const RecentValues& recent,
+                   long double step) {
+  const long double limit = maxima[c].Value * (1 + EqualPeaks);
+  const long double window = static_cast<long double>(recent.Window) * step;
+  for (std::size_t k = c; k-- > 0 && maxima[c].Time - maxima[k].Time <= window;) {
+    if (maxima[k].Value > limit) return false;
+  }
+  for (std::size_t k = c + 1; k < maxima.size() && maxima[k].Time - maxima[c].Time <= window;
+       ++k) {
+    if (maxima[k].Value > limit) return false;
+  }
+  const long i = static_cast<long>(maxima[c].Time / step);
+  return recent.At(std::max(0L, i + 1 - recent.Window)) <= limit &&
+         recent.At(i + recent.Window) <= limit;
+}
+
+// The time of the first transfer (see WaveformSpan), sought over `steps` steps of the grid,
+// a maximum of the energy judged against `window` steps either side of it; false when there
+// is none there or the state leaves the range of numbers.
+bool FindFirstTransfer(const Grid& g, long window, long steps, long double& time) {
+  const Measure energy = ResonatorEnergy();
+  RecentValues recent{window, std::vector<long double>(static_cast<std::size_t>(2 * window + 2))};
+  std::vector<Maximum> maxima;
+  std::size_t candidate = 0;
+  long double y[N];
+  for (int i = 0; i < N; ++i) y[i] = g.System.y0[i];
+  recent.Set(0, ValueOf(energy, y));
+  long double slope = SlopeOf(energy, g, y);
+  for (long i = 0; i < steps; ++i) {
+    long double next[N];
+    Apply(g.Phi, y, next);
+    const long double nextSlope = SlopeOf(energy, g, next);
+    if (!std::isfinite(nextSlope)) return false;
+    recent.Set(i + 1, ValueOf(energy, next));
+    if (slope >= 0 && nextSlope < 0) {
+      maxima.push_back(Bisect(g, energy, static_cast<long double>(i) * g.Step, y));
+    }
+    for (int k = 0; k < N; ++k) y[k] = next[k];
+    slope = nextSlope;
+    // A maximum in step j is judged once step j + window is reached.
+    for (; candidate < maxima.size() &&
+           static_cast<long>(maxima[candidate].Time / g.Step) + window <= i + 1;
+         ++candidate) {
+      if (HighestAround(maxima, candidate, recent, g.Step)) {
+        time = maxima[candidate].Time;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The span of a circuit with an oscillating mode: two periods of the lowest, or more to hold
+// the first transfer.
+void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, WaveformSpan& span) {
+  const long double period = 2 * Pi / rates.Lowest;
+  span.Span = 2 * period;
+  ScaledCircuit circuit{};
+  std::string cause;
+  Grid g;
+  const long perPeriod = StepsFor(rates.Fastest, period);
+  if (2 * perPeriod > TransferSearchSteps || !ScaleCircuit(p, circuit, cause) ||
+      !MakeGrid(p, circuit, period / static_cast<long double>(perPeriod), SearchDepth, g)) {
+    return;
+  }
+  const long steps = static_cast<long>(std::fmin(
+      TransferSearchPeriods * static_cast<long double>(perPeriod), TransferSearchSteps));
+  long double transfer = 0;
+  if (FindFirstTransfer(g, perPeriod, steps, transfer)) {
+    span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+  } else {
+    span.TransferMissing = true;
+  }
+  span.SearchedSpan = static_cast<long double>(steps) * g.Step;
 }
 
 }  // namespace
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
                            std::string& reason) {
-  span = {0, 0, false};
+  span = {0, 0, false, false, 0};
   if (maxSamples < 1) {
     reason = "Waveforms not computed: the largest number of samples must be at least 1.";
     return false;
@@ -212,21 +470,17 @@ bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, Waveform
     reason.replace(0, reason.find(':'), "Waveforms not computed");
     return false;
   }
-  long double lowest = 0, slowestDecay = 0;
-  for (int j = 0; j < roots.Count; ++j) {
-    const CircuitRoot& r = roots.Root[j];
-    if (r.Im != 0 && (lowest == 0 || std::fabs(r.Im) < lowest)) lowest = std::fabs(r.Im);
-    if (r.Im == 0 && (slowestDecay == 0 || std::fabs(r.Re) < slowestDecay)) {
-      slowestDecay = std::fabs(r.Re);
-    }
+  const RootRates rates = RatesOf(roots);
+  if (rates.Lowest > 0) {
+    SpanFromTransfer(p, rates, span);
+  } else {
+    span.Span = OverdampedTimeConstants / rates.SlowestDecay;
   }
-  // Two periods of the lowest mode, or five of the slowest time constant.
-  span.Span = lowest > 0 ? 4 * Pi / lowest : OverdampedTimeConstants / slowestDecay;
   const long cap = std::min(maxSamples, MaxWaveformSamples);
-  span.Samples = SamplesFor(roots, span.Span);
+  span.Samples = SamplesFor(rates, span.Span);
   if (span.Samples > cap) {
     span.Samples = cap;
-    span.UnderResolved = true;
+    span.UnderResolved = rates.Fastest > 0;
   }
   return true;
 }
@@ -243,7 +497,7 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
     reason.replace(0, reason.find(':'), "Waveforms not computed");
     return false;
   }
-  samples = SamplesFor(roots, span);
+  samples = SamplesFor(RatesOf(roots), span);
   return true;
 }
 
@@ -278,23 +532,14 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
     reason = tooLarge;
     return false;
   }
-  if (p.R1 == 0 && p.R2 == 0 && p.R3 == 0) Orthogonalise(phi);
+  if (Lossless(p)) Orthogonalise(phi);
   out.resize(static_cast<std::size_t>(samples) + 1);
   long double y[N];
   for (int i = 0; i < N; ++i) y[i] = s.y0[i];
   for (WaveformSample& x : out) {
-    x.Value[ResponseIl1] = s.I1FromY1 * y[0] + s.I1FromY2 * y[1];
-    x.Value[ResponseIl2] = s.I2FromY2 * y[1];
-    x.Value[ResponseIl3] = s.I3FromY3 * y[2];
-    x.Value[ResponseVc1] = s.VFromY[0] * y[3];
-    x.Value[ResponseVc2] = s.VFromY[1] * y[4];
-    x.Value[ResponseVc3] = s.VFromY[2] * y[5];
+    ResponsesOf(s, y, x);
     long double next[N];
-    for (int i = 0; i < N; ++i) {
-      const long double* row = phi.a[i];
-      next[i] = row[0] * y[0] + row[1] * y[1] + row[2] * y[2] + row[3] * y[3] + row[4] * y[4] +
-                row[5] * y[5];
-    }
+    Apply(phi, y, next);
     for (int i = 0; i < N; ++i) y[i] = next[i];
   }
   for (const WaveformSample& x : out) {
@@ -304,6 +549,143 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
       return false;
     }
   }
+  return true;
+}
+
+namespace {
+
+// The search for the largest of one measure: the maxima found so far, the largest value met
+// and the measure at the latest step.
+struct PeakSearch {
+  Measure M;
+  std::vector<Maximum> Found;
+  long double Highest, Value, Slope;
+};
+
+// The largest of each measure over [0, until], which the grid reaches in `steps` steps, where
+// `last` is the state at `until` (null when `until` is the last step): the maxima bracketed by
+// the grid, and the ends. A bracket is refined only when its grid values come within 20 % of
+// the largest so far, far more than the grid can miss of a peak. Of maxima equal to
+// EqualPeaks the earliest.
+void FindLargest(const Grid& g, std::vector<PeakSearch>& searches, long steps, long double until,
+                 const long double* last) {
+  Maximum start{};
+  for (int i = 0; i < N; ++i) start.State[i] = g.System.y0[i];
+  long double y[N], dy[N];
+  for (int i = 0; i < N; ++i) y[i] = start.State[i];
+  Apply(g.ScaledA, y, dy);
+  for (PeakSearch& s : searches) {
+    start.Value = s.Value = s.Highest = ValueOf(s.M, y);
+    s.Slope = SlopeOf(s.M, y, dy);
+    s.Found.assign(1, start);
+  }
+  for (long i = 0; i < steps; ++i) {
+    long double next[N];
+    Apply(g.Phi, y, next);
+    Apply(g.ScaledA, next, dy);
+    for (PeakSearch& s : searches) {
+      const long double value = ValueOf(s.M, next), slope = SlopeOf(s.M, next, dy);
+      if (s.Slope >= 0 && slope < 0 && std::fmax(s.Value, value) >= 0.8L * s.Highest) {
+        const Maximum peak = Bisect(g, s.M, static_cast<long double>(i) * g.Step, y);
+        if (peak.Time < until) {
+          s.Highest = std::fmax(s.Highest, peak.Value);
+          s.Found.push_back(peak);
+        }
+      }
+      if (i + 1 < steps) s.Highest = std::fmax(s.Highest, value);
+      s.Value = value;
+      s.Slope = slope;
+    }
+    for (int k = 0; k < N; ++k) y[k] = next[k];
+  }
+  Maximum end{};
+  end.Time = until;
+  for (int i = 0; i < N; ++i) end.State[i] = last != nullptr ? last[i] : y[i];
+  for (PeakSearch& s : searches) {
+    end.Value = ValueOf(s.M, end.State);
+    s.Found.push_back(end);
+  }
+}
+
+const Maximum& EarliestLargest(const PeakSearch& s) {
+  long double best = 0;
+  for (const Maximum& x : s.Found) best = std::fmax(best, x.Value);
+  for (const Maximum& x : s.Found) {
+    if (x.Value >= best * (1 - EqualPeaks)) return x;
+  }
+  return s.Found.back();
+}
+
+bool StateFinite(const long double y[N]) {
+  for (int i = 0; i < N; ++i) {
+    if (!std::isfinite(y[i])) return false;
+  }
+  return true;
+}
+
+WaveformPeak PeakOf(const Grid& g, WaveformResponse response, const Maximum& m) {
+  WaveformSample x{};
+  ResponsesOf(g.System, m.State, x);
+  return {m.Time, x.Value[response]};
+}
+
+}  // namespace
+
+bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
+                           std::string& reason) {
+  report = {};
+  ScaledCircuit circuit{};
+  std::string cause;
+  if (!ScaleCircuit(p, circuit, cause)) {
+    reason = "Waveforms not computed: " + cause + ".";
+    return false;
+  }
+  if (!(span > 0 && std::isfinite(span))) {
+    reason = "Waveforms not computed: the time span must be greater than 0.";
+    return false;
+  }
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, roots, reason)) {
+    reason.replace(0, reason.find(':'), "Waveforms not computed");
+    return false;
+  }
+  const RootRates rates = RatesOf(roots);
+  const long steps = std::max(ReportGridSteps, StepsFor(rates.Fastest, span));
+  if (steps > MaxWaveformSamples) {
+    reason = "Waveforms not reported: the span holds more than " +
+             std::to_string(static_cast<long>(MaxWaveformSamples / SamplesPerPeriod)) +
+             " periods of the fastest mode.";
+    return false;
+  }
+  const char* tooLarge =
+      "Waveforms not computed: the responses grow beyond the range of numbers over this span.";
+  Grid g;
+  if (!MakeGrid(p, circuit, span / static_cast<long double>(steps), BisectionDepth, g)) {
+    reason = tooLarge;
+    return false;
+  }
+  std::vector<PeakSearch> vc3(1);
+  vc3[0].M = ResponseMeasure(g.System, ResponseVc3);
+  FindLargest(g, vc3, steps, span, nullptr);
+  if (!StateFinite(vc3[0].Found.back().State)) {
+    reason = tooLarge;
+    return false;
+  }
+  const Maximum top = EarliestLargest(vc3[0]);
+  // The steps up to the peak of Vc3, the last one ending at or after it.
+  const long upTo = std::min(steps, static_cast<long>(std::ceil(top.Time / g.Step)));
+  std::vector<PeakSearch> before(2);
+  before[0].M = ResponseMeasure(g.System, ResponseIl1);
+  before[1].M = ResponseMeasure(g.System, ResponseVc2);
+  FindLargest(g, before, upTo, top.Time, top.State);
+  report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
+  report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
+  report.Vc3 = PeakOf(g, ResponseVc3, top);
+  if (report.InitialEnergy > 0) {
+    report.Efficiency = p.C3 * report.Vc3.Value * report.Vc3.Value / (p.C1 * p.Vp * p.Vp);
+  }
+  report.Il1 = PeakOf(g, ResponseIl1, EarliestLargest(before[0]));
+  report.Vc2 = PeakOf(g, ResponseVc2, EarliestLargest(before[1]));
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The time responses of the circuit: its natural frequencies, the sampled waveforms of the six
-// responses after C1 is released, the automatic span and the modes report.
+// responses after C1 is released, the automatic span, the transfer report and the modes report.
 #pragma once
 
 #include <cstdint>
@@ -41,30 +41,77 @@ struct CircuitRoots {
 // roots exactly real. Refuses, with the reason, the parameters that the transforms refuse.
 bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::string& reason);
 
-// The automatic sampling: at least this many samples a period of the fastest mode (for a
-// real root, a period of 2π over its rate of decay).
+// The automatic sampling: at least this many samples a period of the fastest oscillating mode.
+// An overdamped root has no period and does not set the count, but in a circuit without an
+// oscillating mode the count is this many per 2π of the fastest rate of decay, at most
+// OverdampedSamples; such a count is never under-resolved.
 constexpr long double SamplesPerPeriod = 40;
+constexpr long OverdampedSamples = 10000;
 // The span of a circuit without an oscillating mode, in its slowest time constants.
 constexpr long double OverdampedTimeConstants = 5;
 // The most samples one call computes (each sample is six extended reals).
 constexpr long MaxWaveformSamples = 1000000;
+// The first transfer is sought over this many periods of the lowest oscillating mode, on a grid
+// of SamplesPerPeriod steps a period of the fastest, or over TransferSearchSteps steps when
+// they end sooner; not at all when two periods need more steps.
+constexpr long double TransferSearchPeriods = 200;
+constexpr long TransferSearchSteps = 250000;
+// The automatic span reaches this multiple of the time of the first transfer.
+constexpr long double SpanPerTransferTime = 1.25L;
 
 // The window's automatic span (s) and number of samples; UnderResolved when maxSamples (or
-// MaxWaveformSamples) is too few for 40 a period of the fastest mode. Two periods of the
-// lowest oscillating mode, 4π/ω1; without one, OverdampedTimeConstants slowest time constants.
+// MaxWaveformSamples) is too few for SamplesPerPeriod a period of the fastest oscillating mode.
+// The span is two periods of the lowest oscillating mode, 4π/ω1, or SpanPerTransferTime times
+// the first transfer when that is longer. The first transfer is the first local maximum of the
+// resonator's energy E3 = C3·Vc3²/2 + L3·Il3²/2 that E3 does not exceed (by more than 1e-12)
+// anywhere within one period of the lowest mode before or after it: the first maximum of E3's
+// envelope, above the ripple of the faster modes. TransferMissing when there is none within
+// SearchedSpan (s); the span is then two periods. A circuit without an oscillating mode spans
+// OverdampedTimeConstants slowest time constants and, like one too fast to search, is not
+// searched (SearchedSpan 0).
 struct WaveformSpan {
   long double Span;
   long Samples;
   bool UnderResolved;
+  bool TransferMissing;
+  long double SearchedSpan;
 };
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
                            std::string& reason);
 
 // The automatic number of samples for a given span, without a cap: at least SamplesPerPeriod
-// a period of the fastest mode (MaxWaveformSamples + 1 when that is more than the most).
+// a period of the fastest oscillating mode (MaxWaveformSamples + 1 when that is more than the
+// most); for a circuit without one, the overdamped count, which is never more than
+// OverdampedSamples.
 bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
                     std::string& reason);
+
+// A largest |response| over a time interval: the signed value there and its time (s).
+struct WaveformPeak {
+  long double Time, Value;
+};
+
+// The energy transfer over a span (s): the initial energy C1·Vp²/2 (J), the ideal peak
+// Vp·√(C1/C3), the largest |Vc3| over the span (the earliest of peaks equal to 1e-12), the
+// efficiency C3·Vc3²/(C1·Vp²) there (0 when the initial energy is 0), and the largest |Il1|
+// and |Vc2| from 0 to that time. Peaks are found on the exact state: bracketed on a grid of at
+// least SamplesPerPeriod steps a period of the fastest oscillating mode (and at least
+// ReportGridSteps over the span) and refined there by bisection to the rounding of the state,
+// whatever samples are drawn.
+struct WaveformReport {
+  long double InitialEnergy, IdealPeak;
+  WaveformPeak Vc3;
+  long double Efficiency;
+  WaveformPeak Il1, Vc2;
+};
+constexpr long ReportGridSteps = 1000;
+
+// Refuses, with the reason, the parameters that SampleWaveforms refuses, a span not above 0, a
+// span of more than MaxWaveformSamples / SamplesPerPeriod periods of the fastest mode, and
+// responses that leave the range of numbers.
+bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
+                           std::string& reason);
 
 // Samples at t_i = i*span/samples, i = 0..samples (samples + 1 rows), from
 // x(0) = (0, 0, 0, Vp, 0, 0): the inverse Laplace transforms of the six responses, the

@@ -327,4 +327,25 @@ TEST_F(CommandLine, ResultsBeyondTheDoubleRangeAreRefused) {
   EXPECT_EQ(CsvLines(kept.Out).size(), 5u);
 }
 
+// Uncoupled, the resonator never takes energy: the automatic span is two periods of the lowest
+// mode, said in one note on standard error when the command succeeds and not at all when it
+// fails.
+TEST_F(CommandLine, AMissingTransferIsNotedOnceWithTheSpan) {
+  std::string uncoupled = StartValues;
+  uncoupled.replace(uncoupled.rfind(" 5.0"), 22, " 0.00000000000000E+0000");
+  WriteText(Directory / "u.kvr", uncoupled);
+  for (const char* command : {"waveforms", "netlist"}) {
+    SCOPED_TRACE(command);
+    const Result r = Run({command, "u.kvr"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err.rfind(std::string("korvane ") + command +
+                              ": The first transfer to the resonator was not found within ",
+                          0),
+              0u)
+        << r.Err;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+    ExpectOneRefusal(Run({command, "u.kvr"}, "/dev/full"));
+  }
+}
+
 }  // namespace

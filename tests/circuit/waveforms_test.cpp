@@ -302,6 +302,246 @@ TEST(Waveforms, AutomaticSpan) {
   EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * rates.back() / (2 * Pi))));
 }
 
+// The angular frequencies of the lowest and the fastest oscillating mode, rad/s.
+struct ModeRange {
+  long double Lowest, Fastest;
+};
+
+ModeRange OscillatingModes(const CircuitParameters& p) {
+  CircuitRoots roots{};
+  std::string reason;
+  EXPECT_TRUE(FindCircuitRoots(p, roots, reason)) << reason;
+  ModeRange range{HUGE_VALL, 0};
+  for (int j = 0; j < roots.Count; ++j) {
+    const long double w = std::fabs(roots.Root[j].Im);
+    if (w == 0) continue;
+    range.Lowest = std::fmin(range.Lowest, w);
+    range.Fastest = std::fmax(range.Fastest, w);
+  }
+  return range;
+}
+
+long double ResonatorEnergy(const CircuitParameters& p, const WaveformSample& x) {
+  const long double v = x.Value[ResponseVc3], i = x.Value[ResponseIl3];
+  return (p.C3 * v * v + p.L3 * i * i) / 2;
+}
+
+// The first transfer by brute force: the first sample of a dense sampling at which E3 is at a
+// local maximum and at least as large as every sample within one period of the lowest mode
+// either way.
+long double FirstTransferByDenseSampling(const CircuitParameters& p, long double length,
+                                         long samples, long double period) {
+  const std::vector<WaveformSample> out = Sample(p, length, samples);
+  const long double step = length / static_cast<long double>(samples);
+  const long window = static_cast<long>(period / step);
+  std::vector<long double> e(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) e[i] = ResonatorEnergy(p, out[i]);
+  for (long i = 1; i + window < samples; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (!(e[at] >= e[at - 1] && e[at] > e[at + 1])) continue;
+    bool highest = true;
+    for (long k = std::max(0L, i - window); k <= i + window && highest; ++k) {
+      highest = e[static_cast<std::size_t>(k)] <= e[at] * (1 + 1e-9L);
+    }
+    if (highest) return static_cast<long double>(i) * step;
+  }
+  ADD_FAILURE() << "no transfer within " << static_cast<double>(length);
+  return 0;
+}
+
+TEST(Waveforms, TheAutomaticSpanHoldsTheFirstTransfer) {
+  // Two periods of the lowest mode, or 5/4 of the time of the first maximum of E3's envelope
+  // when that is longer. The start values transfer 0.899 of their energy at 26.76 us, twice
+  // two periods; designs whose transfer lies beyond two periods (k above 3) are lengthened
+  // too, those below keep two periods. The ripple at 1.3 us and the shoulders of a design's
+  // rising E3 are no transfer.
+  CircuitParameters weak = DefaultParameters;
+  weak.k12 = 0.3L;
+  CircuitParameters negative = DefaultParameters;
+  negative.k12 = -0.5L;
+  DesignValues design{};
+  struct Case {
+    CircuitParameters p;
+    long double length;      // of the dense sampling
+    long double efficiency;  // at least, somewhere in the span
+  };
+  const Case cases[] = {
+      {DefaultParameters, 60e-6L, 0.89L},
+      {weak, 100e-6L, 0.85L},
+      {negative, 60e-6L, 0.89L},
+      {LosslessDesign({1, 2, 3}, design), 30e-6L, 1 - 1e-9L},
+      {LosslessDesign({3, 4, 9}, design), 30e-6L, 1 - 1e-9L},
+      {LosslessDesign({5, 6, 7}, design), 30e-6L, 1 - 1e-9L},
+      {LosslessDesign({10, 11, 12}, design), 50e-6L, 1 - 1e-9L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("k12 " + std::to_string(static_cast<double>(c.p.k12)) + " L1 " +
+                 std::to_string(static_cast<double>(c.p.L1)));
+    const ModeRange modes = OscillatingModes(c.p);
+    const long double period = 2 * Pi / modes.Lowest;
+    constexpr long dense = 1000000;
+    const long double transfer = FirstTransferByDenseSampling(c.p, c.length, dense, period);
+    WaveformSpan span{};
+    std::string reason;
+    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, reason)) << reason;
+    EXPECT_FALSE(span.TransferMissing);
+    EXPECT_LE(std::fabs(span.Span - std::fmax(2 * period, 1.25L * transfer)),
+              1.25L * c.length / dense);
+    const long double wanted = 40 * span.Span * modes.Fastest / (2 * Pi);  // a whole count or more
+    EXPECT_GE(static_cast<long double>(span.Samples), wanted * (1 - 1e-12L));
+    EXPECT_LT(static_cast<long double>(span.Samples), wanted + 1);
+    long double best = 0;
+    for (const WaveformSample& x : Sample(c.p, span.Span, 100000)) {
+      best = std::fmax(best, c.p.C3 * x.Value[ResponseVc3] * x.Value[ResponseVc3]);
+    }
+    EXPECT_GE(best / (c.p.C1 * c.p.Vp * c.p.Vp), c.efficiency);
+  }
+}
+
+TEST(Waveforms, TheAutomaticSpanSaysWhenItFindsNoTransfer) {
+  // Uncoupled, the resonator never takes energy: sought over 200 periods of the lowest mode,
+  // the span stays at two. A circuit without an oscillating mode, and one whose fastest mode
+  // is too fast to follow over two periods of the lowest, are not searched.
+  CircuitParameters uncoupled = DefaultParameters;
+  uncoupled.k12 = 0;
+  const long double period = 2 * Pi / OscillatingModes(uncoupled).Lowest;
+  WaveformSpan span{};
+  std::string reason;
+  ASSERT_TRUE(AutomaticWaveformSpan(uncoupled, 32767, span, reason)) << reason;
+  EXPECT_TRUE(span.TransferMissing);
+  EXPECT_LE(std::fabs(span.SearchedSpan / (200 * period) - 1), 1e-15L);
+  EXPECT_LE(std::fabs(span.Span / (2 * period) - 1), 1e-15L);
+
+  CircuitParameters fast = DefaultParameters;
+  fast.C2 = 1e-19L;
+  const CircuitParameters creeping = {1000, 1e-4L,   1e-8L,    2e4L, 1e-3L, 1e-10L,
+                                      1e5L, 0.0217L, 4.4e-11L, 0,    10000};
+  for (const CircuitParameters& p : {fast, creeping}) {
+    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, reason)) << reason;
+    EXPECT_FALSE(span.TransferMissing);
+    EXPECT_EQ(span.SearchedSpan, 0);
+  }
+}
+
+TEST(Waveforms, AnOverdampedFastestRootIsNoUnderResolvedMode) {
+  // A primary far past critical damping decays at 1e9/s and faster, while the secondary and
+  // the resonator still ring: the count follows the fastest ringing mode, 40 a period. Without
+  // a ringing mode, the count follows the fastest decay as far as OverdampedSamples.
+  CircuitParameters damped = DefaultParameters;
+  damped.R1 = 1e5L;
+  CircuitRoots roots{};
+  std::string reason;
+  ASSERT_TRUE(FindCircuitRoots(damped, roots, reason)) << reason;
+  const ModeRange modes = OscillatingModes(damped);
+  long double fastestDecay = 0;
+  for (int j = 0; j < roots.Count; ++j) {
+    if (roots.Root[j].Im == 0) fastestDecay = std::fmax(fastestDecay, std::fabs(roots.Root[j].Re));
+  }
+  ASSERT_GT(fastestDecay, 1e9L);
+  ASSERT_GT(fastestDecay, 100 * modes.Fastest);
+  WaveformSpan span{};
+  ASSERT_TRUE(AutomaticWaveformSpan(damped, 32767, span, reason)) << reason;
+  EXPECT_FALSE(span.UnderResolved);
+  EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * modes.Fastest / (2 * Pi))));
+  long samples = 0;
+  ASSERT_TRUE(SamplesForSpan(damped, 1e-4L, samples, reason)) << reason;
+  EXPECT_EQ(samples, static_cast<long>(std::ceil(40 * 1e-4L * modes.Fastest / (2 * Pi))));
+
+  const CircuitParameters creeping = {1e5L, 1e-4L,   1e-8L,    2e6L, 1e-3L, 1e-10L,
+                                      1e7L, 0.0217L, 4.4e-11L, 0,    10000};
+  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 32767, span, reason)) << reason;
+  EXPECT_FALSE(span.UnderResolved);
+  EXPECT_EQ(span.Samples, OverdampedSamples);
+  ASSERT_TRUE(SamplesForSpan(creeping, span.Span, samples, reason)) << reason;
+  EXPECT_EQ(samples, OverdampedSamples);
+}
+
+// The largest |response| over [0, until] by brute force: a dense sampling, then golden-section
+// search on the state reached in one step, between the samples next to the largest.
+WaveformPeak LargestByDenseSampling(const CircuitParameters& p, WaveformResponse r,
+                                    long double until, long samples) {
+  const std::vector<WaveformSample> out = Sample(p, until, samples);
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (std::fabs(out[i].Value[r]) > std::fabs(out[best].Value[r])) best = i;
+  }
+  const long double step = until / static_cast<long double>(samples);
+  const auto at = [&](long double t) {
+    if (t <= 0) return std::fabs(out[0].Value[r]);
+    return std::fabs(Sample(p, t, 1)[1].Value[r]);
+  };
+  long double a = step * static_cast<long double>(best == 0 ? 0 : best - 1);
+  long double b = std::fmin(until, step * static_cast<long double>(best + 1));
+  constexpr long double g = 0.618033988749894848204586834365638118L;
+  for (int i = 0; i < 80; ++i) {
+    const long double c = b - g * (b - a), d = a + g * (b - a);
+    (at(c) >= at(d) ? b : a) = at(c) >= at(d) ? d : c;
+  }
+  const long double t = (a + b) / 2;
+  return {t, t <= 0 ? out[0].Value[r] : Sample(p, t, 1)[1].Value[r]};
+}
+
+TEST(Waveforms, TheReportFindsItsPeaksOnTheExactState) {
+  // Against a dense sampling refined on the exact state: the largest |Vc3| over the span, and
+  // |Il1| and |Vc2| up to then, to the rounding of the state and of the references' search.
+  CircuitParameters heavy = DefaultParameters;
+  heavy.R1 = 20;
+  CircuitParameters negative = DefaultParameters;
+  negative.k12 = -0.3L;
+  const struct {
+    CircuitParameters p;
+    long double span;
+  } cases[] = {{DefaultParameters, 100e-6L}, {heavy, 40e-6L}, {negative, 60e-6L}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("R1 " + std::to_string(static_cast<double>(c.p.R1)) + " k12 " +
+                 std::to_string(static_cast<double>(c.p.k12)));
+    WaveformReport report{};
+    std::string reason;
+    ASSERT_TRUE(ComputeWaveformReport(c.p, c.span, report, reason)) << reason;
+    const WaveformPeak vc3 = LargestByDenseSampling(c.p, ResponseVc3, c.span, 1000000);
+    EXPECT_LE(std::fabs(report.Vc3.Value / vc3.Value - 1), 1e-13L);
+    // At a peak the value fixes the time only to about the root of the rounding.
+    EXPECT_LE(std::fabs(report.Vc3.Time - vc3.Time), 1e-9L * c.span);
+    const long double efficiency = c.p.C3 * vc3.Value * vc3.Value / (c.p.C1 * c.p.Vp * c.p.Vp);
+    EXPECT_LE(std::fabs(report.Efficiency / efficiency - 1), 1e-13L);
+    EXPECT_EQ(report.InitialEnergy, c.p.C1 * c.p.Vp * c.p.Vp / 2);
+    EXPECT_EQ(report.IdealPeak, c.p.Vp * std::sqrt(c.p.C1 / c.p.C3));
+    for (const auto& [response, peak] : {std::pair{ResponseIl1, report.Il1},
+                                         std::pair{ResponseVc2, report.Vc2}}) {
+      const WaveformPeak expected = LargestByDenseSampling(c.p, response, vc3.Time, 1000000);
+      EXPECT_LE(std::fabs(peak.Value / expected.Value - 1), 1e-13L) << ResponseNames[response];
+      EXPECT_LE(peak.Time, report.Vc3.Time) << ResponseNames[response];
+    }
+  }
+}
+
+TEST(Waveforms, TheReportOfRepeatedTransfersTakesTheEarliest) {
+  // A lossless design transfers all of its energy at pi/w0 and again every 2 pi/w0; over 100
+  // transfer times all of those peaks are equal to rounding, and the first is reported. With
+  // Vp = 0 nothing moves: every peak is 0 at t = 0.
+  for (const ModeTriple modes : {ModeTriple{1, 2, 3}, ModeTriple{2, 5, 8}}) {
+    DesignValues design{};
+    const CircuitParameters p = LosslessDesign(modes, design);
+    WaveformReport report{};
+    std::string reason;
+    ASSERT_TRUE(ComputeWaveformReport(p, 100 * Pi / design.w0, report, reason)) << reason;
+    EXPECT_LE(std::fabs(report.Vc3.Time * design.w0 / Pi - 1), 1e-12L) << modes.l;
+    EXPECT_LE(std::fabs(std::fabs(report.Vc3.Value) / (p.Vp * std::sqrt(p.C1 / p.C3)) - 1),
+              1e-13L);
+    EXPECT_LE(std::fabs(report.Efficiency - 1), 1e-12L);
+  }
+  CircuitParameters still = DefaultParameters;
+  still.Vp = 0;
+  WaveformReport report{};
+  std::string reason;
+  ASSERT_TRUE(ComputeWaveformReport(still, 1e-5L, report, reason)) << reason;
+  EXPECT_EQ(report.Vc3.Time, 0);
+  EXPECT_EQ(report.Vc3.Value, 0);
+  EXPECT_EQ(report.Efficiency, 0);
+  EXPECT_EQ(report.Il1.Value, 0);
+  EXPECT_EQ(report.Vc2.Value, 0);
+}
+
 TEST(Waveforms, RefusalsSayWhy) {
   const auto with = [](auto change) {
     CircuitParameters p = DefaultParameters;
@@ -355,6 +595,27 @@ TEST(Waveforms, RefusalsSayWhy) {
   EXPECT_EQ(reason, "Waveforms not computed: L3 must be greater than 0.");
   EXPECT_FALSE(AutomaticWaveformSpan(DefaultParameters, 0, span, reason));
   EXPECT_EQ(reason, "Waveforms not computed: the largest number of samples must be at least 1.");
+
+  WaveformReport report{};
+  const struct {
+    CircuitParameters p;
+    long double span;
+    const char* reason;
+  } reports[] = {
+      {with([](auto& p) { p.C3 = 0; }), 1e-5L,
+       "Waveforms not computed: C3 must be greater than 0."},
+      {DefaultParameters, 0, "Waveforms not computed: the time span must be greater than 0."},
+      {DefaultParameters, nan, "Waveforms not computed: the time span must be greater than 0."},
+      // 25001 periods of the fastest mode, 599 kHz.
+      {DefaultParameters, 25001 / 599254.136883954906L,
+       "Waveforms not reported: the span holds more than 25000 periods of the fastest mode."},
+      {with([](auto& p) { p.R1 = -1e5L; }), 1e-4L,
+       "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
+  };
+  for (const auto& c : reports) {
+    EXPECT_FALSE(ComputeWaveformReport(c.p, c.span, report, reason)) << c.reason;
+    EXPECT_EQ(reason, c.reason);
+  }
 }
 
 }  // namespace
