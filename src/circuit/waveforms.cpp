@@ -485,6 +485,25 @@ bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, Waveform
   return true;
 }
 
+namespace {
+
+// The circuit scaled for the exact state, refused with its reason like a span not above 0.
+bool ScaleForSpan(const CircuitParameters& p, long double span, ScaledCircuit& circuit,
+                  std::string& reason) {
+  std::string cause;
+  if (!ScaleCircuit(p, circuit, cause)) {
+    reason = "Waveforms not computed: " + cause + ".";
+    return false;
+  }
+  if (!(span > 0 && std::isfinite(span))) {
+    reason = "Waveforms not computed: the time span must be greater than 0.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
                     std::string& reason) {
   samples = 0;
@@ -505,15 +524,7 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
                      std::vector<WaveformSample>& out, std::string& reason) {
   out.clear();
   ScaledCircuit circuit{};
-  std::string cause;
-  if (!ScaleCircuit(p, circuit, cause)) {
-    reason = "Waveforms not computed: " + cause + ".";
-    return false;
-  }
-  if (!(span > 0 && std::isfinite(span))) {
-    reason = "Waveforms not computed: the time span must be greater than 0.";
-    return false;
-  }
+  if (!ScaleForSpan(p, span, circuit, reason)) return false;
   if (samples < 1 || samples > MaxWaveformSamples) {
     reason = "Waveforms not computed: the number of samples must lie between 1 and " +
              std::to_string(MaxWaveformSamples) + ".";
@@ -635,15 +646,7 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
                            std::string& reason) {
   report = {};
   ScaledCircuit circuit{};
-  std::string cause;
-  if (!ScaleCircuit(p, circuit, cause)) {
-    reason = "Waveforms not computed: " + cause + ".";
-    return false;
-  }
-  if (!(span > 0 && std::isfinite(span))) {
-    reason = "Waveforms not computed: the time span must be greater than 0.";
-    return false;
-  }
+  if (!ScaleForSpan(p, span, circuit, reason)) return false;
   CircuitRoots roots{};
   if (!FindCircuitRoots(p, roots, reason)) {
     reason.replace(0, reason.find(':'), "Waveforms not computed");
