@@ -7,7 +7,7 @@
 #include "circuit/design.h"
 #include "circuit/filetext.h"
 #include "circuit/transforms.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ BENCHMARK(BM_OneDesign);
 void BM_IntegerText(benchmark::State& state) {
   std::int32_t n = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(toolkit::IntegerText(n, 2));
+    benchmark::DoNotOptimize(numtext::IntegerText(n, 2));
     n = (n + 7) % 1000;
   }
 }

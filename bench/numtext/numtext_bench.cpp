@@ -10,7 +10,7 @@
 
 #include "circuit/design.h"
 #include "circuit/filetext.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ std::string LibraryText(long double x) {
   return text;
 }
 
-void BM_ScientificText(benchmark::State& state) { Run(state, Component, toolkit::ScientificText); }
+void BM_ScientificText(benchmark::State& state) { Run(state, Component, numtext::ScientificText); }
 void BM_ScientificSnprintf(benchmark::State& state) { Run(state, Component, LibraryText); }
-void BM_NumberText(benchmark::State& state) { Run(state, Component, toolkit::NumberText); }
+void BM_NumberText(benchmark::State& state) { Run(state, Component, numtext::NumberText); }
 void BM_NumberSnprintf(benchmark::State& state) { Run(state, Component, LibraryText); }
 void BM_FixedText(benchmark::State& state) {
-  Run(state, Table, [](long double x) { return toolkit::FixedText(x, 7, 3); });
+  Run(state, Table, [](long double x) { return numtext::FixedText(x, 7, 3); });
 }
 void BM_FixedSnprintf(benchmark::State& state) { Run(state, Table, LibraryText); }
 BENCHMARK(BM_ScientificText);

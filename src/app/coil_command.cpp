@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "circuit/coil.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
@@ -58,7 +58,7 @@ constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 i
 int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
 bool ParseNumber(const std::string& text, long double& value) {
-  return !text.empty() && toolkit::ParseReal(text, value) == 0 && std::isfinite(value);
+  return !text.empty() && numtext::ParseReal(text, value) == 0 && std::isfinite(value);
 }
 
 struct Options {
@@ -95,7 +95,7 @@ struct Output {
   std::string beyondRange;         // the first value beyond a double: the refusal
   void Add(const std::string& name, long double value, bool positive = true) {
     if (unusable.empty() && !(std::isfinite(value) && (value > 0 || !positive))) unusable = name;
-    lines.push_back(name + "=" + toolkit::NumberText(value));
+    lines.push_back(name + "=" + numtext::NumberText(value));
     if (beyondRange.empty()) CheckResultNumber(lines.back(), value, beyondRange);
   }
 };

@@ -8,14 +8,14 @@
 #include "app/app.h"
 #include "circuit/coil.h"
 #include "toolkit/draw.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace app {
 
 namespace {
 
-using toolkit::NumberText;
+using numtext::NumberText;
 
 // A part's values as its Fields show them, lengths in millimetres. The shape is the Selection of
 // the part's shape Choice (the primary's and the top load's; the coils have none).

@@ -24,7 +24,7 @@
 #include "app/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
@@ -80,7 +80,7 @@ std::string HelpText() {
           "(ohms, henries, farads; k12 a plain ratio). Blanks and empty lines before a\n"
           "number are skipped, the rest of its line is ignored, and values missing at the\n"
           "end of the file are 0.\n\n"
-          "Numbers are in SI units. Vp is " + toolkit::NumberText(StartPeakVoltage) +
+          "Numbers are in SI units. Vp is " + numtext::NumberText(StartPeakVoltage) +
           " V unless given; the span and the number of\n"
           "samples are chosen as the \"Waveforms\" window chooses them (at most " +
           std::to_string(CommandSampleLimit) + ").\n"
@@ -129,7 +129,7 @@ struct Arguments {
 };
 
 bool ParseNumber(const std::string& text, long double& value) {
-  return !text.empty() && toolkit::ParseReal(text, value) == 0 && std::isfinite(value);
+  return !text.empty() && numtext::ParseReal(text, value) == 0 && std::isfinite(value);
 }
 
 // A number option: needs says what it takes when the text is no number.
@@ -253,7 +253,7 @@ bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string&
   }
   for (int i = 0; i < ValueCount; ++i) {
     const std::string what = "File " + a.ValuesFile + ": " + ValueNames[i] + " = " +
-                             toolkit::NumberText(values[i]);
+                             numtext::NumberText(values[i]);
     if (!CheckGivenNumber(what, values[i], error)) return false;
   }
   p = {values[0], values[1], values[2], values[3], values[4], values[5],
@@ -268,9 +268,9 @@ bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& row
     for (int c = 0; c < PlotResponseCount; ++c) {
       const long double value = rows[i].Value[PlotOrder[c]];
       if (std::fabs(value) <= DBL_MAX) continue;
-      const std::string what = std::string(PlotNames[c]) + " = " + toolkit::NumberText(value) +
+      const std::string what = std::string(PlotNames[c]) + " = " + numtext::NumberText(value) +
                                (c < 3 ? " V" : " A") + " at t = " +
-                               toolkit::NumberText(SampleTime(span, i, rows.size())) + " s";
+                               numtext::NumberText(SampleTime(span, i, rows.size())) + " s";
       return CheckResultNumber(what, value, error);
     }
   }

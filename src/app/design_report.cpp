@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 #include "circuit/design.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ namespace {
 
 using circuit::DesignRatio;
 using circuit::DesignRatios;
-using toolkit::NumberText;
+using numtext::NumberText;
 
 std::string T(long double x) { return NumberText(x); }
 

@@ -15,7 +15,7 @@
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/startup.h"
 #include "toolkit/windows.h"
 
@@ -23,7 +23,7 @@ namespace app {
 
 namespace {
 
-using toolkit::NumberText;
+using numtext::NumberText;
 
 constexpr std::int32_t LargestMode = 32767;  // the mode numbers are 16-bit integers
 

@@ -7,7 +7,7 @@
 #include "app/textfile.h"
 #include "platform/pc.h"
 #include "toolkit/logpane.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ void ClearMessages() {
   pane.EndIndex = 0;
   toolkit::LogWrite(*MessageLog, "");
   const platform::DateTime now = platform::Now();
-  using toolkit::NumberText;
+  using numtext::NumberText;
   LogLine("Korvane - " + NumberText(now.Day) + "/" + NumberText(now.Month) + "/" +
           NumberText(now.Year) + " " + NumberText(now.Hour) + ":" + NumberText(now.Minute) +
           ":" + NumberText(now.Second));

@@ -11,7 +11,7 @@
 #include "circuit/filetext.h"
 #include "circuit/transforms.h"
 #include "circuit/values.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace app {
@@ -107,7 +107,7 @@ bool ParseSavedValues(TextFile& file, long double (&values)[SavedValueCount],
     int after = EOF;
     const std::string word = reader.Word(reader.SkipBlanks(), after);
     std::size_t pos = 0;
-    if (word.size() > MaxNumberLength || !toolkit::ReadNumber(word, pos, value)) {
+    if (word.size() > MaxNumberLength || !numtext::ReadNumber(word, pos, value)) {
       badLine = reader.Line;
       return false;
     }
@@ -124,9 +124,9 @@ bool SavedValuesReadable(const std::vector<std::string>& lines, std::string& ref
   for (int i = 0; i < SavedValueCount; ++i) {
     std::size_t pos = 0;
     long double value = 0;
-    if (!toolkit::ReadNumber(lines[static_cast<std::size_t>(i)], pos, value)) {
+    if (!numtext::ReadNumber(lines[static_cast<std::size_t>(i)], pos, value)) {
       refusal = std::string("Nothing saved: ") + Names[i] + "=" +
-                toolkit::NumberText((*SavedFields[i])->Fld.RealValue) + " is not a finite number.";
+                numtext::NumberText((*SavedFields[i])->Fld.RealValue) + " is not a finite number.";
       return false;
     }
   }

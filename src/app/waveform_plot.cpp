@@ -7,7 +7,7 @@
 
 #include "gfx/graph.h"
 #include "toolkit/control.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
@@ -412,8 +412,8 @@ bool SpanIsDrawable(long double span) {
 }
 
 std::string DrawableSpansText() {
-  return "only spans from " + toolkit::NumberText(ShortestPlotSpan / Microsecond) + " to " +
-         toolkit::NumberText(LongestPlotSpan / Microsecond) + " us can be drawn";
+  return "only spans from " + numtext::NumberText(ShortestPlotSpan / Microsecond) + " to " +
+         numtext::NumberText(LongestPlotSpan / Microsecond) + " us can be drawn";
 }
 
 PlotLayout LayoutPlot(int width, int height) {

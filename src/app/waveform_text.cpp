@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "app/waveform_plot.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
 using circuit::WaveformResponse;
 using circuit::WaveformSample;
-using toolkit::NumberText;
+using numtext::NumberText;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "gfx/graph.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace app {
@@ -233,7 +233,7 @@ void SpanEdited(Control& /*field*/) {
   }
   SpanField->Fld.RealValue = SpanTyped ? TypedSpan : Current.Span / Microsecond;
   ShowNewValues();
-  LogLine("Span " + toolkit::NumberText(span) + " us refused: " + DrawableSpansText() + ".");
+  LogLine("Span " + numtext::NumberText(span) + " us refused: " + DrawableSpansText() + ".");
 }
 
 // A sample count of 0 gives the automatic count back.

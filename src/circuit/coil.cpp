@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "circuit/design.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace circuit {
 
@@ -87,7 +87,7 @@ constexpr MedhurstPoint MedhurstTable[] = {
     {30.0L, 3.4L},  {40.0L, 4.6L},  {50.0L, 5.8L},
 };
 
-std::string Millimetres(long double metres) { return toolkit::NumberText(metres * 1000.0L); }
+std::string Millimetres(long double metres) { return numtext::NumberText(metres * 1000.0L); }
 
 bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
@@ -218,7 +218,7 @@ bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason) {
     return false;
   }
   if (coil.turns > MostTurns) {
-    reason = "A coil takes at most " + toolkit::NumberText(MostTurns) + " turns";
+    reason = "A coil takes at most " + numtext::NumberText(MostTurns) + " turns";
     return false;
   }
   if (coil.length < 0 || (coil.length > 0 && coil.length < coil.turns * coil.wireDiameter)) {
@@ -230,7 +230,7 @@ bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason) {
   if (!(ratio >= ShortestSheet)) {
     reason = "The winding is too short against its diameter for the current-sheet formula: "
              "length/diameter " +
-             toolkit::NumberText(ratio) + " is below " + toolkit::NumberText(ShortestSheet);
+             numtext::NumberText(ratio) + " is below " + numtext::NumberText(ShortestSheet);
     return false;
   }
   return true;
@@ -270,7 +270,7 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
   long double low = least.turns;
   if (inductance(low) > wanted) {
     reason = low == 1 ? "One turn already has more than the wanted inductance"
-                      : "The fewest turns the sheet formula takes (" + toolkit::NumberText(low) +
+                      : "The fewest turns the sheet formula takes (" + numtext::NumberText(low) +
                             ") already have more than the wanted inductance";
     return false;
   }
@@ -286,7 +286,7 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
     }
   } else if (inductance(high) < wanted) {
     reason = "The wanted inductance needs more turns than fit the winding length (" +
-             toolkit::NumberText(high) + ")";
+             numtext::NumberText(high) + ")";
     return false;
   }
   // The inductance rises with the turns: halve the bracket down to the last bits.
@@ -313,7 +313,7 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
   // Lengths converted from millimetres put a table end a few units of the last place off.
   constexpr long double Rounding = 1e-12L;
   if (ratio < first->ratio * (1 - Rounding) || ratio > last->ratio * (1 + Rounding)) {
-    reason = "Length/diameter " + toolkit::NumberText(ratio) +
+    reason = "Length/diameter " + numtext::NumberText(ratio) +
              " is outside Medhurst's measurements (0.1 to 50)";
     return false;
   }
@@ -488,14 +488,14 @@ bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
   const long double heights = lattice.steps + lattice.filaments + 1;
   const long double pairs = primary.turns * (heights + lattice.filaments * SearchSums);
   if (!(heights <= MostSearchHeights)) {
-    reason = "The height search would scan " + toolkit::NumberText(std::round(heights)) +
+    reason = "The height search would scan " + numtext::NumberText(std::round(heights)) +
              " heights, one secondary pitch apart; it scans at most " +
-             toolkit::NumberText(MostSearchHeights);
+             numtext::NumberText(MostSearchHeights);
     return false;
   }
   if (!(pairs <= MostSearchPairs)) {
-    reason = "The height search would sum " + toolkit::NumberText(std::round(pairs)) +
-             " pairs of turns; it sums at most " + toolkit::NumberText(MostSearchPairs);
+    reason = "The height search would sum " + numtext::NumberText(std::round(pairs)) +
+             " pairs of turns; it sums at most " + numtext::NumberText(MostSearchPairs);
     return false;
   }
   return true;

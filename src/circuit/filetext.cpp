@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace circuit {
 
-using toolkit::FixedText;
-using toolkit::IntegerText;
-using toolkit::ScientificText;
+using numtext::FixedText;
+using numtext::IntegerText;
+using numtext::ScientificText;
 
 std::vector<std::string> ValuesFileLines(const CircuitParameters& p) {
   std::vector<std::string> lines;

@@ -4,13 +4,13 @@
 
 #include "circuit/design.h"
 #include "circuit/waveforms.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace circuit {
 
 namespace {
 
-using toolkit::NumberText;
+using numtext::NumberText;
 
 // A root less certain than this is not shown: two modes too close to tell apart.
 constexpr long double LargestRelativeError = 1e-12L;

@@ -7,7 +7,7 @@
 #include "gfx/graph.h"
 #include "toolkit/frame.h"
 #include "toolkit/geometry.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/palette.h"
 
 namespace toolkit {
@@ -66,7 +66,7 @@ void DrawWindow(Control& w) {
 void DrawField(Control& f) {
   switch (f.Fld.ValueType) {
     case IntegerField: f.Fld.ValueText = std::to_string(f.Fld.IntValue); break;
-    case RealField: f.Fld.ValueText = CutText(NumberText(f.Fld.RealValue)); break;
+    case RealField: f.Fld.ValueText = CutText(numtext::NumberText(f.Fld.RealValue)); break;
     case TextField: break;
   }
   const int b = CharCell * f.Fld.DisplayWidth + 4;

@@ -9,7 +9,7 @@
 #include "platform/scancode.h"
 #include "toolkit/draw.h"
 #include "toolkit/geometry.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/palette.h"
 
 namespace toolkit {
@@ -132,7 +132,7 @@ void KeepCursorVisible(LineState& e, int width) {
 // The value of a number Field from its text: 0, or the position the user must correct.
 int ParseFieldValue(Control& field) {
   FieldPart& f = field.Fld;
-  int error = ParseReal(f.ValueText, f.RealValue);
+  int error = numtext::ParseReal(f.ValueText, f.RealValue);
   if (f.ValueType == IntegerField) {
     if (f.RealValue > static_cast<long double>(f.MaxValue) ||
         f.RealValue < static_cast<long double>(f.MinValue)) {

@@ -9,7 +9,7 @@
 
 #include "circuit/coil.h"
 #include "support/app.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ CommandRun RunCoil(const std::string& arguments, const std::string& out = "out.t
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("out.txt"), ReadFile("err.txt")};
 }
 
-std::string T(long double x) { return toolkit::NumberText(x); }
+std::string T(long double x) { return numtext::NumberText(x); }
 
 class CoilCommand : public support::AppTest {};
 

@@ -9,14 +9,14 @@
 #include "platform/headless.h"
 #include "support/app.h"
 #include "support/screen.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
 
 using namespace support;
 using app::Control;
-using toolkit::NumberText;
+using numtext::NumberText;
 
 constexpr Point CoilClient{20 + 5, 100 + 22};
 

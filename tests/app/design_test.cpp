@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "circuit/design.h"
 #include "support/app.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -191,7 +191,7 @@ TEST_F(AppDesign, UpdateCopiesTheDesignIntoTheParameters) {
     EXPECT_EQ(app::VpField->Fld.RealValue, 10000.0L);
     EXPECT_EQ(app::KiField->Fld.RealValue, 1000.0L);
     // The reopened window was drawn from the new values.
-    EXPECT_EQ(app::K12Field->Fld.ValueText, toolkit::NumberText(app::K12Field->Fld.RealValue));
+    EXPECT_EQ(app::K12Field->Fld.ValueText, numtext::NumberText(app::K12Field->Fld.RealValue));
   }
 }
 

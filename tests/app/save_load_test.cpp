@@ -18,7 +18,7 @@
 #include "app/app.h"
 #include "app/saved_values.h"
 #include "support/app.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {

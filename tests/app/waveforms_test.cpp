@@ -18,7 +18,7 @@
 #include "circuit/waveforms.h"
 #include "support/app.h"
 #include "toolkit/control.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -173,7 +173,7 @@ TEST_F(AppWaveforms, TheAutomaticSpanOfALosslessDesign) {
   const long double span = app::SpanField->Fld.RealValue * 1e-6L;
   EXPECT_LT(RelativeError(span, 4 * std::numbers::pi_v<long double> / DesignW0), 1e-12L);
   EXPECT_GE(app::SamplesField->Fld.IntValue, 40 * 6);
-  EXPECT_EQ(app::SpanField->Fld.ValueText, toolkit::NumberText(app::SpanField->Fld.RealValue));
+  EXPECT_EQ(app::SpanField->Fld.ValueText, numtext::NumberText(app::SpanField->Fld.RealValue));
 }
 
 TEST_F(AppWaveforms, APressLogsTheValuesAtThatTime) {

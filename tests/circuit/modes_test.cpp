@@ -10,7 +10,7 @@
 #include "circuit/waveforms.h"
 #include "circuits.h"
 #include "fixtures.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -163,8 +163,8 @@ TEST(Modes, UncoupledPrimaryRingsOrCreepsByItsClosedForm) {
     const long double beta = std::sqrt(alpha * alpha - w02);
     // 1/(α - β) as (α + β)/ω0², free of the cancellation.
     EXPECT_EQ(lines[0], "Mode 1: overdamped, time constants " +
-                            toolkit::NumberText(1 / (alpha + beta)) + " s and " +
-                            toolkit::NumberText((alpha + beta) / w02) + " s");
+                            numtext::NumberText(1 / (alpha + beta)) + " s and " +
+                            numtext::NumberText((alpha + beta) / w02) + " s");
     // The oscillating modes are numbered on and take their ratios among themselves.
     const ModeLine low = ParseModeLine(lines[1]), high = ParseModeLine(lines[2]);
     EXPECT_EQ(low.Number, 2);

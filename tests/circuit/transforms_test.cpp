@@ -8,7 +8,7 @@
 #include <complex>
 
 #include "fixtures.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -32,16 +32,16 @@ Complex Evaluate(TransformRow row, Complex s) {
 
 TEST(Circuit, DefaultParametersGiveTheKnownDenominator) {
   Transform(DefaultParameters);
-  EXPECT_EQ(toolkit::ScientificText(CircuitValues.h), " 1.55180705167895E+0006");
-  EXPECT_EQ(toolkit::ScientificText(1 / CircuitValues.h), " 6.44410011488264E-0007");
+  EXPECT_EQ(numtext::ScientificText(CircuitValues.h), " 1.55180705167895E+0006");
+  EXPECT_EQ(numtext::ScientificText(1 / CircuitValues.h), " 6.44410011488264E-0007");
   const char* expected[] = {" 1.00000000000000E+0000", " 1.06143602334840E-0002",
                             " 5.05415569669078E+0000", " 3.11419672459042E-0002",
                             " 6.71686491848157E+0000", " 1.24209782245080E-0002",
                             " 1.00000000000000E+0000"};
   for (int i = 0; i <= 6; ++i) {
-    EXPECT_EQ(toolkit::ScientificText(TransformTable.Row[RowD][i]), expected[i]) << "D[" << i << "]";
+    EXPECT_EQ(numtext::ScientificText(TransformTable.Row[RowD][i]), expected[i]) << "D[" << i << "]";
   }
-  EXPECT_EQ(toolkit::ScientificText(TransformTable.Row[RowVc1][5]), " 1.00000000000000E+0004");
+  EXPECT_EQ(numtext::ScientificText(TransformTable.Row[RowVc1][5]), " 1.00000000000000E+0004");
   // The L and C slots are scaled, the block's derived slots consistent with them.
   EXPECT_EQ(CircuitValues.L1, 0.0001L * CircuitValues.h);
   EXPECT_EQ(CircuitValues.C3, 4.4e-11L * CircuitValues.h);
@@ -128,8 +128,8 @@ TEST(Circuit, NegativeZeroIsWrittenAsZero) {
   p.k12 = -0.5L;
   Transform(p);
   ASSERT_TRUE(std::signbit(TransformTable.Row[RowIl2][3]));
-  EXPECT_EQ(toolkit::ScientificText(TransformTable.Row[RowIl2][3]), " 0.00000000000000E+0000");
-  EXPECT_EQ(toolkit::NumberText(TransformTable.Row[RowVc2][2]), "0");
+  EXPECT_EQ(numtext::ScientificText(TransformTable.Row[RowIl2][3]), " 0.00000000000000E+0000");
+  EXPECT_EQ(numtext::NumberText(TransformTable.Row[RowVc2][2]), "0");
 }
 
 TEST(Circuit, CommonFactorOnLAndCOnlyMovesTheScale) {

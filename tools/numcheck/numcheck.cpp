@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace numcheck {
 
@@ -351,7 +351,7 @@ std::string Mismatch(long double x) {
   std::string got;
   if (std::fabs(x) >= 1e36L) {
     wide = scientific(digits, 18, exponent);
-    got = toolkit::FixedText(x, 0, 0);
+    got = numtext::FixedText(x, 0, 0);
   } else {
     const int places = std::max(0, 17 - exponent);
     const int top = std::max(0, exponent);
@@ -361,7 +361,7 @@ std::string Mismatch(long double x) {
       wide += index >= 0 && index < 18 ? digits[index] : '0';
       if (place == 0 && places > 0) wide += '.';
     }
-    got = toolkit::FixedText(x, 0, static_cast<std::int16_t>(places));
+    got = numtext::FixedText(x, 0, static_cast<std::int16_t>(places));
   }
   // The scientific text: the 18 digits rounded half up to 15.
   char shown[16];
@@ -378,7 +378,7 @@ std::string Mismatch(long double x) {
     }
   }
   const std::string expected = scientific(shown, 15, shownExponent);
-  const std::string text = toolkit::ScientificText(x);
+  const std::string text = numtext::ScientificText(x);
   if (got == wide && text == expected) return {};
   char value[64];
   std::snprintf(value, sizeof value, "%La", x);

@@ -1,5 +1,5 @@
 // Number text and the two number readers, as exact strings.
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 namespace {
 
-using toolkit::FixedText;
-using toolkit::IntegerText;
-using toolkit::NumberText;
-using toolkit::ParseReal;
-using toolkit::ReadNumber;
-using toolkit::ScientificText;
+using numtext::FixedText;
+using numtext::IntegerText;
+using numtext::NumberText;
+using numtext::ParseReal;
+using numtext::ReadNumber;
+using numtext::ScientificText;
 
 static_assert(std::numeric_limits<long double>::digits == 64, "80-bit extended reals");
 

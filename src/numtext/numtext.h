@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace toolkit {
+namespace numtext {
 
 std::string ScientificText(long double x);  // exactly 23 characters
 std::string FixedText(long double x, std::int16_t width, std::int16_t decimals);
@@ -41,4 +41,4 @@ int ParseReal(const std::string& text, long double& value);
 // 0 and the result true; false when the characters are not a number. pos ends after them.
 bool ReadNumber(const std::string& text, std::size_t& pos, long double& value);
 
-}  // namespace toolkit
+}  // namespace numtext

@@ -1,7 +1,7 @@
 // Number text, a library of its own that needs no screen (the circuit uses it): every number
 // shown, logged or written to a file is formed here, and the two readers of typed and stored
 // numbers.
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 #include <bit>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-namespace toolkit {
+namespace numtext {
 
 namespace {
 
@@ -538,4 +538,4 @@ bool ReadNumber(const std::string& text, std::size_t& pos, long double& value) {
   return scanned.IsNumber;
 }
 
-}  // namespace toolkit
+}  // namespace numtext

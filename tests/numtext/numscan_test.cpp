@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
-using toolkit::NumberGrammar;
-using toolkit::ParseReal;
-using toolkit::ReadNumber;
-using toolkit::ScanNumber;
+using numtext::NumberGrammar;
+using numtext::ParseReal;
+using numtext::ReadNumber;
+using numtext::ScanNumber;
 
 // Both readers on one text: the Field parser's result (0 or the 1-based position) and value,
 // and whether the values file takes the text as a number, and its value.
@@ -64,7 +64,7 @@ TEST(NumberGrammar, EdgesOfTheTwoReaders) {
 // The scanner reads from its start to the end of the text, and says where a text stops fitting.
 TEST(NumberGrammar, ScanStopsWhereTheTextStopsFitting) {
   const NumberGrammar any{.PointAlone = false, .ExponentLimit = 0};
-  const toolkit::ScannedNumber inside = ScanNumber("x=-1.5e2", 2, any);
+  const numtext::ScannedNumber inside = ScanNumber("x=-1.5e2", 2, any);
   EXPECT_TRUE(inside.IsNumber);
   EXPECT_EQ(inside.Value, -150.0L);
   const struct {
@@ -72,7 +72,7 @@ TEST(NumberGrammar, ScanStopsWhereTheTextStopsFitting) {
     std::size_t stop;
   } cases[] = {{"12x4", 2}, {"1.2.3", 3}, {"1e+", 3}, {"-", 1}, {"1e5000", 2}};
   for (const auto& c : cases) {
-    const toolkit::ScannedNumber scanned = ScanNumber(c.text, 0, any);
+    const numtext::ScannedNumber scanned = ScanNumber(c.text, 0, any);
     EXPECT_FALSE(scanned.IsNumber) << c.text;
     EXPECT_EQ(scanned.Stop, c.stop) << c.text;
     EXPECT_EQ(scanned.Value, 0.0L) << c.text;
