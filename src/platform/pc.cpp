@@ -13,8 +13,6 @@
 
 namespace platform {
 
-Host TheHost;
-
 namespace {
 
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (the real BIOS beeps).
