@@ -22,8 +22,6 @@
 
 namespace sdlhost {
 
-SdlState Sdl;
-
 namespace {
 
 // Without video no event can come, so a wait for one is only a pause of this length.
