@@ -29,6 +29,7 @@ for signal in TERM INT HUP; do
   run "$runner" "$work/long.txt"
   pid=$!
   started_pids+=("$pid")
+  await_true runs "$pid" "$runner" || fail "the scenario runner did not start"
   await_true catches "$pid" "$signal" || fail "the scenario runner does not catch SIG$signal"
   kill -0 "$pid" 2>/dev/null || fail "the scenario ended before SIG$signal"
   kill -s "$signal" "$pid"

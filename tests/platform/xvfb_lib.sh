@@ -85,6 +85,10 @@ catches() {
   [ -n "$mask" ] && (((0x$mask >> ($(kill -l "$2") - 1)) & 1))
 }
 
+# Whether process $1 runs the program file $2 (a full path): a job started with & is a copy of
+# the shell until it starts its program, with the shell's own signal handlers.
+runs() { [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$2" ]; }
+
 # Whether the main thread of process $1 sleeps.
 sleeping() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = S ]; }
 
