@@ -3,6 +3,8 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <semaphore.h>
 #include <unistd.h>
@@ -170,6 +172,27 @@ void GuardXConnection() {
   dlclose(xlib);
 }
 
+// SDL wakes its own waits with a message sent to the window over a second connection, and the
+// server may take the window's end on the first connection before that message, most of all
+// on a busy machine. The error comes back when SDL closes the second connection, where Xlib's
+// own handler would end the program with exit code 1 after the close box or "Exit". A message
+// to a window that is gone is harmless; every other error goes on to the handler before. SDL
+// keeps the handler it finds at its start and puts it back before it closes its connections,
+// so this one is set before SDL starts.
+XErrorHandler XErrorBefore = nullptr;
+
+int IgnoreMessageToAGoneWindow(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return XErrorBefore ? XErrorBefore(display, error) : 0;
+}
+
+void IgnoreMessagesToGoneWindows() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  XErrorBefore = XSetErrorHandler(IgnoreMessageToAGoneWindow);
+}
+
 // A quit signal must end a waiting poll. Its handler may only post this semaphore; the thread
 // waiting on it pushes the event that wakes the poll (pushing takes locks and memory).
 sem_t SignalPosted;
@@ -201,6 +224,7 @@ void Start(DisplayNeed need) {
   Sdl = SdlState{};
   // The quit signals are the platform's (CatchQuitSignals), not turned into SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  IgnoreMessagesToGoneWindows();
   Sdl.VideoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (Sdl.VideoUp && need == VisibleDisplay && ShowsNothing(SDL_GetCurrentVideoDriver())) {
     std::fprintf(stderr,

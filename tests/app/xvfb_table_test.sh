@@ -37,17 +37,20 @@ check_stopped_table() {
   grep -q 'Voltage gain' kvr.klm && fail "a stopped table has the gain line"
   return 0
 }
+# A table being written: its temporary file has lines.
+writing() { [ -n "$(find . -maxdepth 1 -name '.kvr.klm-*' -size +0)" ]; }
+# Waits for the stopped table's file.
+await_table() { await_true test -f kvr.klm || fail "no table file"; }
 
-sleep 0.5
 click 175 10 3   # "Options" on the parameter window's title bar
 click 183 52 1   # "Write table": the table window
 type_into 0 20000
 type_into 1 39
 type_into 2 39
 click 74 200 1   # "Write table"
-sleep 0.5
+await_true writing || fail "no table is written"
 xdotool key Escape
-sleep 0.5
+await_table
 kill -0 "$korvane_pid" 2>/dev/null || fail "Korvane ended"
 check_stopped_table
 first=$(wc -c <kvr.klm)
@@ -56,9 +59,9 @@ sleep 0.5
 
 rm kvr.klm
 click 74 200 1   # a new table ...
-sleep 0.5
+await_true writing || fail "no second table is written"
 click 74 200 1   # ... stopped by a second press
-sleep 0.5
+await_table
 check_stopped_table
 second=$(wc -c <kvr.klm)
 sleep 0.5
@@ -67,12 +70,9 @@ ls -A | grep -q '^\.kvr\.klm-' && fail "the second press started a new table"
 
 rm kvr.klm
 click 74 200 1   # a third table, stopped by the close box
-sleep 0.5
-"$x_close" "$window"
-for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after the close box"
-status=0
-wait "$korvane_pid" || status=$?
+await_true writing || fail "no third table is written"
+close_window "$x_close" "$korvane_pid"
+await_end "$korvane_pid" "$wait_limit" "after the close box, Korvane"
 started_pids=()
 [ "$status" -eq 0 ] || fail "exit code $status"
 check_stopped_table

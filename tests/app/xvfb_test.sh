@@ -18,10 +18,11 @@ click() {
   sleep 0.3
 }
 
-sleep 0.5
 click 15 222 1  # "Save"
-for _ in $(seq 50); do [ -f kvr.n3 ] && break; sleep 0.1; done
-for extension in kvr d n1 n2 n3 n4 n5 n6 val; do
+extensions="kvr d n1 n2 n3 n4 n5 n6 val"
+saved() { for extension in $extensions; do [ -f "kvr.$extension" ] || return 1; done; }
+await_true saved || true
+for extension in $extensions; do
   [ -f "kvr.$extension" ] || fail "kvr.$extension was not written"
 done
 printf '%s\r\n' 6 ' 1.00000000000000E+0000' ' 1.06143602334840E-0002' ' 5.05415569669078E+0000' \
@@ -31,10 +32,7 @@ cmp -s kvr.d expected.d || fail "kvr.d differs from the expected denominator"
 
 click 175 10 3   # the parameter window's title bar: "Options"
 click 183 84 1   # its eighth item, "Exit"
-for _ in $(seq 50); do kill -0 "$korvane_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$korvane_pid" 2>/dev/null && fail "Korvane did not end after Exit"
-status=0
-wait "$korvane_pid" || status=$?
+await_end "$korvane_pid" "$wait_limit" "after Exit, Korvane"
 started_pids=()
 [ "$status" -eq 0 ] || fail "exit code $status"
 echo "xvfb_test: passed"

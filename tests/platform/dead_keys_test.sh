@@ -27,7 +27,7 @@ check() {
   click 185 191  # "Title for files"
   xdotool key --delay 50 $2 Return
   click 15 221   # "Save"
-  for _ in $(seq 50); do [ -f "$3.val" ] && break; sleep 0.1; done
+  await_true test -f "$3.val"  # written after $3.kvr
   [ -f "$3.kvr" ] || fail "layout $1, keys '$2': files $(ls | od -c), not $(printf '%s' "$3" | od -c | head -n1)"
 }
 
@@ -35,7 +35,6 @@ check() {
 start_xvfb
 setxkbmap -display "$DISPLAY" us || fail "setxkbmap us"
 start_korvane "$korvane"
-sleep 0.5
 # French: the circumflex and the diaeresis are dead keys left of "$".
 check fr "c dead_circumflex e dead_diaeresis i dead_circumflex space dead_diaeresis dead_diaeresis dead_diaeresis space" \
   $'c\xea\xef^\xa8\xa8'

@@ -11,10 +11,10 @@ start_xvfb
 "$korvane" >"$work/run.out" 2>"$work/run.err" &
 pid=$!
 started_pids+=("$pid")
-await_window
-sleep 0.3
+await_window "$pid"
+await_idle "$pid"
 stop_xvfb
-await_end "$pid" 1 "after the X server ended, the program"
+await_end "$pid" "$wait_limit" "after the X server ended, the program"
 [ "$status" -ne 0 ] || fail "exit code 0 after the display was lost"
 grep -q '^korvane: the connection to the display was lost$' "$work/run.err" ||
   fail "no message about the lost display"

@@ -14,7 +14,7 @@ for driver in "" dummy offscreen; do
     >"$work/run.out" 2>"$work/run.err" &
   pid=$!
   started_pids+=("$pid")
-  await_end "$pid" 1 "with $what, the program"
+  await_end "$pid" "$wait_limit" "with $what, the program"
   [ "$status" -eq 1 ] || fail "$what: exit code $status, not 1"
   [ "$(cat "$work/run.out")" = "Graphics hardware not detected" ] || fail "$what: standard output"
   grep -q '^korvane: no display found.*set DISPLAY or WAYLAND_DISPLAY' "$work/run.err" ||

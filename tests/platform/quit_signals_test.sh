@@ -16,23 +16,24 @@ for signal in TERM INT HUP; do
   run "$korvane"
   pid=$!
   started_pids+=("$pid")
-  await_window
-  sleep 0.5  # idle: the program waits for input
+  await_window "$pid"
+  await_idle "$pid" "$signal"
   kill -s "$signal" "$pid"
-  await_end "$pid" 1 "after SIG$signal, the program"
+  await_end "$pid" "$wait_limit" "after SIG$signal, the program"
   [ "$status" -eq 0 ] || fail "SIG$signal: exit code $status, not 0"
 done
 
-# Polls without input for tens of seconds.
-for _ in $(seq 30); do echo 'idle 100000000'; done >"$work/long.txt"
+# Polls without input for minutes, far beyond any wait here: it ends only by the signal.
+for _ in $(seq 300); do echo 'idle 100000000'; done >"$work/long.txt"
 for signal in TERM INT HUP; do
   run "$runner" "$work/long.txt"
   pid=$!
   started_pids+=("$pid")
-  sleep 0.5
+  await_true runs "$pid" "$runner" || fail "the scenario runner did not start"
+  await_true catches "$pid" "$signal" || fail "the scenario runner does not catch SIG$signal"
   kill -0 "$pid" 2>/dev/null || fail "the scenario ended before SIG$signal"
   kill -s "$signal" "$pid"
-  await_end "$pid" 1 "after SIG$signal, the scenario runner"
+  await_end "$pid" "$wait_limit" "after SIG$signal, the scenario runner"
   [ "$status" -eq 0 ] || fail "scenario runner, SIG$signal: exit code $status, not 0"
 done
 echo PASS

@@ -44,7 +44,7 @@ int main() {
 
   if (platform::MouseReset() == 0) return 3;
   platform::MouseState last = platform::MouseRead();
-  Uint64 deadline = SDL_GetTicks64() + 30000;
+  Uint64 deadline = SDL_GetTicks64() + 100000;  // a probe left behind ends by itself
   while (SDL_GetTicks64() < deadline) {
     platform::MouseState now = platform::MouseRead();
     if (now.X != last.X || now.Y != last.Y) std::printf("pointer %d %d\n", now.X, now.Y);

@@ -16,10 +16,7 @@ probe_pid=$!
 started_pids+=("$probe_pid")
 
 # Waits until the probe has written a line matching the pattern.
-await() {
-  for _ in $(seq 100); do grep -q -- "$1" "$work/probe.out" && return 0; sleep 0.1; done
-  fail "no line '$1'"
-}
+await() { await_true grep -q -- "$1" "$work/probe.out" || fail "no line '$1'"; }
 
 await '^window '
 read -r _ wx wy scale < <(grep '^window ' "$work/probe.out")
@@ -62,10 +59,11 @@ await '^key 0 115$'
 # The program moves the pointer: the system pointer follows.
 xdotool key w
 await '^warped$'
-sleep 0.2
-eval "$(xdotool getmouselocation --shell)"
-[ "$X" -eq $((wx + 500 * scale + scale / 2)) ] && [ "$Y" -eq $((wy + 300 * scale + scale / 2)) ] ||
-  fail "pointer at $X, $Y after the warp"
+pointer_warped() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" -eq $((wx + 500 * scale + scale / 2)) ] && [ "$Y" -eq $((wy + 300 * scale + scale / 2)) ]
+}
+await_true pointer_warped || fail "pointer at $X, $Y after the warp"
 
 # Nothing happening, the program sleeps: no thread of it wakes up (a poll with a timeout
 # would wake it 20 times a second).
@@ -77,13 +75,9 @@ after=$(switches)
 [ $((after - before)) -le 2 ] || fail "$((after - before)) wake-ups in 2 s with nothing happening"
 
 # The close box ends the program with exit code 0.
-window=$(xdotool search --name '^Korvane$' | head -n1)
-[ -n "$window" ] || fail "no window named Korvane"
-"$x_close" "$window" || fail "x_close"
-for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$probe_pid"
-code=$?
+close_window "$x_close" "$probe_pid"
+await_end "$probe_pid" "$wait_limit" "after the close box, the program"
 started_pids=()
-[ "$code" -eq 0 ] || fail "the program ended with $code after the close box"
+[ "$status" -eq 0 ] || fail "the program ended with $status after the close box"
 grep -q '^bye$' "$work/probe.out" && fail "the program ended by itself, not by the close box"
 echo "PASS"
