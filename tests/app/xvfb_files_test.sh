@@ -8,6 +8,7 @@ set -euo pipefail
 korvane=$(realpath "$1")
 x_close=$(realpath "$2")
 . "$(dirname "$0")/../platform/xvfb_lib.sh"
+. "$(dirname "$0")/xvfb_table_lib.sh"
 cd "$work"
 ulimit -S -c 0  # SIGABRT below leaves no core file
 
@@ -28,36 +29,16 @@ status=0
   fail "korvane waveforms past the file-size limit: $(cat command.err)"
 rm rows.csv command.err
 
-click() {
-  point_at "$1" "$2"
-  sleep 0.2
-  xdotool click "$3"
-  sleep 0.3
-}
-# Selects a field of the "Table" window and types a value, ended by Enter.
-type_into() {
-  click 214 $((140 + 15 * $1)) 1
-  xdotool type --delay 50 "$2"
-  xdotool key Return
-  sleep 0.3
-}
-# Opens the "Table" window and starts a table of eight million lines, about a gigabyte.
-start_big_table() {
-  sleep 0.5
-  click 175 10 3   # "Options" on the parameter window's title bar
-  click 183 52 1   # "Write table": the table window
-  type_into 0 20000
-  type_into 1 39
-  type_into 2 39
-  click 74 200 1   # "Write table"
-}
-# Waits until the table's temporary holds a megabyte.
-await_growing_temporary() {
-  for _ in $(seq 100); do
-    [ -n "$(find . -maxdepth 1 -name '.kvr.klm-*' -size +1M)" ] && return 0
-    sleep 0.1
-  done
-  fail "no temporary of the table grows: $(ls -lA)"
+# The table's temporary holds a megabyte.
+grown_temporary() { [ -n "$(find . -maxdepth 1 -name '.kvr.klm-*' -size +1M)" ]; }
+# Saves the message log as kvr.msg ("save messages" of the "Messages:" menu) and finds the
+# failed write of the table there.
+logged_failed_table() {
+  rm -f kvr.msg
+  click 450 200 3
+  click 458 226 1
+  await_true test -f kvr.msg &&
+    grep -q '^File kvr.klm: write failed, error 27 (File too large)'$'\r''$' kvr.msg
 }
 
 start_xvfb
@@ -67,12 +48,7 @@ ulimit -S -f 64
 start_korvane "$korvane"
 ulimit -S -f "$(ulimit -H -f)"
 start_big_table
-sleep 0.5
-click 450 200 3   # the "Messages:" menu ...
-click 458 226 1   # ... "save messages": the log as kvr.msg
-for _ in $(seq 100); do [ -f kvr.msg ] && break; sleep 0.1; done
-grep -q '^File kvr.klm: write failed, error 27 (File too large)'$'\r''$' kvr.msg ||
-  fail "no failed write in the log: $(cat kvr.msg 2>/dev/null)"
+await_true logged_failed_table || fail "no failed write in the log: $(cat kvr.msg 2>/dev/null)"
 if ! kill -0 "$korvane_pid" 2>/dev/null; then
   status=0
   wait "$korvane_pid" || status=$?
@@ -80,17 +56,17 @@ if ! kill -0 "$korvane_pid" 2>/dev/null; then
 fi
 [ -e kvr.klm ] && fail "a failed table left kvr.klm"
 no_temporary "by a table past the file-size limit"
-"$x_close" "$window"
-await_end "$korvane_pid" 5 "after the close box, the program"
+close_window "$x_close" "$korvane_pid"
+await_end "$korvane_pid" "$wait_limit" "after the close box, the program"
 started_pids=()
 [ "$status" -eq 0 ] || fail "exit code $status after the close box"
 
 # ---- A signal that ends the program while the table is written.
 start_korvane "$korvane"
 start_big_table
-await_growing_temporary
+await_true grown_temporary || fail "no temporary of the table grows: $(ls -lA)"
 kill -ABRT "$korvane_pid"
-await_end "$korvane_pid" 5 "after SIGABRT, the program"
+await_end "$korvane_pid" "$wait_limit" "after SIGABRT, the program"
 started_pids=()
 [ "$status" -eq $((128 + 6)) ] || fail "exit code $status after SIGABRT"
 no_temporary "by SIGABRT"
@@ -98,9 +74,9 @@ no_temporary "by SIGABRT"
 # ---- The display lost while the table is written.
 start_korvane "$korvane"
 start_big_table
-await_growing_temporary
+await_true grown_temporary || fail "no temporary of the table grows: $(ls -lA)"
 stop_xvfb
-await_end "$korvane_pid" 5 "after the X server ended, the program"
+await_end "$korvane_pid" "$wait_limit" "after the X server ended, the program"
 started_pids=()
 [ "$status" -eq 1 ] || fail "exit code $status after the display was lost"
 grep -q '^korvane: the connection to the display was lost$' "$work/korvane.err" ||

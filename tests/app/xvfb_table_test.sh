@@ -7,24 +7,12 @@ set -euo pipefail
 korvane=$(realpath "$1")
 x_close=$(realpath "$2")
 . "$(dirname "$0")/../platform/xvfb_lib.sh"
+. "$(dirname "$0")/xvfb_table_lib.sh"
 start_xvfb
 
 cd "$work"
 start_korvane "$korvane"
 
-click() {
-  point_at "$1" "$2"
-  sleep 0.2
-  xdotool click "$3"
-  sleep 0.3
-}
-# Selects a field of the "Table" window and types a value, ended by Enter.
-type_into() {
-  click 214 $((140 + 15 * $1)) 1
-  xdotool type --delay 50 "$2"
-  xdotool key Return
-  sleep 0.3
-}
 # The table file holds complete design lines only, and not the closing gain line.
 check_stopped_table() {
   [ -f kvr.klm ] || fail "no table file"
@@ -37,17 +25,10 @@ check_stopped_table() {
   grep -q 'Voltage gain' kvr.klm && fail "a stopped table has the gain line"
   return 0
 }
-# A table being written: its temporary file has lines.
-writing() { [ -n "$(find . -maxdepth 1 -name '.kvr.klm-*' -size +0)" ]; }
 # Waits for the stopped table's file.
 await_table() { await_true test -f kvr.klm || fail "no table file"; }
 
-click 175 10 3   # "Options" on the parameter window's title bar
-click 183 52 1   # "Write table": the table window
-type_into 0 20000
-type_into 1 39
-type_into 2 39
-click 74 200 1   # "Write table"
+start_big_table
 await_true writing || fail "no table is written"
 xdotool key Escape
 await_table
