@@ -17,8 +17,7 @@ namespace {
 
 using namespace circuit;
 
-const CircuitParameters StartValues = {0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L,  1e-10L,
-                                       100.0L, 0.0217L, 4.4e-11L, 0.5L,  10000.0L};
+constexpr const CircuitParameters& StartValues = StartParameters;
 
 // The whole sampling, the step's exponential included, for the window's largest count.
 void BM_SampleWaveforms(benchmark::State& state) {
@@ -108,15 +107,15 @@ void BM_WaveformReport(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveformReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_ModeReportLines(benchmark::State& state) {
-  std::vector<std::string> lines;
+void BM_CircuitModes(benchmark::State& state) {
+  CircuitModes modes{};
   std::string reason;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ModeReportLines(StartValues, lines, reason));
-    benchmark::DoNotOptimize(lines.data());
+    benchmark::DoNotOptimize(ComputeCircuitModes(StartValues, modes, reason));
+    benchmark::DoNotOptimize(modes);
   }
 }
-BENCHMARK(BM_ModeReportLines);
+BENCHMARK(BM_CircuitModes);
 
 // One curve: the start values over their automatic span, at the automatic samples.
 struct Curve {

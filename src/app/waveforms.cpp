@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/textfile.h"
+#include "app/io/csv.h"
+#include "app/io/textfile.h"
 #include "app/waveform_plot.h"
-#include "app/waveform_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
+#include "circuit/units.h"
 #include "gfx/graph.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
@@ -23,7 +25,7 @@ namespace app {
 
 namespace {
 
-constexpr long double Microsecond = 1e-06L;
+using circuit::Microsecond;
 
 // The samples last drawn and what they were computed from. They are computed again only when
 // the parameters, the span or the sample count have changed since.
@@ -318,7 +320,7 @@ void SaveNetlistAction(Control& /*button*/) {
 void LogCircuitModes() {
   std::vector<std::string> lines;
   std::string reason;
-  if (!circuit::ModeReportLines(WindowParameters(), lines, reason)) {
+  if (!ModeReportLines(WindowParameters(), lines, reason)) {
     LogLine(reason);
     return;
   }

@@ -87,7 +87,7 @@ constexpr MedhurstPoint MedhurstTable[] = {
     {30.0L, 3.4L},  {40.0L, 4.6L},  {50.0L, 5.8L},
 };
 
-std::string Millimetres(long double metres) { return numtext::NumberText(metres * 1000.0L); }
+std::string Millimetres(long double metres) { return numtext::NumberText(metres * MillimetresPerMetre); }
 
 bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
@@ -328,7 +328,7 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
                          : (x - lower->ratio) / (upper->ratio - lower->ratio);
     factor = lower->factor + t * (upper->factor - lower->factor);
   }
-  capacitance = factor * (diameter * 100.0L) * 1e-12L;
+  capacitance = factor * (diameter * 100.0L) * Picofarad;
   return true;
 }
 
@@ -593,7 +593,7 @@ long double SphereCapacitance(long double diameter) {
 long double ToroidCapacitance(long double outerDiameter, long double tubeDiameter) {
   const long double d1 = outerDiameter * 100.0L;
   const long double d2 = tubeDiameter * 100.0L;
-  return 2.8L * (1.2781L - d2 / d1) * std::sqrt(0.1217L * d2 * (d1 - d2)) * 1e-12L;
+  return 2.8L * (1.2781L - d2 / d1) * std::sqrt(0.1217L * d2 * (d1 - d2)) * Picofarad;
 }
 
 }  // namespace circuit

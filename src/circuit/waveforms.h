@@ -1,5 +1,5 @@
 // The time responses of the circuit: its natural frequencies, the sampled waveforms of the six
-// responses after C1 is released, the automatic span, the transfer report and the modes report.
+// responses after C1 is released, the automatic span, the transfer report and the modes.
 #pragma once
 
 #include <cstdint>
@@ -121,10 +121,24 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
 bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
                      std::vector<WaveformSample>& out, std::string& reason);
 
-// The lines of the "Modes" report: one line per mode, the overdamped ones (a pair of real
-// roots, no frequency) first, then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency.
-// Refuses, with the reason and no lines, a circuit with a root less certain than 1e-12.
-bool ModeReportLines(const CircuitParameters& p, std::vector<std::string>& lines,
-                     std::string& reason);
+// The circuit's modes: the overdamped ones (a pair of real roots, no frequency) first, then
+// the oscillating ones in increasing frequency, each with its Q and its ratio to the lowest.
+struct CircuitMode {
+  bool Overdamped;
+  long double Frequency;     // Hz
+  long double Q;             // |p| / (2 |Re p|); not set when Lossless
+  bool Lossless;             // Re p = 0: Q is infinite
+  long double Ratio;         // Frequency over that of the lowest oscillating mode
+  long double TimeConstant[2];  // s, of an overdamped mode's two real roots
+};
+
+struct CircuitModes {
+  int Count;
+  CircuitMode Mode[3];
+};
+
+// Refuses, with the reason and no modes, the parameters FindCircuitRoots refuses and a circuit
+// with a root less certain than 1e-12.
+bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, std::string& reason);
 
 }  // namespace circuit

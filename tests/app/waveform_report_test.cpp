@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/waveform_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
 #include "toolkit/control.h"

@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "app/waveform_plot.h"
-#include "app/waveform_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
@@ -494,11 +494,11 @@ TEST_F(AppWaveforms, ModesLogsTheCircuitsModesOrWhyNot) {
   std::string reason;
   circuit::CircuitParameters p = app::WindowParameters();
   p.k12 = 0.5L;
-  ASSERT_TRUE(circuit::ModeReportLines(p, lines, reason)) << reason;
+  ASSERT_TRUE(app::ModeReportLines(p, lines, reason)) << reason;
   std::string expected = "\n\rModes of the circuit:\r\n";
   for (const std::string& line : lines) expected += line + "\r\n";
   p.k12 = 1;
-  ASSERT_FALSE(circuit::ModeReportLines(p, lines, reason));
+  ASSERT_FALSE(app::ModeReportLines(p, lines, reason));
   expected += reason + "\r\n";
   EXPECT_EQ(LogAfterIntroduction(), expected);
 }
