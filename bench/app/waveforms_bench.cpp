@@ -31,11 +31,11 @@ void BM_DrawSixTraces(benchmark::State& state) {
   StartScreen();
   const circuit::CircuitParameters p = circuit::StartParameters;
   circuit::WaveformSpan span{};
-  std::string reason;
-  circuit::AutomaticWaveformSpan(p, app::WindowSampleLimit, span, reason);
+  circuit::Refusal refusal;
+  circuit::AutomaticWaveformSpan(p, app::WindowSampleLimit, span, refusal);
   std::vector<circuit::WaveformSample> samples;
-  if (!circuit::SampleWaveforms(p, span.Span, state.range(0), samples, reason)) {
-    state.SkipWithError(reason.c_str());
+  if (!circuit::SampleWaveforms(p, span.Span, state.range(0), samples, refusal)) {
+    state.SkipWithError("refused");
     return;
   }
   gfx::SetViewPort(16, 93, 16 + Width - 1, 93 + Height - 1, true);

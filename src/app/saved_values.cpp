@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/io/textfile.h"
 #include "app/io/values_file.h"
+#include "app/words/refusal_text.h"
 #include "circuit/filetext.h"
 #include "circuit/transforms.h"
 #include "circuit/values.h"
@@ -92,9 +93,9 @@ void SaveAction(Control& /*button*/) {
     LogLine("Value list saved in file " + title + ".val");
   }
 
-  std::string reason;
-  if (!circuit::ComputeTransforms(KiField->Fld.RealValue, reason)) {
-    LogLine(reason + "; no transform file written.");
+  circuit::Refusal transforms;
+  if (!circuit::ComputeTransforms(KiField->Fld.RealValue, transforms)) {
+    LogLine(RefusalText(transforms) + "; no transform file written.");
     return;
   }
   LogLine("Saving Laplace transforms:");

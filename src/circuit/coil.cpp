@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "circuit/design.h"
+#include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace circuit {
@@ -87,7 +88,9 @@ constexpr MedhurstPoint MedhurstTable[] = {
     {30.0L, 3.4L},  {40.0L, 4.6L},  {50.0L, 5.8L},
 };
 
-std::string Millimetres(long double metres) { return numtext::NumberText(metres * MillimetresPerMetre); }
+std::string Millimetres(long double metres) {
+  return numtext::NumberText(metres * MillimetresPerMetre);
+}
 
 bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });

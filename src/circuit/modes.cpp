@@ -4,37 +4,31 @@
 
 #include "circuit/design.h"
 #include "circuit/waveforms.h"
-#include "numtext/numtext.h"
 
 namespace circuit {
 
 namespace {
 
-using numtext::NumberText;
-
 // A root less certain than this is not shown: two modes too close to tell apart.
 constexpr long double LargestRelativeError = 1e-12L;
 
-std::string UncertainRootReason(const CircuitRoot& r) {
-  const std::string where =
-      r.Im != 0 ? "a natural frequency near " + NumberText(std::fabs(r.Im) / (2 * Pi)) + " Hz"
-                : "a time constant near " + NumberText(1 / std::fabs(r.Re)) + " s";
-  return "Modes not computed: " + where +
-         " is not determined to 1 part in 1E+12; two modes lie too close together.";
+Refusal UncertainRoot(const CircuitRoot& r) {
+  return r.Im != 0 ? Refuse(ModesRefused, UncertainFrequency, std::fabs(r.Im) / (2 * Pi))
+                   : Refuse(ModesRefused, UncertainTimeConstant, 1 / std::fabs(r.Re));
 }
 
 }  // namespace
 
-bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, std::string& reason) {
+bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusal& refusal) {
   modes.Count = 0;
   CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, reason)) {
-    reason.replace(0, reason.find(':'), "Modes not computed");
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = ModesRefused;
     return false;
   }
   for (int j = 0; j < roots.Count; ++j) {
     if (!(roots.Root[j].RelativeError <= LargestRelativeError)) {
-      reason = UncertainRootReason(roots.Root[j]);
+      refusal = UncertainRoot(roots.Root[j]);
       return false;
     }
   }
@@ -48,7 +42,7 @@ bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, std::s
       // Real roots come in pairs; a lone one means a pair split by rounding.
       if (j + 1 >= roots.Count || roots.Root[j + 1].Im != 0) {
         modes.Count = 0;
-        reason = UncertainRootReason(r);
+        refusal = UncertainRoot(r);
         return false;
       }
       const CircuitRoot& next = roots.Root[++j];

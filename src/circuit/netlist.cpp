@@ -49,8 +49,8 @@ void AddResistor(std::vector<Element>& elements, const char* name, long double r
 // fastest mode, as the window samples.
 long double PrintStep(const CircuitParameters& p, long double span) {
   long samples = 0;
-  std::string reason;
-  if (!SamplesForSpan(p, span, samples, reason)) samples = 1000;
+  Refusal refusal;
+  if (!SamplesForSpan(p, span, samples, refusal)) samples = 1000;
   return span / static_cast<long double>(std::max(samples, 100L));
 }
 
@@ -66,8 +66,8 @@ struct AnalysisSteps {
 // w^3·T of the mode that needs the smallest step, 0 when the modes cannot be found.
 long double PhaseGrowth(const CircuitParameters& p, long double span) {
   CircuitRoots roots{};
-  std::string reason;
-  if (!FindCircuitRoots(p, roots, reason)) return 0;
+  Refusal refusal;
+  if (!FindCircuitRoots(p, roots, refusal)) return 0;
   long double growth = 0;
   for (int j = 0; j < roots.Count; ++j) {
     const CircuitRoot& r = roots.Root[j];

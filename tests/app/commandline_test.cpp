@@ -161,8 +161,8 @@ TEST_F(CommandLine, WaveformsWithItsOptions) {
   circuit::CircuitParameters p = StartCircuit;
   p.Vp = 5000;
   std::vector<circuit::WaveformSample> samples;
-  std::string reason;
-  ASSERT_TRUE(circuit::SampleWaveforms(p, 2e-5L, 10, samples, reason)) << reason;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, 2e-5L, 10, samples, refusal));
   const circuit::WaveformResponse order[] = {circuit::ResponseVc1, circuit::ResponseVc2,
                                              circuit::ResponseVc3, circuit::ResponseIl1,
                                              circuit::ResponseIl2, circuit::ResponseIl3};
@@ -194,9 +194,9 @@ TEST_F(CommandLine, WaveformsWithItsDefaults) {
   const Result r = Run({"waveforms", "v.kvr"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   circuit::WaveformSpan automatic{};
-  std::string reason;
+  circuit::Refusal refusal;
   ASSERT_TRUE(circuit::AutomaticWaveformSpan(StartCircuit, circuit::MaxWaveformSamples,
-                                             automatic, reason));
+                                             automatic, refusal));
   const std::vector<std::string> lines = CsvLines(r.Out);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(automatic.Samples) + 2);
   EXPECT_EQ(Numbers(lines[1])[1], circuit::StartParameters.Vp);

@@ -18,16 +18,16 @@ using namespace circuit_test;
 
 CircuitRoots Roots(const CircuitParameters& p) {
   CircuitRoots roots{};
-  std::string reason;
-  EXPECT_TRUE(FindCircuitRoots(p, roots, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
   EXPECT_EQ(roots.Count, 6);
   return roots;
 }
 
 CircuitModes Modes(const CircuitParameters& p) {
   CircuitModes modes{};
-  std::string reason;
-  EXPECT_TRUE(ComputeCircuitModes(p, modes, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(ComputeCircuitModes(p, modes, refusal)) << Describe(refusal);
   return modes;
 }
 
@@ -78,8 +78,8 @@ TEST(Modes, RootsRebuildTheDenominator) {
   for (const CircuitParameters& p : {DefaultParameters, negative, damped}) {
     const CircuitRoots roots = Roots(p);
     FillCircuitValues(p);
-    std::string reason;
-    ASSERT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(ComputeTransforms(DefaultKi, refusal)) << Describe(refusal);
     std::complex<long double> c[7] = {1};
     for (int j = 0; j < 6; ++j) {
       const std::complex<long double> s(roots.Root[j].Re / CircuitValues.h,
@@ -175,26 +175,29 @@ TEST(Modes, UncertainRootsAndRefusedCircuitsAreNotShown) {
   noL1.L1 = 0;
   const struct {
     CircuitParameters p;
-    std::string start, end;
+    RefusalCause cause;
+    const char* name;
+    long double number;  // the double root's time constant 1/α = 2·L1/R1; 0: none
   } cases[] = {
-      {critical, "Modes not computed: a time constant near 9.99999999",
-       " s is not determined to 1 part in 1E+12; two modes lie too close together."},
-      {noL1, "Modes not computed: L1 must be greater than 0.", ""},
+      {critical, UncertainTimeConstant, "", 2 * critical.L1 / critical.R1},
+      {noL1, ComponentNotPositive, "L1", 0},
   };
   for (const auto& c : cases) {
     CircuitModes modes{};
     modes.Count = 3;
-    std::string reason;
-    EXPECT_FALSE(ComputeCircuitModes(c.p, modes, reason));
-    EXPECT_EQ(reason.substr(0, c.start.size()), c.start) << reason;
-    EXPECT_EQ(reason.substr(reason.size() - c.end.size()), c.end) << reason;
+    Refusal refusal;
+    EXPECT_FALSE(ComputeCircuitModes(c.p, modes, refusal));
+    EXPECT_EQ(refusal.Of, ModesRefused);
+    EXPECT_EQ(refusal.Cause, c.cause) << Describe(refusal);
+    EXPECT_STREQ(refusal.Name, c.name);
+    EXPECT_LE(std::fabs(refusal.Number - c.number), 1e-8L * c.number) << Describe(refusal);
     EXPECT_EQ(modes.Count, 0);
   }
   CircuitRoots roots{};
-  std::string reason;
-  EXPECT_FALSE(FindCircuitRoots(noL1, roots, reason));
-  EXPECT_EQ(reason, "Natural frequencies not computed: L1 must be greater than 0.");
-  ASSERT_TRUE(FindCircuitRoots(critical, roots, reason)) << reason;
+  Refusal refusal;
+  EXPECT_FALSE(FindCircuitRoots(noL1, roots, refusal));
+  EXPECT_TRUE(refusal == Refused(RootsRefused, ComponentNotPositive, "L1")) << Describe(refusal);
+  ASSERT_TRUE(FindCircuitRoots(critical, roots, refusal)) << Describe(refusal);
   EXPECT_GT(roots.Root[0].RelativeError, 1e-12L);
 }
 

@@ -60,6 +60,9 @@ constexpr OptionRule CoilOptions[] = {
 
 constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
 
+long double Metres(long double millimetres) { return millimetres / circuit::MillimetresPerMetre; }
+long double Millimetres(long double metres) { return metres * circuit::MillimetresPerMetre; }
+
 int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
 struct Options {
@@ -111,7 +114,7 @@ bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::st
   long double form = 0, wire = 0, length = 0;
   if (!Number(o, "--form", form, message) || !Number(o, "--wire", wire, message)) return false;
   if (o.Has("--length") && !Number(o, "--length", length, message)) return false;
-  coil = {form / circuit::MillimetresPerMetre, wire / circuit::MillimetresPerMetre, 0, length / circuit::MillimetresPerMetre};
+  coil = {Metres(form), Metres(wire), 0, Metres(length)};
   if (o.Has("--turns")) {
     if (!Number(o, "--turns", coil.turns, message)) return false;
   } else {
@@ -151,10 +154,10 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
   if (o.Has("--spacing") && !Number(o, "--spacing", spacing, message)) return false;
   if (o.Has("--height") && !Number(o, "--height", height, message)) return false;
   primary.shape = shape == "flat" ? circuit::FlatSpiral : circuit::HelicalPrimary;
-  primary.innerDiameter = inner / circuit::MillimetresPerMetre;
-  primary.wireDiameter = wire / circuit::MillimetresPerMetre;
-  primary.spacing = spacing / circuit::MillimetresPerMetre;
-  primary.height = height / circuit::MillimetresPerMetre;
+  primary.innerDiameter = Metres(inner);
+  primary.wireDiameter = Metres(wire);
+  primary.spacing = Metres(spacing);
+  primary.height = Metres(height);
   return circuit::CheckPrimary(primary, message);
 }
 
@@ -170,7 +173,7 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
       message = "the sphere needs a diameter above 0";
       return false;
     }
-    out.Add("top_load_capacitance", circuit::SphereCapacitance(d / circuit::MillimetresPerMetre));
+    out.Add("top_load_capacitance", circuit::SphereCapacitance(Metres(d)));
     return true;
   }
   const std::string& text = o.Text("--toroid");
@@ -189,7 +192,7 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
     message = "the toroid needs a tube diameter above 0 and below its outer diameter";
     return false;
   }
-  out.Add("top_load_capacitance", circuit::ToroidCapacitance(d1 / circuit::MillimetresPerMetre, d2 / circuit::MillimetresPerMetre));
+  out.Add("top_load_capacitance", circuit::ToroidCapacitance(Metres(d1), Metres(d2)));
   return true;
 }
 
@@ -210,12 +213,12 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
     if (found.heights.empty()) {
       reached = false;
       out.Add("k12_largest", found.best);
-      out.Add("height_of_largest", found.bestHeight * circuit::MillimetresPerMetre, false);
+      out.Add("height_of_largest", Millimetres(found.bestHeight), false);
       return true;
     }
     primary.height = found.heights.front();
   }
-  out.Add("height", primary.height * circuit::MillimetresPerMetre, false);
+  out.Add("height", Millimetres(primary.height), false);
   out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
   out.Add("k12", circuit::CouplingCoefficient(primary, coil));
   return true;

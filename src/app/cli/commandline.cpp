@@ -20,6 +20,7 @@
 #include "app/cli/options.h"
 #include "app/io/csv.h"
 #include "app/io/values_file.h"
+#include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/values.h"
@@ -237,14 +238,24 @@ bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& row
 
 // The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
 // them. Its notes go to standard error only when the command succeeds.
+// A circuit's refusal in the words of the error line.
+bool Worded(bool done, const circuit::Refusal& refusal, std::string& error) {
+  if (!done) error = RefusalText(refusal);
+  return done;
+}
+
 bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments& a,
                 std::vector<std::string>& notes, std::string& error) {
   const bool needSamples = withSamples && !a.HasSamples;
   notes.clear();
   bool underResolved = false;
+  circuit::Refusal refusal;
   if (!a.HasSpan) {
     circuit::WaveformSpan automatic{};
-    if (!circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, error)) return false;
+    if (!Worded(circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, refusal),
+                refusal, error)) {
+      return false;
+    }
     a.Span = automatic.Span;
     if (automatic.TransferMissing) notes.push_back(NoTransferText(automatic));
     if (needSamples) {
@@ -252,7 +263,9 @@ bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments
       underResolved = automatic.UnderResolved;
     }
   } else if (needSamples) {
-    if (!circuit::SamplesForSpan(p, a.Span, a.Samples, error)) return false;
+    if (!Worded(circuit::SamplesForSpan(p, a.Span, a.Samples, refusal), refusal, error)) {
+      return false;
+    }
     underResolved = a.Samples > CommandSampleLimit;
     if (underResolved) a.Samples = CommandSampleLimit;
   }
@@ -267,11 +280,12 @@ int RunWaveformsCommand(int argc, char** argv) {
   Arguments a;
   circuit::CircuitParameters p{};
   std::string error;
+  circuit::Refusal refusal;
   std::vector<std::string> notes;
   std::vector<circuit::WaveformSample> rows;
   if (!ReadArguments(argc, argv, WaveformsOptions, a, error) ||
       !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
-      !circuit::SampleWaveforms(p, a.Span, a.Samples, rows, error) ||
+      !Worded(circuit::SampleWaveforms(p, a.Span, a.Samples, rows, refusal), refusal, error) ||
       !CheckRows(a.Span, rows, error)) {
     return RefuseCommand(name, error);
   }
@@ -313,12 +327,13 @@ int RunNetlistCommand(int argc, char** argv) {
   Arguments a;
   circuit::CircuitParameters p{};
   std::string error;
+  circuit::Refusal refusal;
   std::vector<std::string> notes;
   // One step over the span refuses the circuits that have no waveforms, as the window does.
   std::vector<circuit::WaveformSample> check;
   if (!ReadArguments(argc, argv, NetlistOptions, a, error) ||
       !ReadCircuit(a, p, error) || !ChooseSpan(p, false, a, notes, error) ||
-      !circuit::SampleWaveforms(p, a.Span, 1, check, error)) {
+      !Worded(circuit::SampleWaveforms(p, a.Span, 1, check, refusal), refusal, error)) {
     return RefuseCommand(name, error);
   }
   const std::string title = std::filesystem::path(a.ValuesFile).stem().string();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/words/refusal_text.h"
 #include "circuit/units.h"
 #include "numtext/numtext.h"
 
@@ -43,7 +44,11 @@ std::vector<std::string> WaveformValueLines(long double t, const WaveformSample&
 bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
                          std::vector<std::string>& lines, std::string& reason) {
   circuit::WaveformReport report{};
-  if (!circuit::ComputeWaveformReport(p, span, report, reason)) return false;
+  circuit::Refusal refusal;
+  if (!circuit::ComputeWaveformReport(p, span, report, refusal)) {
+    reason = RefusalText(refusal);
+    return false;
+  }
   lines = {
       "\n\rWaveform report over " + NumberText(span / Microsecond) + " us:",
       "Initial energy 1/2*C1*Vp^2=" + NumberText(report.InitialEnergy) + " J",
@@ -61,11 +66,8 @@ bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
   return true;
 }
 
-bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::string>& lines,
-                     std::string& reason) {
-  lines.clear();
-  circuit::CircuitModes modes{};
-  if (!circuit::ComputeCircuitModes(p, modes, reason)) return false;
+std::vector<std::string> ModeLines(const circuit::CircuitModes& modes) {
+  std::vector<std::string> lines;
   for (int i = 0; i < modes.Count; ++i) {
     const circuit::CircuitMode& m = modes.Mode[i];
     const std::string number = "Mode " + std::to_string(i + 1) + ": ";
@@ -78,6 +80,19 @@ bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::strin
                       ", f/f1=" + NumberText(m.Ratio));
     }
   }
+  return lines;
+}
+
+bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::string>& lines,
+                     std::string& reason) {
+  lines.clear();
+  circuit::CircuitModes modes{};
+  circuit::Refusal refusal;
+  if (!circuit::ComputeCircuitModes(p, modes, refusal)) {
+    reason = RefusalText(refusal);
+    return false;
+  }
+  lines = ModeLines(modes);
   return true;
 }
 

@@ -37,10 +37,12 @@ std::string NoTransferText(const circuit::WaveformSpan& span);
 bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
                          std::vector<std::string>& lines, std::string& reason);
 
-// The lines of the "Modes" report (circuit::ComputeCircuitModes): one line per mode, the
-// overdamped ones first, "Mode N: overdamped, time constants T1 s and T2 s", then
-// "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency. False with the reason and no lines
-// when the modes are refused.
+// One line per mode, the overdamped ones first, "Mode N: overdamped, time constants T1 s and
+// T2 s", then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency (Q=INF without loss).
+std::vector<std::string> ModeLines(const circuit::CircuitModes& modes);
+
+// The lines of the "Modes" report: ModeLines of circuit::ComputeCircuitModes. False with the
+// reason and no lines when the modes are refused.
 bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::string>& lines,
                      std::string& reason);
 
