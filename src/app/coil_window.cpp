@@ -233,17 +233,11 @@ bool TopLoadCapacitance(long double& c, std::string& reason) {
   const long double d1 = v.size / MillimetresPerMetre;
   const long double d2 = v.wire / MillimetresPerMetre;
   if (v.shape == Sphere) {
-    if (!(d1 > 0)) {
-      reason = "The sphere needs a diameter above 0";
-      return false;
-    }
+    if (!circuit::CheckSphere(d1, reason)) return false;
     c = circuit::SphereCapacitance(d1);
     return Usable(c, "capacitance", reason);
   }
-  if (!(d2 > 0 && d2 < d1)) {
-    reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
-    return false;
-  }
+  if (!circuit::CheckToroid(d1, d2, reason)) return false;
   c = circuit::ToroidCapacitance(d1, d2);
   return Usable(c, "capacitance", reason);
 }

@@ -585,6 +585,18 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   return result;
 }
 
+bool CheckSphere(long double diameter, std::string& reason) {
+  if (diameter > 0) return true;
+  reason = "The sphere needs a diameter above 0";
+  return false;
+}
+
+bool CheckToroid(long double outerDiameter, long double tubeDiameter, std::string& reason) {
+  if (tubeDiameter > 0 && tubeDiameter < outerDiameter) return true;
+  reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
+  return false;
+}
+
 long double SphereCapacitance(long double diameter) {
   return 4.0L * Pi * Epsilon0 * diameter / 2.0L;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -296,6 +297,19 @@ TEST(CoilCapacitance, TopLoads) {
   EXPECT_NEAR(static_cast<double>(SphereCapacitance(0.02L) / 1e-12L), 1.11265, 5e-6);
   // The builders' example: a toroid of 61 cm by 15.2 cm, about 26.5 pF.
   EXPECT_NEAR(static_cast<double>(ToroidCapacitance(0.61L, 0.152L) / 1e-12L), 26.5, 0.05);
+  // Only shapes that exist are computed: a sphere of some size, a tube inside its ring.
+  std::string reason;
+  EXPECT_TRUE(CheckSphere(1e-300L, reason));
+  EXPECT_TRUE(CheckToroid(0.61L, 0.609L, reason));
+  for (const long double d : {0.0L, -0.3L, std::nanl("")}) {
+    EXPECT_FALSE(CheckSphere(d, reason)) << d;
+    EXPECT_EQ(reason, "The sphere needs a diameter above 0");
+  }
+  for (const auto& [d1, d2] : {std::pair{0.61L, 0.0L}, {0.61L, 0.61L}, {0.1L, 0.2L},
+                               {0.61L, -0.1L}, {0.61L, std::nanl("")}}) {
+    EXPECT_FALSE(CheckToroid(d1, d2, reason)) << d1 << "x" << d2;
+    EXPECT_EQ(reason, "The toroid needs a tube diameter above 0 and below its outer diameter");
+  }
 }
 
 // The primary and the secondary by filaments, every mutual inductance by Neumann's integral.

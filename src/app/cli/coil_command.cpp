@@ -2,6 +2,7 @@
 // geometry given on the command line, written as name=value lines for scripts.
 #include "app/cli/coil_command.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -161,6 +162,12 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
   return circuit::CheckPrimary(primary, message);
 }
 
+// The top load's reasons stand in lower case on the command line, like its own; false.
+bool LowerFirst(std::string& message) {
+  message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+  return false;
+}
+
 bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   if (o.Has("--sphere") && o.Has("--toroid")) {
     message = "one top load: --sphere or --toroid";
@@ -169,10 +176,7 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   if (o.Has("--sphere")) {
     long double d = 0;
     if (!Number(o, "--sphere", d, message)) return false;
-    if (d <= 0) {
-      message = "the sphere needs a diameter above 0";
-      return false;
-    }
+    if (!circuit::CheckSphere(d, message)) return LowerFirst(message);
     out.Add("top_load_capacitance", circuit::SphereCapacitance(Metres(d)));
     return true;
   }
@@ -188,10 +192,7 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
       !CheckGivenNumber("--toroid " + text, d2, message)) {
     return false;
   }
-  if (!(d2 > 0 && d2 < d1)) {
-    message = "the toroid needs a tube diameter above 0 and below its outer diameter";
-    return false;
-  }
+  if (!circuit::CheckToroid(d1, d2, message)) return LowerFirst(message);
   out.Add("top_load_capacitance", circuit::ToroidCapacitance(Metres(d1), Metres(d2)));
   return true;
 }
