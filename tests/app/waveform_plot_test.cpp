@@ -124,7 +124,8 @@ std::vector<WaveformSample> StartCircuit(long double k12) {
   circuit::Refusal refusal;
   std::vector<WaveformSample> samples;
   EXPECT_TRUE(circuit::AutomaticWaveformSpan(p, 32767, span, refusal)) << app::RefusalText(refusal);
-  EXPECT_TRUE(circuit::SampleWaveforms(p, span.Span, span.Samples, samples, refusal)) << app::RefusalText(refusal);
+  EXPECT_TRUE(circuit::SampleWaveforms(p, span.Span, span.Samples, samples, refusal))
+      << app::RefusalText(refusal);
   return samples;
 }
 

@@ -197,7 +197,8 @@ TEST_F(AppWaveforms, APressLogsTheValuesAtThatTime) {
   std::vector<circuit::WaveformSample> reference, all;
   circuit::Refusal refusal;
   const circuit::CircuitParameters p = app::WindowParameters();
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, refusal)) << app::RefusalText(refusal);
+  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, refusal))
+      << app::RefusalText(refusal);
   ASSERT_TRUE(circuit::SampleWaveforms(p, span, 2000, all, refusal)) << app::RefusalText(refusal);
   for (int i = 0; i < app::PlotResponseCount; ++i) {
     const circuit::WaveformResponse r = app::PlotOrder[i];

@@ -209,7 +209,8 @@ void ExpectNgspiceAgrees(const CircuitParameters& p, long double span, const std
   ASSERT_GT(print, 0) << name;
   std::vector<WaveformSample> engine;
   Refusal refusal;
-  ASSERT_TRUE(SampleWaveforms(p, span, std::lround(span / print), engine, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(SampleWaveforms(p, span, std::lround(span / print), engine, refusal))
+      << Describe(refusal);
 
   const std::string dir = NgspiceDirectory(name);
   EXPECT_EQ(RunNgspiceOn(dir, NgspiceInput(netlist, span, analysis, dir)), 0) << name;
@@ -256,7 +257,7 @@ TEST(Netlist, NgspiceRunsTheSameCircuit) {
   for (const auto& c : cases) {
     WaveformSpan span{};
     Refusal refusal;
-    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, refusal)) << Describe(refusal);
     ExpectNgspiceAgrees(c.p, span.Span, std::string(c.name) + "_fine", Fine, 1e-4L);
     ExpectNgspiceAgrees(c.p, span.Span, c.name, AsWritten, 1e-3L);
   }
@@ -276,7 +277,7 @@ TEST(Netlist, NgspiceAgreesOverTwentyTransfers) {
   lossy.R3 = DefaultParameters.R3;
   WaveformSpan designSpan{};
   Refusal refusal;
-  ASSERT_TRUE(AutomaticWaveformSpan(lossless, 32767, designSpan, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(AutomaticWaveformSpan(lossless, 32767, designSpan, refusal)) << Describe(refusal);
   const struct {
     const char* name;
     CircuitParameters p;

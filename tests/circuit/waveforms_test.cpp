@@ -20,7 +20,7 @@ using Complex = std::complex<long double>;
 std::vector<WaveformSample> Sample(const CircuitParameters& p, long double span, long samples) {
   std::vector<WaveformSample> out;
   Refusal refusal;
-  EXPECT_TRUE(SampleWaveforms(p, span, samples, out, refusal)) << circuit_test::Describe(refusal);
+  EXPECT_TRUE(SampleWaveforms(p, span, samples, out, refusal)) << Describe(refusal);
   EXPECT_EQ(out.size(), static_cast<std::size_t>(samples) + 1);
   return out;
 }
@@ -71,9 +71,9 @@ TEST(Waveforms, AreTheInverseTransforms) {
   for (const CircuitParameters& p : {DefaultParameters, negative, heavy}) {
     CircuitRoots roots{};
     Refusal refusal;
-    ASSERT_TRUE(FindCircuitRoots(p, roots, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
     FillCircuitValues(p);
-    ASSERT_TRUE(ComputeTransforms(DefaultKi, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(ComputeTransforms(DefaultKi, refusal)) << Describe(refusal);
     const long double span = 2e-5L;
     const long samples = 400;
     ExpectAgreement(
@@ -224,7 +224,7 @@ TEST(Waveforms, AgreeWithRungeKutta) {
   for (const CircuitParameters& p : {DefaultParameters, lossless, negative, designed}) {
     WaveformSpan span{};
     Refusal refusal;
-    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, refusal)) << Describe(refusal);
     const long double step = span.Span / static_cast<long double>(span.Samples);
     constexpr int substeps = 64;
     std::vector<State> reference(1, State{{0, 0, 0, p.Vp, 0, 0}});
@@ -250,7 +250,7 @@ TEST(Waveforms, AgreeWithRungeKutta) {
 std::vector<long double> RealRootsOfD(const CircuitParameters& p) {
   FillCircuitValues(p);
   Refusal refusal;
-  EXPECT_TRUE(ComputeTransforms(DefaultKi, refusal)) << circuit_test::Describe(refusal);
+  EXPECT_TRUE(ComputeTransforms(DefaultKi, refusal)) << Describe(refusal);
   auto D = [](long double s) {
     long double v = 0;
     for (int i = 6; i >= 0; --i) v = v * s + TransformTable.Row[RowD][i];
@@ -285,7 +285,7 @@ TEST(Waveforms, AutomaticSpan) {
     const CircuitParameters p = LosslessDesign(c.modes, design);
     WaveformSpan span{};
     Refusal refusal;
-    ASSERT_TRUE(AutomaticWaveformSpan(p, c.maxSamples, span, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(AutomaticWaveformSpan(p, c.maxSamples, span, refusal)) << Describe(refusal);
     EXPECT_LE(std::fabs(span.Span / (4 * Pi / (c.modes.k * design.w0)) - 1), 1e-15L);
     EXPECT_EQ(span.Samples, c.samples) << c.modes.m << " " << c.maxSamples;
     EXPECT_EQ(span.UnderResolved, c.under) << c.modes.m << " " << c.maxSamples;
@@ -297,7 +297,7 @@ TEST(Waveforms, AutomaticSpan) {
   ASSERT_EQ(rates.size(), 6u);
   WaveformSpan span{};
   Refusal refusal;
-  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 1000000, span, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 1000000, span, refusal)) << Describe(refusal);
   EXPECT_LE(std::fabs(span.Span * rates.front() / 5 - 1), 1e-15L);
   EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * rates.back() / (2 * Pi))));
 }
@@ -310,7 +310,7 @@ struct ModeRange {
 ModeRange OscillatingModes(const CircuitParameters& p) {
   CircuitRoots roots{};
   Refusal refusal;
-  EXPECT_TRUE(FindCircuitRoots(p, roots, refusal)) << circuit_test::Describe(refusal);
+  EXPECT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
   ModeRange range{HUGE_VALL, 0};
   for (int j = 0; j < roots.Count; ++j) {
     const long double w = std::fabs(roots.Root[j].Im);
@@ -383,7 +383,7 @@ TEST(Waveforms, TheAutomaticSpanHoldsTheFirstTransfer) {
     const long double transfer = FirstTransferByDenseSampling(c.p, c.length, dense, period);
     WaveformSpan span{};
     Refusal refusal;
-    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, refusal)) << Describe(refusal);
     EXPECT_FALSE(span.TransferMissing);
     EXPECT_LE(std::fabs(span.Span - std::fmax(2 * period, 1.25L * transfer)),
               1.25L * c.length / dense);
@@ -407,7 +407,7 @@ TEST(Waveforms, TheAutomaticSpanSaysWhenItFindsNoTransfer) {
   const long double period = 2 * Pi / OscillatingModes(uncoupled).Lowest;
   WaveformSpan span{};
   Refusal refusal;
-  ASSERT_TRUE(AutomaticWaveformSpan(uncoupled, 32767, span, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(AutomaticWaveformSpan(uncoupled, 32767, span, refusal)) << Describe(refusal);
   EXPECT_TRUE(span.TransferMissing);
   EXPECT_LE(std::fabs(span.SearchedSpan / (200 * period) - 1), 1e-15L);
   EXPECT_LE(std::fabs(span.Span / (2 * period) - 1), 1e-15L);
@@ -417,7 +417,7 @@ TEST(Waveforms, TheAutomaticSpanSaysWhenItFindsNoTransfer) {
   const CircuitParameters creeping = {1000, 1e-4L,   1e-8L,    2e4L, 1e-3L, 1e-10L,
                                       1e5L, 0.0217L, 4.4e-11L, 0,    10000};
   for (const CircuitParameters& p : {fast, creeping}) {
-    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, refusal)) << Describe(refusal);
     EXPECT_FALSE(span.TransferMissing);
     EXPECT_EQ(span.SearchedSpan, 0);
   }
@@ -431,7 +431,7 @@ TEST(Waveforms, AnOverdampedFastestRootIsNoUnderResolvedMode) {
   damped.R1 = 1e5L;
   CircuitRoots roots{};
   Refusal refusal;
-  ASSERT_TRUE(FindCircuitRoots(damped, roots, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(FindCircuitRoots(damped, roots, refusal)) << Describe(refusal);
   const ModeRange modes = OscillatingModes(damped);
   long double fastestDecay = 0;
   for (int j = 0; j < roots.Count; ++j) {
@@ -440,19 +440,19 @@ TEST(Waveforms, AnOverdampedFastestRootIsNoUnderResolvedMode) {
   ASSERT_GT(fastestDecay, 1e9L);
   ASSERT_GT(fastestDecay, 100 * modes.Fastest);
   WaveformSpan span{};
-  ASSERT_TRUE(AutomaticWaveformSpan(damped, 32767, span, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(AutomaticWaveformSpan(damped, 32767, span, refusal)) << Describe(refusal);
   EXPECT_FALSE(span.UnderResolved);
   EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * modes.Fastest / (2 * Pi))));
   long samples = 0;
-  ASSERT_TRUE(SamplesForSpan(damped, 1e-4L, samples, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(SamplesForSpan(damped, 1e-4L, samples, refusal)) << Describe(refusal);
   EXPECT_EQ(samples, static_cast<long>(std::ceil(40 * 1e-4L * modes.Fastest / (2 * Pi))));
 
   const CircuitParameters creeping = {1e5L, 1e-4L,   1e-8L,    2e6L, 1e-3L, 1e-10L,
                                       1e7L, 0.0217L, 4.4e-11L, 0,    10000};
-  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 32767, span, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 32767, span, refusal)) << Describe(refusal);
   EXPECT_FALSE(span.UnderResolved);
   EXPECT_EQ(span.Samples, OverdampedSamples);
-  ASSERT_TRUE(SamplesForSpan(creeping, span.Span, samples, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(SamplesForSpan(creeping, span.Span, samples, refusal)) << Describe(refusal);
   EXPECT_EQ(samples, OverdampedSamples);
 }
 
@@ -497,7 +497,7 @@ TEST(Waveforms, TheReportFindsItsPeaksOnTheExactState) {
                  std::to_string(static_cast<double>(c.p.k12)));
     WaveformReport report{};
     Refusal refusal;
-    ASSERT_TRUE(ComputeWaveformReport(c.p, c.span, report, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(ComputeWaveformReport(c.p, c.span, report, refusal)) << Describe(refusal);
     const WaveformPeak vc3 = LargestByDenseSampling(c.p, ResponseVc3, c.span, 1000000);
     EXPECT_LE(std::fabs(report.Vc3.Value / vc3.Value - 1), 1e-13L);
     // At a peak the value fixes the time only to about the root of the rounding.
@@ -524,7 +524,8 @@ TEST(Waveforms, TheReportOfRepeatedTransfersTakesTheEarliest) {
     const CircuitParameters p = LosslessDesign(modes, design);
     WaveformReport report{};
     Refusal refusal;
-    ASSERT_TRUE(ComputeWaveformReport(p, 100 * Pi / design.w0, report, refusal)) << circuit_test::Describe(refusal);
+    ASSERT_TRUE(ComputeWaveformReport(p, 100 * Pi / design.w0, report, refusal))
+        << Describe(refusal);
     EXPECT_LE(std::fabs(report.Vc3.Time * design.w0 / Pi - 1), 1e-12L) << modes.l;
     EXPECT_LE(std::fabs(std::fabs(report.Vc3.Value) / (p.Vp * std::sqrt(p.C1 / p.C3)) - 1),
               1e-13L);
@@ -534,7 +535,7 @@ TEST(Waveforms, TheReportOfRepeatedTransfersTakesTheEarliest) {
   still.Vp = 0;
   WaveformReport report{};
   Refusal refusal;
-  ASSERT_TRUE(ComputeWaveformReport(still, 1e-5L, report, refusal)) << circuit_test::Describe(refusal);
+  ASSERT_TRUE(ComputeWaveformReport(still, 1e-5L, report, refusal)) << Describe(refusal);
   EXPECT_EQ(report.Vc3.Time, 0);
   EXPECT_EQ(report.Vc3.Value, 0);
   EXPECT_EQ(report.Efficiency, 0);
