@@ -3,6 +3,7 @@
 // checked end that turns a failed write into exit status 2.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -66,8 +67,9 @@ struct CommandArguments {
 };
 
 // Reads argv[1..argc) against the table: "--name value...", "--name=value value...", and up to
-// maxOperands other arguments (one that does not begin with "--", or is only "-"). Stops at
-// the first fault, which it records; check, when given, is run on each use as it is read.
+// maxOperands operands (arguments that do not begin with "--"; with none allowed, an operand
+// is an UnknownOption). Stops at the first fault, which it records; check, when given, is run
+// on each use as it is read.
 CommandArguments ParseArguments(int argc, char** argv, std::span<const OptionRule> table,
                                 std::size_t maxOperands, OptionCheck check);
 
