@@ -8,8 +8,7 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   constexpr int MaxK = 10000, MaxLk = 9, MaxMl = 19;
-  const circuit::DesignInputs inputs{circuit::ScaleByL3, 200000.0L, circuit::UnitHertz,
-                                     1e-8L, 4.4e-11L, 0.0217L};
+  const circuit::DesignInputs inputs = circuit::StartDesignInputs;
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) return 1;
   circuit::DesignValues d{};

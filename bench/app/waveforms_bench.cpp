@@ -29,14 +29,13 @@ void StartScreen() {
 // most the "Samples" Field holds.
 void BM_DrawSixTraces(benchmark::State& state) {
   StartScreen();
-  const circuit::CircuitParameters p{0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L, 1e-10L,
-                                     100.0L, 0.0217L, 4.4e-11L, 0.5L,  10000.0L};
+  const circuit::CircuitParameters p = circuit::StartParameters;
   circuit::WaveformSpan span{};
-  std::string reason;
-  circuit::AutomaticWaveformSpan(p, app::WindowSampleLimit, span, reason);
+  circuit::Refusal refusal;
+  circuit::AutomaticWaveformSpan(p, app::WindowSampleLimit, span, refusal);
   std::vector<circuit::WaveformSample> samples;
-  if (!circuit::SampleWaveforms(p, span.Span, state.range(0), samples, reason)) {
-    state.SkipWithError(reason.c_str());
+  if (!circuit::SampleWaveforms(p, span.Span, state.range(0), samples, refusal)) {
+    state.SkipWithError("refused");
     return;
   }
   gfx::SetViewPort(16, 93, 16 + Width - 1, 93 + Height - 1, true);

@@ -18,10 +18,10 @@ const CircuitParameters Defaults = {0.1L,  0.0001L, 1e-8L,   10.0L, 0.001L, 1e-1
 const DesignInputs DesignDefaults = {ScaleByL3, 200000.0L, UnitHertz, 1e-08L, 4.4e-11L, 0.0217L};
 
 void BM_ComputeTransforms(benchmark::State& state) {
-  std::string reason;
+  circuit::Refusal refusal;
   for (auto _ : state) {
     FillCircuitValues(Defaults);
-    benchmark::DoNotOptimize(ComputeTransforms(1000.0L, reason));
+    benchmark::DoNotOptimize(ComputeTransforms(1000.0L, refusal));
     benchmark::ClobberMemory();
   }
 }

@@ -17,17 +17,16 @@ namespace {
 
 using namespace circuit;
 
-const CircuitParameters StartValues = {0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L,  1e-10L,
-                                       100.0L, 0.0217L, 4.4e-11L, 0.5L,  10000.0L};
+constexpr const CircuitParameters& StartValues = StartParameters;
 
 // The whole sampling, the step's exponential included, for the window's largest count.
 void BM_SampleWaveforms(benchmark::State& state) {
   const long samples = state.range(0);
   std::vector<WaveformSample> out;
-  std::string reason;
+  circuit::Refusal refusal;
   for (auto _ : state) {
-    if (!SampleWaveforms(StartValues, 2e-5L, samples, out, reason))
-      state.SkipWithError(reason.c_str());
+    if (!SampleWaveforms(StartValues, 2e-5L, samples, out, refusal))
+      state.SkipWithError("refused");
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -67,9 +66,9 @@ BENCHMARK(BM_MatrixVectorLoop)->Arg(32767);
 // the search for the first transfer, which the start values reach at 26.4 us.
 void BM_AutomaticWaveformSpan(benchmark::State& state) {
   WaveformSpan span{};
-  std::string reason;
+  circuit::Refusal refusal;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(AutomaticWaveformSpan(StartValues, 32767, span, reason));
+    benchmark::DoNotOptimize(AutomaticWaveformSpan(StartValues, 32767, span, refusal));
     benchmark::DoNotOptimize(span);
   }
 }
@@ -83,9 +82,9 @@ void BM_AutomaticSpanWithoutTransfer(benchmark::State& state) {
   p.k12 = 0;
   if (state.range(0) != 0) p.C2 = 1e-12L;
   WaveformSpan span{};
-  std::string reason;
+  circuit::Refusal refusal;
   for (auto _ : state) {
-    if (!AutomaticWaveformSpan(p, 32767, span, reason) || !span.TransferMissing) {
+    if (!AutomaticWaveformSpan(p, 32767, span, refusal) || !span.TransferMissing) {
       state.SkipWithError("a transfer was found");
     }
     benchmark::DoNotOptimize(span);
@@ -98,25 +97,25 @@ BENCHMARK(BM_AutomaticSpanWithoutTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMil
 void BM_WaveformReport(benchmark::State& state) {
   const long double span = state.range(0) != 0 ? 25000 / 599254.136883954906L : 100e-6L;
   WaveformReport report{};
-  std::string reason;
+  circuit::Refusal refusal;
   for (auto _ : state) {
-    if (!ComputeWaveformReport(StartValues, span, report, reason)) {
-      state.SkipWithError(reason.c_str());
+    if (!ComputeWaveformReport(StartValues, span, report, refusal)) {
+      state.SkipWithError("refused");
     }
     benchmark::DoNotOptimize(report);
   }
 }
 BENCHMARK(BM_WaveformReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_ModeReportLines(benchmark::State& state) {
-  std::vector<std::string> lines;
-  std::string reason;
+void BM_CircuitModes(benchmark::State& state) {
+  CircuitModes modes{};
+  circuit::Refusal refusal;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ModeReportLines(StartValues, lines, reason));
-    benchmark::DoNotOptimize(lines.data());
+    benchmark::DoNotOptimize(ComputeCircuitModes(StartValues, modes, refusal));
+    benchmark::DoNotOptimize(modes);
   }
 }
-BENCHMARK(BM_ModeReportLines);
+BENCHMARK(BM_CircuitModes);
 
 // One curve: the start values over their automatic span, at the automatic samples.
 struct Curve {
@@ -126,17 +125,17 @@ struct Curve {
 
 Curve StartCurve() {
   WaveformSpan span{};
-  std::string reason;
-  AutomaticWaveformSpan(StartValues, 32767, span, reason);
+  circuit::Refusal refusal;
+  AutomaticWaveformSpan(StartValues, 32767, span, refusal);
   return {span.Span, span.Samples};
 }
 
 void BM_CurveFromEngine(benchmark::State& state) {
   const Curve curve = StartCurve();
   std::vector<WaveformSample> out;
-  std::string reason;
+  circuit::Refusal refusal;
   for (auto _ : state) {
-    SampleWaveforms(StartValues, curve.Span, curve.Samples, out, reason);
+    SampleWaveforms(StartValues, curve.Span, curve.Samples, out, refusal);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["samples"] = static_cast<double>(curve.Samples + 1);

@@ -62,8 +62,7 @@ BENCHMARK(BM_FixedText);
 BENCHMARK(BM_FixedSnprintf);
 
 circuit::DesignValues TableDesign() {
-  const circuit::DesignInputs inputs{circuit::ScaleByL3, 200000.0L, circuit::UnitHertz,
-                                     1e-08L, 4.4e-11L, 0.0217L};
+  const circuit::DesignInputs inputs = circuit::StartDesignInputs;
   circuit::ComputeDesignRatios({1, 2, 3});
   circuit::DesignValues d{};
   std::string reason;

@@ -70,9 +70,6 @@ extern Control* WaveformCanvas;
 // The most samples the 16-bit "Samples" Field holds.
 constexpr long WindowSampleLimit = 32767;
 
-// The start value of "Primary peak voltage ", also the command line's Vp.
-constexpr long double StartPeakVoltage = 10000.0L;
-
 // The size of the message log's ring, set before any record is created.
 constexpr std::uint16_t MessageLogSize = 50000;
 

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "circuit/coil.h"
+#include "circuit/units.h"
 #include "toolkit/draw.h"
 #include "numtext/numtext.h"
 #include "toolkit/windows.h"
@@ -92,19 +93,23 @@ void ShowPart(std::int16_t part) {
   if (Control* shape = ShapeChoice(part)) shape->List.Selection = v.shape;
 }
 
+using circuit::MillihenriesPerHenry;
+using circuit::MillimetresPerMetre;
+using circuit::Picofarad;
+
 std::string T(long double x) { return NumberText(x); }
-std::string Mm(long double metres) { return T(metres * 1000.0L); }
-std::string MilliHenries(long double henries) { return T(henries * 1000.0L); }
-std::string PicoFarads(long double farads) { return T(farads / 1e-12L); }
+std::string Mm(long double metres) { return T(metres * MillimetresPerMetre); }
+std::string MilliHenries(long double henries) { return T(henries * MillihenriesPerHenry); }
+std::string PicoFarads(long double farads) { return T(farads / Picofarad); }
 
 circuit::Primary PrimaryGeometry() {
   const CoilPartValues& v = CoilParts[CoilPrimary];
   return {v.shape == Helical ? circuit::HelicalPrimary : circuit::FlatSpiral,
-          v.size / 1000.0L,
-          v.wire / 1000.0L,
+          v.size / MillimetresPerMetre,
+          v.wire / MillimetresPerMetre,
           v.turns,
-          v.length / 1000.0L,
-          v.height / 1000.0L};
+          v.length / MillimetresPerMetre,
+          v.height / MillimetresPerMetre};
 }
 
 // The secondary or the resonator as wound. With turns 0 they are the turns that give the
@@ -112,7 +117,8 @@ circuit::Primary PrimaryGeometry() {
 bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& foundFor,
                std::string& reason) {
   const CoilPartValues& v = CoilParts[part];
-  coil = {v.size / 1000.0L, v.wire / 1000.0L, v.turns, v.length / 1000.0L};
+  coil = {v.size / MillimetresPerMetre, v.wire / MillimetresPerMetre, v.turns,
+          v.length / MillimetresPerMetre};
   foundFor.clear();
   if (v.turns == 0) {
     const bool secondary = part == CoilSecondary;
@@ -224,19 +230,14 @@ bool Usable(long double value, const char* what, std::string& reason) {
 
 bool TopLoadCapacitance(long double& c, std::string& reason) {
   const CoilPartValues& v = CoilParts[CoilTopLoad];
-  const long double d1 = v.size / 1000.0L, d2 = v.wire / 1000.0L;
+  const long double d1 = v.size / MillimetresPerMetre;
+  const long double d2 = v.wire / MillimetresPerMetre;
   if (v.shape == Sphere) {
-    if (!(d1 > 0)) {
-      reason = "The sphere needs a diameter above 0";
-      return false;
-    }
+    if (!circuit::CheckSphere(d1, reason)) return false;
     c = circuit::SphereCapacitance(d1);
     return Usable(c, "capacitance", reason);
   }
-  if (!(d2 > 0 && d2 < d1)) {
-    reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
-    return false;
-  }
+  if (!circuit::CheckToroid(d1, d2, reason)) return false;
   c = circuit::ToroidCapacitance(d1, d2);
   return Usable(c, "capacitance", reason);
 }

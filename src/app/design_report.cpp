@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "circuit/design.h"
+#include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace app {
@@ -20,8 +21,8 @@ std::string RatioText(const DesignRatio& ratio) {
   return T(ratio.numerator) + "/" + T(ratio.denominator) + "=" + T(circuit::RatioValue(ratio));
 }
 
-std::string MilliHenries(long double henries) { return T(henries * 1000.0L); }
-std::string PicoFarads(long double farads) { return T(farads / 1e-12L); }
+std::string MilliHenries(long double henries) { return T(henries * circuit::MillihenriesPerHenry); }
+std::string PicoFarads(long double farads) { return T(farads / circuit::Picofarad); }
 
 void WriteDesignEquations(const circuit::ModeTriple& modes) {
   LogLine("\n\rMagnifier: Mode " + T(modes.k) + "," + T(modes.l) + "," + T(modes.m));
@@ -63,7 +64,7 @@ void WriteTeslaCase(const circuit::ModeTriple& modes, const circuit::DesignValue
 void WriteFrequencyAndGain(const circuit::DesignValues& design) {
   LogLine("\n\rw0=" + T(design.w0) + " rad/s");
   LogLine("f0=" + T(circuit::ResonantFrequency(design)) + " Hz");
-  LogLine("Transfer time: " + T(circuit::TransferTime(design) / 1e-06L) + " us");
+  LogLine("Transfer time: " + T(circuit::TransferTime(design) / circuit::Microsecond) + " us");
   LogLine("Voltage gain: " + T(circuit::VoltageGain(design)));
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/textfile.h"
+#include "app/io/textfile.h"
 #include "circuit/design.h"
 #include "circuit/filetext.h"
 #include "gfx/graph.h"

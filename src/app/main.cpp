@@ -1,5 +1,5 @@
 // The korvane program: a command of the command line, or Korvane on the SDL host.
-#include "app/commandline.h"
+#include "app/cli/commandline.h"
 #include "app/korvane.h"
 #include "platform/sdl_host.h"
 #include "platform/temporary.h"

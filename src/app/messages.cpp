@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "app/textfile.h"
+#include "app/io/textfile.h"
 #include "platform/pc.h"
 #include "toolkit/logpane.h"
 #include "numtext/numtext.h"

@@ -151,20 +151,21 @@ Control* NewParameterField(const char* label, std::int16_t y, long double value)
 }
 
 void BuildParameterWindow() {
+  const circuit::CircuitParameters& Start = circuit::StartParameters;
   ParameterWindow = NewWindow("Tesla magnifier circuit parameters", 0, 0, 350, 239);
-  R1Field = NewParameterField("Primary resistance   ", 0, 0.1L);
-  L1Field = NewParameterField("Primary inductance   ", 15, 0.0001L);
-  C1Field = NewParameterField("Primary capacitance  ", 30, 1e-8L);
-  R2Field = NewParameterField("Secondary resistance ", 45, 10.0L);
-  L2Field = NewParameterField("Secondary inductance ", 60, 0.001L);
-  C2Field = NewParameterField("Secondary capacitance", 75, 1e-10L);
-  R3Field = NewParameterField("Resonator resistance ", 90, 100.0L);
-  L3Field = NewParameterField("Resonator inductance ", 105, 0.0217L);
-  C3Field = NewParameterField("Resonator capacitance", 120, 4.4e-11L);
-  K12Field = NewParameterField("Coupling coefficient ", 135, 0.5L);
-  VpField = NewParameterField("Primary peak voltage ", 150, StartPeakVoltage);
+  R1Field = NewParameterField("Primary resistance   ", 0, Start.R1);
+  L1Field = NewParameterField("Primary inductance   ", 15, Start.L1);
+  C1Field = NewParameterField("Primary capacitance  ", 30, Start.C1);
+  R2Field = NewParameterField("Secondary resistance ", 45, Start.R2);
+  L2Field = NewParameterField("Secondary inductance ", 60, Start.L2);
+  C2Field = NewParameterField("Secondary capacitance", 75, Start.C2);
+  R3Field = NewParameterField("Resonator resistance ", 90, Start.R3);
+  L3Field = NewParameterField("Resonator inductance ", 105, Start.L3);
+  C3Field = NewParameterField("Resonator capacitance", 120, Start.C3);
+  K12Field = NewParameterField("Coupling coefficient ", 135, Start.k12);
+  VpField = NewParameterField("Primary peak voltage ", 150, Start.Vp);
   FileTitleField = NewTextField("Title for files", 165, "kvr");
-  KiField = NewRealField("Scaling factor for currents", 180, 12, 1000.0L);
+  KiField = NewRealField("Scaling factor for currents", 180, 12, circuit::StartKi);
   SaveButton = NewButton("Save", 0, 195, SaveAction);
 }
 
@@ -181,10 +182,10 @@ void BuildDesignWindow() {
   KField = NewIntegerField("k", 0, 1);
   LField = NewIntegerField("l", 15, 2);
   MField = NewIntegerField("m", 31, 3);
-  W0Field = NewRealField("w0", 45, 20, 200000.0L);
-  DesignC1Field = NewRealField("C1", 60, 20, 1e-8L);
-  DesignC3Field = NewRealField("C3", 75, 20, 4.4e-11L);
-  DesignL3Field = NewRealField("L3", 90, 20, 0.0217L);
+  W0Field = NewRealField("w0", 45, 20, circuit::StartDesignInputs.w0);
+  DesignC1Field = NewRealField("C1", 60, 20, circuit::StartDesignInputs.C1);
+  DesignC3Field = NewRealField("C3", 75, 20, circuit::StartDesignInputs.C3);
+  DesignL3Field = NewRealField("L3", 90, 20, circuit::StartDesignInputs.L3);
   DesignButton = NewButton("Design", 0, 120, DesignAction);
   TeslaCaseChoice = NewOneOfChoice("Show Tesla coil case", 80, 120, {"n", "y"}, 2);
   FrequencyUnitChoice = NewOneOfChoice("", 190, 45, {"rad/s", "Hz"}, 2);

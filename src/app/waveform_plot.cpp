@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "circuit/units.h"
 #include "gfx/graph.h"
 #include "toolkit/control.h"
 #include "numtext/numtext.h"
@@ -13,11 +14,6 @@ namespace app {
 
 using circuit::WaveformResponse;
 using circuit::WaveformSample;
-
-const WaveformResponse PlotOrder[PlotResponseCount] = {
-    circuit::ResponseVc1, circuit::ResponseVc2, circuit::ResponseVc3,
-    circuit::ResponseIl1, circuit::ResponseIl2, circuit::ResponseIl3};
-const char* const PlotNames[PlotResponseCount] = {"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"};
 
 namespace {
 
@@ -53,7 +49,7 @@ constexpr int HighestPrefix = 30;
 // normal numbers.
 constexpr long double SmallestAxisSize = 1e-4900L;
 
-constexpr long double Microsecond = 1e-6L;
+using circuit::Microsecond;
 
 void Text(int x, int y, const std::string& text) {
   gfx::OutTextXY(WrapToInt16(x), WrapToInt16(y), text);

@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/words/waveform_text.h"
 #include "circuit/waveforms.h"
 
 namespace app {
 
-// The responses in the order the window, the legend and the CSV show them: Vc1, Vc2, Vc3,
-// Il1, Il2, Il3. Bit i of a shown set is response i of this order.
-constexpr int PlotResponseCount = circuit::ResponseCount;
-extern const circuit::WaveformResponse PlotOrder[PlotResponseCount];
-extern const char* const PlotNames[PlotResponseCount];
 constexpr std::uint16_t AllResponsesShown = (1u << PlotResponseCount) - 1;
 
 // A rectangle of the picture in viewport pixels, both corners included.

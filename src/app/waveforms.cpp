@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/textfile.h"
+#include "app/io/csv.h"
+#include "app/io/textfile.h"
 #include "app/waveform_plot.h"
-#include "app/waveform_text.h"
+#include "app/words/refusal_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
+#include "circuit/units.h"
 #include "gfx/graph.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
@@ -23,7 +26,7 @@ namespace app {
 
 namespace {
 
-constexpr long double Microsecond = 1e-06L;
+using circuit::Microsecond;
 
 // The samples last drawn and what they were computed from. They are computed again only when
 // the parameters, the span or the sample count have changed since.
@@ -68,17 +71,21 @@ const Picture& CurrentPicture() {
   Current.Span = FieldSpan();
   Current.Samples = SamplesField->Fld.IntValue;
   Current.Reason.clear();
+  circuit::Refusal refusal;
   Current.Ok = circuit::SampleWaveforms(Current.Parameters, Current.Span, Current.Samples,
-                                        Current.Rows, Current.Reason);
-  if (!Current.Ok) Current.Rows.clear();
+                                        Current.Rows, refusal);
+  if (!Current.Ok) {
+    Current.Rows.clear();
+    Current.Reason = RefusalText(refusal);
+  }
   return Current;
 }
 
 // The samples for a span the user typed; the automatic span comes with its own.
 void SetSamplesForTypedSpan(const circuit::CircuitParameters& p, std::vector<std::string>& log) {
   long samples = 0;
-  std::string reason;
-  if (!circuit::SamplesForSpan(p, FieldSpan(), samples, reason)) return;
+  circuit::Refusal refusal;
+  if (!circuit::SamplesForSpan(p, FieldSpan(), samples, refusal)) return;
   const bool underResolved = samples > WindowSampleLimit;
   if (underResolved) samples = WindowSampleLimit;
   SamplesField->Fld.IntValue = static_cast<std::int16_t>(samples);
@@ -96,9 +103,9 @@ std::vector<std::string> SetAutomaticValues() {
     return log;
   }
   circuit::WaveformSpan automatic{};
-  std::string reason;
-  if (!circuit::AutomaticWaveformSpan(p, WindowSampleLimit, automatic, reason)) {
-    log.push_back(reason);
+  circuit::Refusal refusal;
+  if (!circuit::AutomaticWaveformSpan(p, WindowSampleLimit, automatic, refusal)) {
+    log.push_back(RefusalText(refusal));
     return log;
   }
   SpanField->Fld.RealValue = automatic.Span / Microsecond;
@@ -318,7 +325,7 @@ void SaveNetlistAction(Control& /*button*/) {
 void LogCircuitModes() {
   std::vector<std::string> lines;
   std::string reason;
-  if (!circuit::ModeReportLines(WindowParameters(), lines, reason)) {
+  if (!ModeReportLines(WindowParameters(), lines, reason)) {
     LogLine(reason);
     return;
   }

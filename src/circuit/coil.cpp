@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "circuit/design.h"
+#include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace circuit {
@@ -87,7 +88,9 @@ constexpr MedhurstPoint MedhurstTable[] = {
     {30.0L, 3.4L},  {40.0L, 4.6L},  {50.0L, 5.8L},
 };
 
-std::string Millimetres(long double metres) { return numtext::NumberText(metres * 1000.0L); }
+std::string Millimetres(long double metres) {
+  return numtext::NumberText(metres * MillimetresPerMetre);
+}
 
 bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
@@ -328,7 +331,7 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
                          : (x - lower->ratio) / (upper->ratio - lower->ratio);
     factor = lower->factor + t * (upper->factor - lower->factor);
   }
-  capacitance = factor * (diameter * 100.0L) * 1e-12L;
+  capacitance = factor * (diameter * 100.0L) * Picofarad;
   return true;
 }
 
@@ -582,6 +585,18 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   return result;
 }
 
+bool CheckSphere(long double diameter, std::string& reason) {
+  if (diameter > 0) return true;
+  reason = "The sphere needs a diameter above 0";
+  return false;
+}
+
+bool CheckToroid(long double outerDiameter, long double tubeDiameter, std::string& reason) {
+  if (tubeDiameter > 0 && tubeDiameter < outerDiameter) return true;
+  reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
+  return false;
+}
+
 long double SphereCapacitance(long double diameter) {
   return 4.0L * Pi * Epsilon0 * diameter / 2.0L;
 }
@@ -593,7 +608,7 @@ long double SphereCapacitance(long double diameter) {
 long double ToroidCapacitance(long double outerDiameter, long double tubeDiameter) {
   const long double d1 = outerDiameter * 100.0L;
   const long double d2 = tubeDiameter * 100.0L;
-  return 2.8L * (1.2781L - d2 / d1) * std::sqrt(0.1217L * d2 * (d1 - d2)) * 1e-12L;
+  return 2.8L * (1.2781L - d2 / d1) * std::sqrt(0.1217L * d2 * (d1 - d2)) * Picofarad;
 }
 
 }  // namespace circuit

@@ -123,6 +123,11 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
 
 // ---- Top load ----------------------------------------------------------------------------------
 
+// False, with a reason, for a sphere without a diameter above 0, and for a toroid whose tube
+// diameter is not above 0 and below its outer diameter.
+bool CheckSphere(long double diameter, std::string& reason);
+bool CheckToroid(long double outerDiameter, long double tubeDiameter, std::string& reason);
+
 // An isolated sphere: 4 pi epsilon0 r.
 long double SphereCapacitance(long double diameter);
 // An isolated toroid of outer diameter d1 and tube diameter d2, by the empirical formula.

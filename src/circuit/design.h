@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace circuit {
+#include "circuit/units.h"
 
-constexpr long double Pi = 3.141592653589793238462643383279502884L;
+namespace circuit {
 
 struct ModeTriple {
   std::int16_t k, l, m;
@@ -43,6 +43,11 @@ struct DesignInputs {
   std::int16_t Unit;
   long double C1, C3, L3;
 };
+
+// The start values of the design window: the scale fixed by L3, w0 in hertz, and the
+// parameter window's C1, C3 and L3.
+constexpr DesignInputs StartDesignInputs = {ScaleByL3, 200000.0L, UnitHertz, 1e-8L, 4.4e-11L,
+                                            0.0217L};
 
 struct DesignValues {
   long double L1, L2, L3, C1, C2, C3, k12, w0;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "numtext/numtext.h"
 
@@ -67,10 +68,14 @@ std::string DesignTableLine(const ModeTriple& modes, const DesignValues& d) {
     std::int16_t width, decimals;
     const char* unit;
   } columns[] = {
-      {": L1=", d.L1 * 1000, 7, 5, " mH"},        {" L2=", d.L2 * 1000, 7, 3, " mH"},
-      {" L3=", d.L3 * 1000, 7, 3, " mH"},         {" C1=", d.C1 / 1e-12L, 6, 1, " pF"},
-      {" C2=", d.C2 / 1e-12L, 6, 1, " pF"},       {" C3=", d.C3 / 1e-12L, 6, 1, " pF"},
-      {" k12=", d.k12, 5, 3, ""},                 {" time: ", TransferTime(d) / 1e-06L, 7, 2, " us"},
+      {": L1=", d.L1 * MillihenriesPerHenry, 7, 5, " mH"},
+      {" L2=", d.L2 * MillihenriesPerHenry, 7, 3, " mH"},
+      {" L3=", d.L3 * MillihenriesPerHenry, 7, 3, " mH"},
+      {" C1=", d.C1 / Picofarad, 6, 1, " pF"},
+      {" C2=", d.C2 / Picofarad, 6, 1, " pF"},
+      {" C3=", d.C3 / Picofarad, 6, 1, " pF"},
+      {" k12=", d.k12, 5, 3, ""},
+      {" time: ", TransferTime(d) / Microsecond, 7, 2, " us"},
   };
   std::string s = "Mode= " + IntegerText(modes.k, 2) + "," + IntegerText(modes.l, 2) + "," +
                   IntegerText(modes.m, 2);
@@ -84,6 +89,12 @@ std::string DesignTableLine(const ModeTriple& modes, const DesignValues& d) {
 
 std::string VoltageGainLine(long double C1, long double C3) {
   return "Voltage gain: " + FixedText(VoltageGain(C1, C3), 7, 2);
+}
+
+std::string RoundTripNumber(long double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.16Le", x);
+  return text;
 }
 
 }  // namespace circuit

@@ -10,6 +10,10 @@
 
 namespace circuit {
 
+// A number of a CSV row or a netlist: 17 significant digits in the C form,
+// 1.2345678901234567e-05, enough to give back the same double in any reader.
+std::string RoundTripNumber(long double x);
+
 // The values file: R1, L1, C1, R2, L2, C2, R3, L3, C3, k12, one per line.
 std::vector<std::string> ValuesFileLines(const CircuitParameters& parameters);
 

@@ -1,71 +1,61 @@
-// The "Modes" report: the natural frequencies, quality factors and frequency ratios of the
-// circuit's modes, or the time constants of its overdamped ones.
+// The circuit's modes: the natural frequencies, quality factors and frequency ratios of the
+// oscillating ones, the time constants of the overdamped ones.
 #include <cmath>
 
 #include "circuit/design.h"
 #include "circuit/waveforms.h"
-#include "numtext/numtext.h"
 
 namespace circuit {
 
 namespace {
 
-using numtext::NumberText;
-
 // A root less certain than this is not shown: two modes too close to tell apart.
 constexpr long double LargestRelativeError = 1e-12L;
 
-std::string UncertainRootReason(const CircuitRoot& r) {
-  const std::string where =
-      r.Im != 0 ? "a natural frequency near " + NumberText(std::fabs(r.Im) / (2 * Pi)) + " Hz"
-                : "a time constant near " + NumberText(1 / std::fabs(r.Re)) + " s";
-  return "Modes not computed: " + where +
-         " is not determined to 1 part in 1E+12; two modes lie too close together.";
-}
-
-std::string QualityText(const CircuitRoot& r) {
-  if (r.Re == 0) return "INF";
-  return NumberText(std::hypot(r.Re, r.Im) / (2 * std::fabs(r.Re)));
+Refusal UncertainRoot(const CircuitRoot& r) {
+  return r.Im != 0 ? Refuse(ModesRefused, UncertainFrequency, std::fabs(r.Im) / (2 * Pi))
+                   : Refuse(ModesRefused, UncertainTimeConstant, 1 / std::fabs(r.Re));
 }
 
 }  // namespace
 
-bool ModeReportLines(const CircuitParameters& p, std::vector<std::string>& lines,
-                     std::string& reason) {
-  lines.clear();
+bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusal& refusal) {
+  modes.Count = 0;
   CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, reason)) {
-    reason.replace(0, reason.find(':'), "Modes not computed");
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = ModesRefused;
     return false;
   }
   for (int j = 0; j < roots.Count; ++j) {
     if (!(roots.Root[j].RelativeError <= LargestRelativeError)) {
-      reason = UncertainRootReason(roots.Root[j]);
+      refusal = UncertainRoot(roots.Root[j]);
       return false;
     }
   }
   // The roots come real ones first (by decay), then one conjugate pair per mode, upper first.
   long double f1 = 0;
-  int mode = 0;
   for (int j = 0; j < roots.Count; ++j) {
     const CircuitRoot& r = roots.Root[j];
-    const std::string number = "Mode " + std::to_string(++mode) + ": ";
+    CircuitMode& mode = modes.Mode[modes.Count++];
+    mode = {};
     if (r.Im == 0) {
       // Real roots come in pairs; a lone one means a pair split by rounding.
       if (j + 1 >= roots.Count || roots.Root[j + 1].Im != 0) {
-        lines.clear();
-        reason = UncertainRootReason(r);
+        modes.Count = 0;
+        refusal = UncertainRoot(r);
         return false;
       }
       const CircuitRoot& next = roots.Root[++j];
-      lines.push_back(number + "overdamped, time constants " + NumberText(1 / std::fabs(r.Re)) +
-                      " s and " + NumberText(1 / std::fabs(next.Re)) + " s");
+      mode.Overdamped = true;
+      mode.TimeConstant[0] = 1 / std::fabs(r.Re);
+      mode.TimeConstant[1] = 1 / std::fabs(next.Re);
       continue;
     }
-    const long double f = std::fabs(r.Im) / (2 * Pi);
-    if (f1 == 0) f1 = f;
-    lines.push_back(number + "f=" + NumberText(f) + " Hz, Q=" + QualityText(r) +
-                    ", f/f1=" + NumberText(f / f1));
+    mode.Frequency = std::fabs(r.Im) / (2 * Pi);
+    if (f1 == 0) f1 = mode.Frequency;
+    mode.Lossless = r.Re == 0;
+    if (!mode.Lossless) mode.Q = std::hypot(r.Re, r.Im) / (2 * std::fabs(r.Re));
+    mode.Ratio = mode.Frequency / f1;
     ++j;  // the lower root of the pair
   }
   return true;

@@ -6,18 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "circuit/filetext.h"
 #include "circuit/waveforms.h"
 
 namespace circuit {
 
 namespace {
-
-// 17 significant digits: enough to give back the same double in any reader.
-std::string SpiceNumber(long double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.16Le", x);
-  return text;
-}
 
 // A phase error in three digits, for a comment.
 std::string PhaseText(long double phase) {
@@ -48,15 +42,15 @@ void AddSeries(std::vector<std::string>& lines, const std::vector<Element>& elem
 }
 
 void AddResistor(std::vector<Element>& elements, const char* name, long double r) {
-  if (r != 0) elements.push_back({name, SpiceNumber(r), false});
+  if (r != 0) elements.push_back({name, RoundTripNumber(r), false});
 }
 
 // The print step of the transient analysis: at least SamplesPerPeriod a period of the
 // fastest mode, as the window samples.
 long double PrintStep(const CircuitParameters& p, long double span) {
   long samples = 0;
-  std::string reason;
-  if (!SamplesForSpan(p, span, samples, reason)) samples = 1000;
+  Refusal refusal;
+  if (!SamplesForSpan(p, span, samples, refusal)) samples = 1000;
   return span / static_cast<long double>(std::max(samples, 100L));
 }
 
@@ -72,8 +66,8 @@ struct AnalysisSteps {
 // w^3·T of the mode that needs the smallest step, 0 when the modes cannot be found.
 long double PhaseGrowth(const CircuitParameters& p, long double span) {
   CircuitRoots roots{};
-  std::string reason;
-  if (!FindCircuitRoots(p, roots, reason)) return 0;
+  Refusal refusal;
+  if (!FindCircuitRoots(p, roots, refusal)) return 0;
   long double growth = 0;
   for (int j = 0; j < roots.Count; ++j) {
     const CircuitRoot& r = roots.Root[j];
@@ -97,9 +91,9 @@ AnalysisSteps StepsFor(const CircuitParameters& p, long double span) {
 std::string ToleranceOptions(const CircuitParameters& p) {
   const long double volts = p.Vp != 0 ? std::fabs(p.Vp) : 1;
   const long double amperes = p.Vp != 0 ? volts * std::sqrt(p.C1 / p.L1) : 1;
-  return ".options method=trap reltol=" + SpiceNumber(NetlistRelativeTolerance) +
-         " vntol=" + SpiceNumber(volts * NetlistRelativeTolerance) +
-         " abstol=" + SpiceNumber(amperes * NetlistRelativeTolerance);
+  return ".options method=trap reltol=" + RoundTripNumber(NetlistRelativeTolerance) +
+         " vntol=" + RoundTripNumber(volts * NetlistRelativeTolerance) +
+         " abstol=" + RoundTripNumber(amperes * NetlistRelativeTolerance);
 }
 
 // A title line holds one line of printable ASCII: simulators read it as raw bytes, so a line
@@ -120,8 +114,8 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   std::vector<std::string> lines;
   // The first line of a netlist is its title, whatever it holds.
   lines.push_back(TitleLine(title));
-  lines.push_back("* Korvane magnifier: C1 charged to Vp = " + SpiceNumber(p.Vp) +
-                  " V at t = 0, released into L1; k12 = " + SpiceNumber(p.k12));
+  lines.push_back("* Korvane magnifier: C1 charged to Vp = " + RoundTripNumber(p.Vp) +
+                  " V at t = 0, released into L1; k12 = " + RoundTripNumber(p.k12));
   lines.push_back(
       "* Vectors: v(vc1), v(vc2), v(vc3) are Vc1, Vc2, Vc3; "
       "i(vil1), i(vil2), i(vil3) are Il1, Il2, Il3");
@@ -131,11 +125,11 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   if (reversed) lines.push_back("* L2 runs against Il2 so that K = |k12| couples with k12 > 0");
 
   const Element sense1{"VIL1", "0", false}, sense2{"VIL2", "0", false}, sense3{"VIL3", "0", false};
-  const Element l1{"L1", SpiceNumber(p.L1) + " IC=0", false};
-  const Element l2{"L2", SpiceNumber(p.L2) + " IC=0", reversed};
-  const Element l3{"L3", SpiceNumber(p.L3) + " IC=0", false};
+  const Element l1{"L1", RoundTripNumber(p.L1) + " IC=0", false};
+  const Element l2{"L2", RoundTripNumber(p.L2) + " IC=0", reversed};
+  const Element l3{"L3", RoundTripNumber(p.L3) + " IC=0", false};
 
-  lines.push_back("C1 vc1 0 " + SpiceNumber(p.C1) + " IC=" + SpiceNumber(p.Vp));
+  lines.push_back("C1 vc1 0 " + RoundTripNumber(p.C1) + " IC=" + RoundTripNumber(p.Vp));
   std::vector<Element> primary;
   AddResistor(primary, "R1", p.R1);
   primary.push_back(sense1);
@@ -146,21 +140,21 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   AddResistor(secondary, "R2", p.R2);
   secondary.push_back(sense2);
   AddSeries(lines, secondary, "0", "vc2", "s");
-  lines.push_back("C2 vc2 0 " + SpiceNumber(p.C2) + " IC=0");
+  lines.push_back("C2 vc2 0 " + RoundTripNumber(p.C2) + " IC=0");
 
   std::vector<Element> resonator{sense3, l3};
   AddResistor(resonator, "R3", p.R3);
   AddSeries(lines, resonator, "vc2", "vc3", "t");
-  lines.push_back("C3 vc3 0 " + SpiceNumber(p.C3) + " IC=0");
+  lines.push_back("C3 vc3 0 " + RoundTripNumber(p.C3) + " IC=0");
 
-  if (p.k12 != 0) lines.push_back("K12 L1 L2 " + SpiceNumber(std::fabs(p.k12)));
+  if (p.k12 != 0) lines.push_back("K12 L1 L2 " + RoundTripNumber(std::fabs(p.k12)));
   const AnalysisSteps steps = StepsFor(p, span);
-  lines.push_back("* Trapezoidal steps of at most " + SpiceNumber(steps.Max) +
+  lines.push_back("* Trapezoidal steps of at most " + RoundTripNumber(steps.Max) +
                   " s: every mode's phase error within " + PhaseText(steps.PhaseError) +
                   " rad over the span");
   lines.push_back(ToleranceOptions(p));
-  lines.push_back(".tran " + SpiceNumber(steps.Print) + " " + SpiceNumber(span) + " 0 " +
-                  SpiceNumber(steps.Max) + " uic");
+  lines.push_back(".tran " + RoundTripNumber(steps.Print) + " " + RoundTripNumber(span) + " 0 " +
+                  RoundTripNumber(steps.Max) + " uic");
   lines.push_back(".end");
   return lines;
 }

@@ -135,7 +135,7 @@ bool RootOrder(const CircuitRoot& a, const CircuitRoot& b) {
 
 }  // namespace
 
-bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, std::string& cause) {
+bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, Refusal& refusal) {
   CircuitBlock values{};
   values.R1 = p.R1;
   values.L1 = p.L1;
@@ -148,7 +148,7 @@ bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, std::strin
   values.C3 = p.C3;
   values.k12 = p.k12;
   values.Vp = p.Vp;
-  return ComputeTransformsOf(values, 1, circuit.Scaled, circuit.Table, cause);
+  return ComputeTransformsOf(values, 1, circuit.Scaled, circuit.Table, refusal);
 }
 
 bool PolynomialRoots(const long double* c, int degree, PolynomialRoot* roots) {
@@ -176,17 +176,16 @@ bool PolynomialRoots(const long double* c, int degree, PolynomialRoot* roots) {
   return true;
 }
 
-bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::string& reason) {
+bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal) {
   roots.Count = 0;
   ScaledCircuit circuit{};
-  std::string cause;
-  if (!ScaleCircuit(p, circuit, cause)) {
-    reason = "Natural frequencies not computed: " + cause + ".";
+  if (!ScaleCircuit(p, circuit, refusal)) {
+    refusal.Of = RootsRefused;
     return false;
   }
   PolynomialRoot found[6];
   if (!DenominatorRoots(circuit.Table, found)) {
-    reason = "Natural frequencies not computed: the search for the roots of D(s) did not settle.";
+    refusal = Refuse(RootsRefused, RootsUnsettled);
     return false;
   }
   const long double h = circuit.Scaled.h;

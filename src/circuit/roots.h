@@ -15,8 +15,8 @@ struct ScaledCircuit {
   TransformBlock Table;
 };
 
-// cause completes a sentence such as "L1 must be greater than 0" when refused.
-bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, std::string& cause);
+// refused as the transforms refuse them.
+bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, Refusal& refusal);
 
 struct PolynomialRoot {
   std::complex<long double> Value;

@@ -122,20 +122,21 @@ void Compute(CircuitBlock& v, long double Ki, TransformBlock& t) {
 }  // namespace
 
 bool ComputeTransformsOf(const CircuitBlock& values, long double Ki, CircuitBlock& scaled,
-                         TransformBlock& table, std::string& cause) {
+                         TransformBlock& table, Refusal& refusal) {
   if (const char* name = NonPositiveComponent(values)) {
-    cause = std::string(name) + " must be greater than 0";
+    refusal = Refuse(TransformsRefused, ComponentNotPositive);
+    refusal.Name = name;
     return false;
   }
   if (!(values.k12 > -1 && values.k12 < 1)) {
-    cause = "k12 must lie strictly between -1 and 1";
+    refusal = Refuse(TransformsRefused, CouplingOutsideRange);
     return false;
   }
   CircuitBlock v = values;
   TransformBlock t{};
   Compute(v, Ki, t);
   if (!AllFinite(v, t)) {
-    cause = "they have no finite value for these parameters";
+    refusal = Refuse(TransformsRefused, TransformsNotFinite);
     return false;
   }
   scaled = v;
@@ -143,15 +144,11 @@ bool ComputeTransformsOf(const CircuitBlock& values, long double Ki, CircuitBloc
   return true;
 }
 
-bool ComputeTransforms(long double Ki, std::string& reason) {
+bool ComputeTransforms(long double Ki, Refusal& refusal) {
   // Work on copies so that a refusal leaves the block and the table as they were.
   CircuitBlock values = CircuitValues;
   TransformBlock table = TransformTable;
-  std::string cause;
-  if (!ComputeTransformsOf(CircuitValues, Ki, values, table, cause)) {
-    reason = "Laplace transforms not computed: " + cause;
-    return false;
-  }
+  if (!ComputeTransformsOf(CircuitValues, Ki, values, table, refusal)) return false;
   CircuitValues = values;
   TransformTable = table;
   return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "circuit/refusal.h"
 #include "circuit/values.h"
 
 namespace circuit {
@@ -36,12 +37,13 @@ extern const TransformFileEntry TransformFiles[TransformRowCount];
 // From the unscaled parameters in CircuitValues (FillCircuitValues) and the current scaling
 // factor Ki: scales the L and C slots by h, sets h, M, W and Kw, and fills TransformTable.
 // Refuses, leaving CircuitValues and TransformTable as they were, when an L or C is not above
-// 0, k12 is not strictly between -1 and 1, or a result is not finite; reason then says why.
-bool ComputeTransforms(long double Ki, std::string& reason);
+// 0, k12 is not strictly between -1 and 1, or a result is not finite; refusal then says why
+// (a TransformsRefused).
+bool ComputeTransforms(long double Ki, Refusal& refusal);
 
 // The same computation on given unscaled values, into scaled and table, touching no global
-// state; cause then completes a sentence such as "L1 must be greater than 0".
+// state, refused alike.
 bool ComputeTransformsOf(const CircuitBlock& values, long double Ki, CircuitBlock& scaled,
-                         TransformBlock& table, std::string& cause);
+                         TransformBlock& table, Refusal& refusal);
 
 }  // namespace circuit

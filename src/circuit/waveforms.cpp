@@ -438,10 +438,10 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
   const long double period = 2 * Pi / rates.Lowest;
   span.Span = 2 * period;
   ScaledCircuit circuit{};
-  std::string cause;
+  Refusal refusal;
   Grid g;
   const long perPeriod = StepsFor(rates.Fastest, period);
-  if (2 * perPeriod > TransferSearchSteps || !ScaleCircuit(p, circuit, cause) ||
+  if (2 * perPeriod > TransferSearchSteps || !ScaleCircuit(p, circuit, refusal) ||
       !MakeGrid(p, circuit, period / static_cast<long double>(perPeriod), SearchDepth, g)) {
     return;
   }
@@ -459,15 +459,15 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
 }  // namespace
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
-                           std::string& reason) {
+                           Refusal& refusal) {
   span = {0, 0, false, false, 0};
   if (maxSamples < 1) {
-    reason = "Waveforms not computed: the largest number of samples must be at least 1.";
+    refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
     return false;
   }
   CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, reason)) {
-    reason.replace(0, reason.find(':'), "Waveforms not computed");
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
     return false;
   }
   const RootRates rates = RatesOf(roots);
@@ -487,16 +487,15 @@ bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, Waveform
 
 namespace {
 
-// The circuit scaled for the exact state, refused with its reason like a span not above 0.
+// The circuit scaled for the exact state, refused like a span not above 0.
 bool ScaleForSpan(const CircuitParameters& p, long double span, ScaledCircuit& circuit,
-                  std::string& reason) {
-  std::string cause;
-  if (!ScaleCircuit(p, circuit, cause)) {
-    reason = "Waveforms not computed: " + cause + ".";
+                  Refusal& refusal) {
+  if (!ScaleCircuit(p, circuit, refusal)) {
+    refusal.Of = WaveformsRefused;
     return false;
   }
   if (!(span > 0 && std::isfinite(span))) {
-    reason = "Waveforms not computed: the time span must be greater than 0.";
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
     return false;
   }
   return true;
@@ -505,15 +504,15 @@ bool ScaleForSpan(const CircuitParameters& p, long double span, ScaledCircuit& c
 }  // namespace
 
 bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
-                    std::string& reason) {
+                    Refusal& refusal) {
   samples = 0;
   if (!(span > 0 && std::isfinite(span))) {
-    reason = "Waveforms not computed: the time span must be greater than 0.";
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
     return false;
   }
   CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, reason)) {
-    reason.replace(0, reason.find(':'), "Waveforms not computed");
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
     return false;
   }
   samples = SamplesFor(RatesOf(roots), span);
@@ -521,13 +520,13 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
 }
 
 bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
-                     std::vector<WaveformSample>& out, std::string& reason) {
+                     std::vector<WaveformSample>& out, Refusal& refusal) {
   out.clear();
   ScaledCircuit circuit{};
-  if (!ScaleForSpan(p, span, circuit, reason)) return false;
+  if (!ScaleForSpan(p, span, circuit, refusal)) return false;
   if (samples < 1 || samples > MaxWaveformSamples) {
-    reason = "Waveforms not computed: the number of samples must lie between 1 and " +
-             std::to_string(MaxWaveformSamples) + ".";
+    refusal = Refuse(WaveformsRefused, SampleCountOutsideRange,
+                     static_cast<long double>(MaxWaveformSamples));
     return false;
   }
   const ScaledSystem s = BuildSystem(circuit.Scaled);
@@ -537,10 +536,9 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
     for (long double& x : row) x *= tau;
   }
   Matrix phi{};
-  const char* tooLarge =
-      "Waveforms not computed: the responses grow beyond the range of numbers over this span.";
+  const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
   if (!Exponential(step, phi)) {
-    reason = tooLarge;
+    refusal = tooLarge;
     return false;
   }
   if (Lossless(p)) Orthogonalise(phi);
@@ -556,7 +554,7 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
   for (const WaveformSample& x : out) {
     if (!SampleFinite(x)) {
       out.clear();
-      reason = tooLarge;
+      refusal = tooLarge;
       return false;
     }
   }
@@ -643,35 +641,33 @@ WaveformPeak PeakOf(const Grid& g, WaveformResponse response, const Maximum& m) 
 }  // namespace
 
 bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
-                           std::string& reason) {
+                           Refusal& refusal) {
   report = {};
   ScaledCircuit circuit{};
-  if (!ScaleForSpan(p, span, circuit, reason)) return false;
+  if (!ScaleForSpan(p, span, circuit, refusal)) return false;
   CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, reason)) {
-    reason.replace(0, reason.find(':'), "Waveforms not computed");
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
     return false;
   }
   const RootRates rates = RatesOf(roots);
   const long steps = std::max(ReportGridSteps, StepsFor(rates.Fastest, span));
   if (steps > MaxWaveformSamples) {
-    reason = "Waveforms not reported: the span holds more than " +
-             std::to_string(static_cast<long>(MaxWaveformSamples / SamplesPerPeriod)) +
-             " periods of the fastest mode.";
+    refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
+                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
     return false;
   }
-  const char* tooLarge =
-      "Waveforms not computed: the responses grow beyond the range of numbers over this span.";
+  const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
   Grid g;
   if (!MakeGrid(p, circuit, span / static_cast<long double>(steps), BisectionDepth, g)) {
-    reason = tooLarge;
+    refusal = tooLarge;
     return false;
   }
   std::vector<PeakSearch> vc3(1);
   vc3[0].M = ResponseMeasure(g.System, ResponseVc3);
   FindLargest(g, vc3, steps, span, nullptr);
   if (!StateFinite(vc3[0].Found.back().State)) {
-    reason = tooLarge;
+    refusal = tooLarge;
     return false;
   }
   const Maximum top = EarliestLargest(vc3[0]);

@@ -1,11 +1,12 @@
 // The time responses of the circuit: its natural frequencies, the sampled waveforms of the six
-// responses after C1 is released, the automatic span, the transfer report and the modes report.
+// responses after C1 is released, the automatic span, the transfer report and the modes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "circuit/refusal.h"
 #include "circuit/values.h"
 
 namespace circuit {
@@ -38,8 +39,8 @@ struct CircuitRoots {
 // The six roots of D(s), the natural frequencies of the circuit, with the error bound of each
 // (from its residual, the rounding of D there and the derivative of D). Exactly imaginary for
 // a lossless circuit, and for a lossless mode whose decay is within its error bound; real
-// roots exactly real. Refuses, with the reason, the parameters that the transforms refuse.
-bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, std::string& reason);
+// roots exactly real. Refuses (RootsRefused) the parameters that the transforms refuse.
+bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal);
 
 // The automatic sampling: at least this many samples a period of the fastest oscillating mode.
 // An overdamped root has no period and does not set the count, but in a circuit without an
@@ -77,15 +78,16 @@ struct WaveformSpan {
   long double SearchedSpan;
 };
 
+// Refuses (WaveformsRefused) what FindCircuitRoots refuses and a maxSamples below 1.
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
-                           std::string& reason);
+                           Refusal& refusal);
 
 // The automatic number of samples for a given span, without a cap: at least SamplesPerPeriod
 // a period of the fastest oscillating mode (MaxWaveformSamples + 1 when that is more than the
 // most); for a circuit without one, the overdamped count, which is never more than
 // OverdampedSamples.
 bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
-                    std::string& reason);
+                    Refusal& refusal);
 
 // A largest |response| over a time interval: the signed value there and its time (s).
 struct WaveformPeak {
@@ -107,24 +109,38 @@ struct WaveformReport {
 };
 constexpr long ReportGridSteps = 1000;
 
-// Refuses, with the reason, the parameters that SampleWaveforms refuses, a span not above 0, a
+// Refuses (WaveformsRefused) the parameters that SampleWaveforms refuses, a span not above 0, a
 // span of more than MaxWaveformSamples / SamplesPerPeriod periods of the fastest mode, and
 // responses that leave the range of numbers.
 bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
-                           std::string& reason);
+                           Refusal& refusal);
 
 // Samples at t_i = i*span/samples, i = 0..samples (samples + 1 rows), from
 // x(0) = (0, 0, 0, Vp, 0, 0): the inverse Laplace transforms of the six responses, the
-// currents in amperes. Refuses, with the reason and out empty, the parameters the transforms
+// currents in amperes. Refuses (WaveformsRefused), out empty, the parameters the transforms
 // refuse, a span not above 0, a count outside 1..MaxWaveformSamples and responses that leave
 // the range of numbers; the samples are always finite.
 bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
-                     std::vector<WaveformSample>& out, std::string& reason);
+                     std::vector<WaveformSample>& out, Refusal& refusal);
 
-// The lines of the "Modes" report: one line per mode, the overdamped ones (a pair of real
-// roots, no frequency) first, then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency.
-// Refuses, with the reason and no lines, a circuit with a root less certain than 1e-12.
-bool ModeReportLines(const CircuitParameters& p, std::vector<std::string>& lines,
-                     std::string& reason);
+// The circuit's modes: the overdamped ones (a pair of real roots, no frequency) first, then
+// the oscillating ones in increasing frequency, each with its Q and its ratio to the lowest.
+struct CircuitMode {
+  bool Overdamped;
+  long double Frequency;     // Hz
+  long double Q;             // |p| / (2 |Re p|); not set when Lossless
+  bool Lossless;             // Re p = 0: Q is infinite
+  long double Ratio;         // Frequency over that of the lowest oscillating mode
+  long double TimeConstant[2];  // s, of an overdamped mode's two real roots
+};
+
+struct CircuitModes {
+  int Count;
+  CircuitMode Mode[3];
+};
+
+// Refuses (ModesRefused), with no modes, the parameters FindCircuitRoots refuses and a circuit
+// with a root less certain than 1e-12.
+bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusal& refusal);
 
 }  // namespace circuit

@@ -79,6 +79,17 @@ TEST_F(CoilCommand, AnUnreachedCouplingGivesTheLargest) {
   EXPECT_EQ(run.err, "korvane coil: no height gives the wanted k12\n");
 }
 
+TEST_F(CoilCommand, ARepeatedOptionCountsAsGivenLast) {
+  const CommandRun once = RunCoil("--form 160 --wire 0.5 --turns 100 --sphere 300");
+  ASSERT_EQ(once.status, 0) << once.err;
+  const CommandRun repeated =
+      RunCoil("--form 99 --wire 2 --turns 7 --sphere 1 --form=160 --wire 0.5 --turns 100 "
+              "--sphere 300");
+  EXPECT_EQ(repeated.status, 0) << repeated.err;
+  EXPECT_EQ(repeated.out, once.out);
+  EXPECT_EQ(repeated.err, "");
+}
+
 TEST_F(CoilCommand, RefusalsAreOneLineWithExitTwo) {
   const struct {
     const char* arguments;
@@ -87,7 +98,6 @@ TEST_F(CoilCommand, RefusalsAreOneLineWithExitTwo) {
       {"", "nothing to compute: give a coil, a primary or a top load (see --help)"},
       {"--frm 1", "unknown option --frm (see --help)"},
       {"--form", "--form needs a value"},
-      {"--form 1 --form 2", "--form given twice"},
       {"--form 16x --wire 1 --turns 3", "not a number for --form: 16x"},
       {"--form 160 --wire 1", "the wound coil needs one of --turns and --inductance"},
       {"--form 160 --turns 10", "the wound coil needs --wire"},

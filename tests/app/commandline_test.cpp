@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
+#include "circuit/values.h"
 #include "circuit/waveforms.h"
 
 namespace {
@@ -45,8 +46,7 @@ const char* const StartValues =
     " 1.00000000000000E+0001\r\n 1.00000000000000E-0003\r\n 1.00000000000000E-0010\r\n"
     " 1.00000000000000E+0002\r\n 2.17000000000000E-0002\r\n 4.40000000000000E-0011\r\n"
     " 5.00000000000000E-0001\r\n";
-const circuit::CircuitParameters StartCircuit{0.1L,  0.0001L, 1e-8L,    10.0L, 0.001L, 1e-10L,
-                                              100.0L, 0.0217L, 4.4e-11L, 0.5L,  10000.0L};
+constexpr const circuit::CircuitParameters& StartCircuit = circuit::StartParameters;
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -161,8 +161,8 @@ TEST_F(CommandLine, WaveformsWithItsOptions) {
   circuit::CircuitParameters p = StartCircuit;
   p.Vp = 5000;
   std::vector<circuit::WaveformSample> samples;
-  std::string reason;
-  ASSERT_TRUE(circuit::SampleWaveforms(p, 2e-5L, 10, samples, reason)) << reason;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, 2e-5L, 10, samples, refusal));
   const circuit::WaveformResponse order[] = {circuit::ResponseVc1, circuit::ResponseVc2,
                                              circuit::ResponseVc3, circuit::ResponseIl1,
                                              circuit::ResponseIl2, circuit::ResponseIl3};
@@ -178,24 +178,35 @@ TEST_F(CommandLine, WaveformsWithItsOptions) {
   }
 }
 
+// An option given again counts as given last, as in the coil command.
+TEST_F(CommandLine, ARepeatedOptionCountsAsGivenLast) {
+  const Result once = Run({"waveforms", "v.kvr", "--span", "2e-5", "--samples", "10"});
+  ASSERT_EQ(once.Status, 0) << once.Err;
+  const Result repeated = Run({"waveforms", "--samples", "3", "v.kvr", "--vp", "1", "--span=1e-3",
+                               "--samples=10", "--span", "2e-5", "--vp", "10000"});
+  EXPECT_EQ(repeated.Status, 0) << repeated.Err;
+  EXPECT_EQ(repeated.Out, once.Out);
+  EXPECT_EQ(repeated.Err, "");
+}
+
 // Without options: the window's start Vp and the automatic span and samples.
 TEST_F(CommandLine, WaveformsWithItsDefaults) {
   const Result r = Run({"waveforms", "v.kvr"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   circuit::WaveformSpan automatic{};
-  std::string reason;
+  circuit::Refusal refusal;
   ASSERT_TRUE(circuit::AutomaticWaveformSpan(StartCircuit, circuit::MaxWaveformSamples,
-                                             automatic, reason));
+                                             automatic, refusal));
   const std::vector<std::string> lines = CsvLines(r.Out);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(automatic.Samples) + 2);
-  EXPECT_EQ(Numbers(lines[1])[1], app::StartPeakVoltage);
+  EXPECT_EQ(Numbers(lines[1])[1], circuit::StartParameters.Vp);
   EXPECT_LE(std::fabs(Numbers(lines.back())[0] - automatic.Span), 1e-16L * automatic.Span);
 }
 
 TEST_F(CommandLine, ModesAndNetlist) {
   std::vector<std::string> modeLines;
   std::string reason;
-  ASSERT_TRUE(circuit::ModeReportLines(StartCircuit, modeLines, reason)) << reason;
+  ASSERT_TRUE(app::ModeReportLines(StartCircuit, modeLines, reason)) << reason;
   std::string modes;
   for (const std::string& line : modeLines) modes += line + "\n";
   const Result m = Run({"modes", "v.kvr"});

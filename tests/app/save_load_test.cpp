@@ -16,7 +16,7 @@
 #include <set>
 
 #include "app/app.h"
-#include "app/saved_values.h"
+#include "app/io/values_file.h"
 #include "support/app.h"
 #include "numtext/numtext.h"
 #include "toolkit/windows.h"

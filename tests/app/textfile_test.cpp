@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/textfile.h"
+#include "app/io/textfile.h"
 #include "gfx/graph.h"
 #include "platform/temporary.h"
 

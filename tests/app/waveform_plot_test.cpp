@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words/refusal_text.h"
 #include "app/waveform_plot.h"
 #include "circuit/waveforms.h"
 #include "gfx/graph.h"
@@ -120,10 +121,11 @@ std::vector<WaveformSample> StartCircuit(long double k12) {
   const circuit::CircuitParameters p{0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L, 1e-10L,
                                      100.0L, 0.0217L, 4.4e-11L, k12,   10000.0L};
   circuit::WaveformSpan span{};
-  std::string reason;
+  circuit::Refusal refusal;
   std::vector<WaveformSample> samples;
-  EXPECT_TRUE(circuit::AutomaticWaveformSpan(p, 32767, span, reason)) << reason;
-  EXPECT_TRUE(circuit::SampleWaveforms(p, span.Span, span.Samples, samples, reason)) << reason;
+  EXPECT_TRUE(circuit::AutomaticWaveformSpan(p, 32767, span, refusal)) << app::RefusalText(refusal);
+  EXPECT_TRUE(circuit::SampleWaveforms(p, span.Span, span.Samples, samples, refusal))
+      << app::RefusalText(refusal);
   return samples;
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/words/refusal_text.h"
 #include "app/app.h"
-#include "app/waveform_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
 #include "toolkit/control.h"
@@ -59,9 +60,9 @@ struct DensePeak {
 DensePeak DenseLargest(circuit::WaveformResponse r, long double span, long double until) {
   constexpr long Steps = 1000000;
   std::vector<circuit::WaveformSample> dense;
-  std::string reason;
-  EXPECT_TRUE(circuit::SampleWaveforms(app::WindowParameters(), span, Steps, dense, reason))
-      << reason;
+  circuit::Refusal refusal;
+  EXPECT_TRUE(circuit::SampleWaveforms(app::WindowParameters(), span, Steps, dense, refusal))
+      << app::RefusalText(refusal);
   DensePeak peak{0, 0};
   for (std::size_t i = 0; i < dense.size(); ++i) {
     const long double t = span * static_cast<long double>(i) / Steps;
@@ -139,8 +140,8 @@ TEST_F(AppWaveformReport, TheAutomaticSpansNotesInTheLog) {
   uncoupled.k12 = 0;
   uncoupled.R1 = 0.1L;
   circuit::WaveformSpan span{};
-  std::string reason;
-  ASSERT_TRUE(circuit::AutomaticWaveformSpan(uncoupled, app::WindowSampleLimit, span, reason));
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::AutomaticWaveformSpan(uncoupled, app::WindowSampleLimit, span, refusal));
   const std::string log = LogAfterIntroduction();
   EXPECT_NE(log.find(Lines({app::NoTransferText(span).c_str()})), std::string::npos) << log;
   EXPECT_EQ(log.find("under-resolved"), std::string::npos) << log;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/words/refusal_text.h"
 #include "app/app.h"
 #include "app/waveform_plot.h"
 #include "circuit/waveforms.h"
@@ -60,9 +61,9 @@ TEST_F(AppWaveformSpan, ASpanThatCannotBeDrawnIsRefusedAndTheFieldKeepsItsSpan) 
   EXPECT_TRUE(TypedKeptOverAnEdit);
   EXPECT_EQ(SpanAfterNegativeOne, 40.0L);
   circuit::WaveformSpan automatic{};
-  std::string reason;
+  circuit::Refusal refusal;
   ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
-                                             automatic, reason)) << reason;
+                                             automatic, refusal)) << app::RefusalText(refusal);
   EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
 
   const std::string log = LogAfterIntroduction();

@@ -13,7 +13,8 @@
 
 #include "app/app.h"
 #include "app/waveform_plot.h"
-#include "app/waveform_text.h"
+#include "app/words/refusal_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
@@ -194,10 +195,11 @@ TEST_F(AppWaveforms, APressLogsTheValuesAtThatTime) {
   const long double span = app::SpanField->Fld.RealValue * 1e-6L;
   EXPECT_LT(RelativeError(NumberAfter(atEnd, "Waveforms at t=") * 1e-6L, span), 1e-15L);
   std::vector<circuit::WaveformSample> reference, all;
-  std::string reason;
+  circuit::Refusal refusal;
   const circuit::CircuitParameters p = app::WindowParameters();
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, reason)) << reason;
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 2000, all, reason)) << reason;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, refusal))
+      << app::RefusalText(refusal);
+  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 2000, all, refusal)) << app::RefusalText(refusal);
   for (int i = 0; i < app::PlotResponseCount; ++i) {
     const circuit::WaveformResponse r = app::PlotOrder[i];
     long double peak = 0;
@@ -232,8 +234,8 @@ TEST_F(AppWaveforms, TheReportOfALosslessDesign) {
 
   // The peaks up to then, against a dense sampling of [0, t].
   std::vector<circuit::WaveformSample> dense;
-  std::string reason;
-  ASSERT_TRUE(circuit::SampleWaveforms(p, t, 200000, dense, reason)) << reason;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::SampleWaveforms(p, t, 200000, dense, refusal)) << app::RefusalText(refusal);
   long double il1 = 0, vc2 = 0;
   for (const circuit::WaveformSample& s : dense) {
     il1 = std::max(il1, std::fabs(s.Value[circuit::ResponseIl1]));
@@ -262,8 +264,8 @@ TEST_F(AppWaveforms, SaveWaveformsWritesTheSamplesAsCsv) {
 
   const long double span = app::SpanField->Fld.RealValue * 1e-6L;
   std::vector<circuit::WaveformSample> samples;
-  std::string reason;
-  ASSERT_TRUE(circuit::SampleWaveforms(app::WindowParameters(), span, 50, samples, reason));
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::SampleWaveforms(app::WindowParameters(), span, 50, samples, refusal));
   for (std::size_t i = 0; i < samples.size(); ++i) {
     SCOPED_TRACE(lines[i + 1]);
     const char* at = lines[i + 1].c_str();
@@ -333,9 +335,9 @@ TEST_F(AppWaveforms, TypedAndAutomaticSpans) {
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_NE(SumBefore, SumAfter);
   circuit::WaveformSpan automatic{};
-  std::string reason;
+  circuit::Refusal refusal;
   ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
-                                             automatic, reason)) << reason;
+                                             automatic, refusal)) << app::RefusalText(refusal);
   EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
   EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
 }
@@ -388,9 +390,9 @@ TEST_F(AppWaveforms, ACoveredPictureFollowsTheParametersInPlace) {
     ChangeLogs = change.logs;
     headless::Call([] {
       circuit::WaveformSpan automatic{};
-      std::string reason;
+      circuit::Refusal refusal;
       ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
-                                                 automatic, reason)) << reason;
+                                                 automatic, refusal)) << app::RefusalText(refusal);
       EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
       EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
       EXPECT_NE(toolkit::TopWindow, app::WaveformsWindow);
@@ -468,11 +470,12 @@ TEST_F(AppWaveforms, RefusalsAndFailuresAreLogged) {
   Click(SaveWaveformsButton());
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  std::string reason;
+  circuit::Refusal refusal;
   std::vector<circuit::WaveformSample> none;
   circuit::CircuitParameters refused = app::WindowParameters();
   refused.L1 = 0;
-  ASSERT_FALSE(circuit::SampleWaveforms(refused, 1e-5L, 10, none, reason));
+  ASSERT_FALSE(circuit::SampleWaveforms(refused, 1e-5L, 10, none, refusal));
+  const std::string reason = app::RefusalText(refusal);
   const std::string log = LogAfterIntroduction();
   EXPECT_NE(log.find(reason + " No netlist saved.\r\n" + reason + " No waveforms saved.\r\n" +
                      reason + "\r\n"),
@@ -494,11 +497,11 @@ TEST_F(AppWaveforms, ModesLogsTheCircuitsModesOrWhyNot) {
   std::string reason;
   circuit::CircuitParameters p = app::WindowParameters();
   p.k12 = 0.5L;
-  ASSERT_TRUE(circuit::ModeReportLines(p, lines, reason)) << reason;
+  ASSERT_TRUE(app::ModeReportLines(p, lines, reason)) << reason;
   std::string expected = "\n\rModes of the circuit:\r\n";
   for (const std::string& line : lines) expected += line + "\r\n";
   p.k12 = 1;
-  ASSERT_FALSE(circuit::ModeReportLines(p, lines, reason));
+  ASSERT_FALSE(app::ModeReportLines(p, lines, reason));
   expected += reason + "\r\n";
   EXPECT_EQ(LogAfterIntroduction(), expected);
 }

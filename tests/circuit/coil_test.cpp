@@ -1,6 +1,7 @@
 // Coil geometry against references computed another way: Neumann's integral by quadrature,
 // the long-coil limit, the exact sphere, Medhurst's published table, and round trips.
 #include "circuit/coil.h"
+#include "circuit/units.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,12 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace circuit;
-
-constexpr long double PiL = 3.141592653589793238462643383279502884L;
 
 long double Relative(long double actual, long double expected) {
   return std::fabs(actual / expected - 1);
@@ -28,10 +28,10 @@ long double TanhSinhOverPi(F f) {
   long double sum = 0.0L;
   for (int i = -640; i <= 640; ++i) {
     const long double t = h * static_cast<long double>(i);
-    const long double u = PiL / 2 * std::sinh(t);
-    const long double phi = PiL / (1 + std::exp(-2 * u));  // pi (1 + tanh u) / 2
-    if (phi <= 0 || phi >= PiL) continue;
-    const long double weight = PiL / 2 * PiL / 2 * std::cosh(t) / (std::cosh(u) * std::cosh(u));
+    const long double u = Pi / 2 * std::sinh(t);
+    const long double phi = Pi / (1 + std::exp(-2 * u));  // pi (1 + tanh u) / 2
+    if (phi <= 0 || phi >= Pi) continue;
+    const long double weight = Pi / 2 * Pi / 2 * std::cosh(t) / (std::cosh(u) * std::cosh(u));
     sum += weight * f(phi);
   }
   return sum * h;
@@ -42,10 +42,10 @@ long double TanhSinhOverPi(F f) {
 long double NeumannLoops(long double a, long double b, long double d, int n = 20000) {
   long double sum = 0.0L;
   for (int i = 0; i < n; ++i) {
-    const long double phi = 2 * PiL * static_cast<long double>(i) / n;
+    const long double phi = 2 * Pi * static_cast<long double>(i) / n;
     sum += std::cos(phi) / std::sqrt(a * a + b * b - 2 * a * b * std::cos(phi) + d * d);
   }
-  return Mu0 * a * b / 2 * sum * (2 * PiL / n);
+  return Mu0 * a * b / 2 * sum * (2 * Pi / n);
 }
 
 // The sheet of radius a and length l carrying N turns: Neumann's integral over both its lengths,
@@ -61,7 +61,7 @@ long double NeumannSheet(long double a, long double l) {
 TEST(CoilSheet, NagaokaAgreesWithNeumannQuadrature) {
   for (const long double ratio : {0.1L, 0.25L, 0.5L, 1.0L, 2.0L, 4.5L, 10.0L, 30.0L}) {
     const long double D = 0.16L, l = ratio * D;
-    const long double expected = NeumannSheet(D / 2, l) / (PiL * D * D / 4 / l);
+    const long double expected = NeumannSheet(D / 2, l) / (Pi * D * D / 4 / l);
     EXPECT_LE(Relative(NagaokaCoefficient(D, l), expected), 1e-12L) << "l/D " << double(ratio);
   }
 }
@@ -70,8 +70,8 @@ TEST(CoilSheet, LongCoilApproachesTheIdealSolenoid) {
   // mu0 N^2 A / l less the end correction 4D/(3 pi l) of first order, good to (D/l)^2.
   for (const long double ratio : {1e3L, 1e4L, 1e5L}) {
     const long double D = 0.1L, l = ratio * D, N = 1000;
-    const long double ideal = Mu0 * N * N * (PiL * D * D / 4) / l;
-    const long double endCorrected = ideal * (1 - 4 / (3 * PiL * ratio));
+    const long double ideal = Mu0 * N * N * (Pi * D * D / 4) / l;
+    const long double endCorrected = ideal * (1 - 4 / (3 * Pi * ratio));
     EXPECT_LE(Relative(SheetInductance(D, l, N), endCorrected), 1 / (ratio * ratio));
     EXPECT_LT(SheetInductance(D, l, N), ideal);
   }
@@ -94,19 +94,19 @@ TEST(CoilFilaments, MaxwellAgreesWithNeumannQuadrature) {
   }
   // Far apart the loops are two dipoles: M = mu0 pi a^2 b^2 / (2 d^3) (1 + O((a/d)^2)).
   const long double far = 1000.0L;
-  EXPECT_LE(Relative(FilamentMutual(1, 1, far), Mu0 * PiL / (2 * far * far * far)), 1e-5L);
+  EXPECT_LE(Relative(FilamentMutual(1, 1, far), Mu0 * Pi / (2 * far * far * far)), 1e-5L);
 }
 
 TEST(CoilFilaments, EllipticIntegralsAtTheirKnownValues) {
   // K(0) = E(0) = pi/2; E(1) = 1; K(1/sqrt 2) = Gamma(1/4)^2 / (4 sqrt pi).
   const CompleteElliptic zero = EllipticIntegrals(0, 1);
-  EXPECT_LE(Relative(zero.K, PiL / 2), 1e-18L);
-  EXPECT_LE(Relative(zero.E, PiL / 2), 1e-18L);
+  EXPECT_LE(Relative(zero.K, Pi / 2), 1e-18L);
+  EXPECT_LE(Relative(zero.E, Pi / 2), 1e-18L);
   const long double gamma = std::tgamma(0.25L);
   const CompleteElliptic half = EllipticIntegrals(0.5L, std::sqrt(0.5L));
-  EXPECT_LE(Relative(half.K, gamma * gamma / (4 * std::sqrt(PiL))), 1e-17L);
+  EXPECT_LE(Relative(half.K, gamma * gamma / (4 * std::sqrt(Pi))), 1e-17L);
   // Legendre's relation at k^2 = 1/2: 2 E K - K^2 = pi / 2.
-  EXPECT_LE(Relative(2 * half.E * half.K - half.K * half.K, PiL / 2), 1e-17L);
+  EXPECT_LE(Relative(2 * half.E * half.K - half.K * half.K, Pi / 2), 1e-17L);
   // Near k = 1, E = K - (K - E) keeps the rounding of K (about 37 here): E = 1 + 2e-29.
   EXPECT_LE(std::fabs(EllipticIntegrals(1 - 1e-30L, 1e-15L).E - 1), 1e-16L);
 }
@@ -129,7 +129,7 @@ TEST(CoilSheet, RosaBAgreesWithTheStripSumAndItsLimit) {
   for (const int n : {1, 2, 3, 5, 7, 8, 9, 12, 40, 300}) {
     EXPECT_LE(std::fabs(RosaB(n) - RosaBByStrips(n)), 1e-13L) << n;
   }
-  EXPECT_LE(std::fabs(RosaB(1e12L) - (std::log(2 * PiL) - 1.5L)), 1e-10L);
+  EXPECT_LE(std::fabs(RosaB(1e12L) - (std::log(2 * Pi) - 1.5L)), 1e-10L);
   // Between whole numbers B stays between its neighbours.
   EXPECT_GT(RosaB(2.5L), RosaB(2));
   EXPECT_LT(RosaB(2.5L), RosaB(3));
@@ -297,6 +297,19 @@ TEST(CoilCapacitance, TopLoads) {
   EXPECT_NEAR(static_cast<double>(SphereCapacitance(0.02L) / 1e-12L), 1.11265, 5e-6);
   // The builders' example: a toroid of 61 cm by 15.2 cm, about 26.5 pF.
   EXPECT_NEAR(static_cast<double>(ToroidCapacitance(0.61L, 0.152L) / 1e-12L), 26.5, 0.05);
+  // Only shapes that exist are computed: a sphere of some size, a tube inside its ring.
+  std::string reason;
+  EXPECT_TRUE(CheckSphere(1e-300L, reason));
+  EXPECT_TRUE(CheckToroid(0.61L, 0.609L, reason));
+  for (const long double d : {0.0L, -0.3L, std::nanl("")}) {
+    EXPECT_FALSE(CheckSphere(d, reason)) << d;
+    EXPECT_EQ(reason, "The sphere needs a diameter above 0");
+  }
+  for (const auto& [d1, d2] : {std::pair{0.61L, 0.0L}, {0.61L, 0.61L}, {0.1L, 0.2L},
+                               {0.61L, -0.1L}, {0.61L, std::nanl("")}}) {
+    EXPECT_FALSE(CheckToroid(d1, d2, reason)) << d1 << "x" << d2;
+    EXPECT_EQ(reason, "The toroid needs a tube diameter above 0 and below its outer diameter");
+  }
 }
 
 // The primary and the secondary by filaments, every mutual inductance by Neumann's integral.

@@ -13,6 +13,7 @@ namespace {
 
 using namespace circuit;
 using circuit_test::DefaultDesignInputs;
+using circuit_test::Describe;
 
 DesignValues Design(const ModeTriple& modes, const DesignInputs& inputs) {
   ComputeDesignRatios(modes);
@@ -122,8 +123,8 @@ TEST(Design, LosslessDesignHasTheChosenNaturalFrequencies) {
     for (const ModeTriple& t : triples) {
       const DesignValues d = Design(t, in);
       FillCircuitValues({0, d.L1, d.C1, 0, d.L2, d.C2, 0, d.L3, d.C3, d.k12, 10000});
-      std::string reason;
-      ASSERT_TRUE(ComputeTransforms(1, reason)) << reason;
+      Refusal refusal;
+      ASSERT_TRUE(ComputeTransforms(1, refusal)) << Describe(refusal);
       const long double* D = TransformTable.Row[RowD];
       const long double h = CircuitValues.h;
       long double u[3];

@@ -31,8 +31,8 @@ SavedFiles Save(const CircuitParameters& p) {
   files.values = FileBytes(ValuesFileLines(p));
   FillCircuitValues(p);
   files.valueList = FileBytes(ValueListLines(CircuitValues));
-  std::string reason;
-  EXPECT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(ComputeTransforms(DefaultKi, refusal)) << circuit_test::Describe(refusal);
   for (int i = 0; i < TransformRowCount; ++i) {
     const TransformFileEntry& f = TransformFiles[i];
     const long double g = f.Row == RowD ? 1 : 1 / CircuitValues.h;

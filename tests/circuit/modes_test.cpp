@@ -1,4 +1,4 @@
-// The natural frequencies and the "Modes" report: designs whose modes are known, the
+// The natural frequencies and the modes: designs whose modes are known, the
 // uncoupled primary's closed form, the coefficients of D rebuilt from the roots, refusals.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "circuit/waveforms.h"
 #include "circuits.h"
 #include "fixtures.h"
-#include "numtext/numtext.h"
 
 namespace {
 
@@ -19,37 +18,17 @@ using namespace circuit_test;
 
 CircuitRoots Roots(const CircuitParameters& p) {
   CircuitRoots roots{};
-  std::string reason;
-  EXPECT_TRUE(FindCircuitRoots(p, roots, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
   EXPECT_EQ(roots.Count, 6);
   return roots;
 }
 
-std::vector<std::string> Report(const CircuitParameters& p) {
-  std::vector<std::string> lines;
-  std::string reason;
-  EXPECT_TRUE(ModeReportLines(p, lines, reason)) << reason;
-  return lines;
-}
-
-// The numbers of one report line "Mode N: f=F Hz, Q=Q, f/f1=R"; Q is INF for no loss.
-struct ModeLine {
-  int Number;
-  long double F, Q, Ratio;
-  bool Infinite;
-};
-
-ModeLine ParseModeLine(const std::string& line) {
-  ModeLine m{};
-  char f[40], q[40], r[40];
-  EXPECT_EQ(
-      std::sscanf(line.c_str(), "Mode %d: f=%39s Hz, Q=%39[^,], f/f1=%39s", &m.Number, f, q, r), 4)
-      << line;
-  m.F = std::strtold(f, nullptr);
-  m.Infinite = std::string(q) == "INF";
-  m.Q = m.Infinite ? 0 : std::strtold(q, nullptr);
-  m.Ratio = std::strtold(r, nullptr);
-  return m;
+CircuitModes Modes(const CircuitParameters& p) {
+  CircuitModes modes{};
+  Refusal refusal;
+  EXPECT_TRUE(ComputeCircuitModes(p, modes, refusal)) << Describe(refusal);
+  return modes;
 }
 
 TEST(Modes, LosslessDesignsStandAtTheirModeNumbers) {
@@ -73,17 +52,17 @@ TEST(Modes, LosslessDesignsStandAtTheirModeNumbers) {
     }
     const long double lowest = roots.Root[0].Im;
     EXPECT_LE(std::fabs(lowest / (numbers[0] * design.w0) - 1), 1e-14L) << what;
-    const std::vector<std::string> lines = Report(p);
-    ASSERT_EQ(lines.size(), 3u) << what;
+    const CircuitModes found = Modes(p);
+    ASSERT_EQ(found.Count, 3) << what;
     for (int j = 0; j < 3; ++j) {
       const long double expected = static_cast<long double>(numbers[j]) / numbers[0];
       EXPECT_LE(std::fabs(roots.Root[2 * j].Im / lowest / expected - 1), 1e-14L) << what;
-      const ModeLine m = ParseModeLine(lines[static_cast<std::size_t>(j)]);
-      EXPECT_EQ(m.Number, j + 1) << lines[static_cast<std::size_t>(j)];
-      EXPECT_TRUE(m.Infinite) << lines[static_cast<std::size_t>(j)];
-      EXPECT_LE(std::fabs(m.Ratio / expected - 1), 1e-14L) << lines[static_cast<std::size_t>(j)];
-      EXPECT_LE(std::fabs(m.F / (numbers[j] * design.w0 / (2 * Pi)) - 1), 1e-14L)
-          << lines[static_cast<std::size_t>(j)];
+      const CircuitMode& m = found.Mode[j];
+      EXPECT_FALSE(m.Overdamped) << what;
+      EXPECT_TRUE(m.Lossless) << what << " mode " << j;
+      EXPECT_LE(std::fabs(m.Ratio / expected - 1), 1e-14L) << what << " mode " << j;
+      EXPECT_LE(std::fabs(m.Frequency / (numbers[j] * design.w0 / (2 * Pi)) - 1), 1e-14L)
+          << what << " mode " << j;
     }
   }
 }
@@ -99,8 +78,8 @@ TEST(Modes, RootsRebuildTheDenominator) {
   for (const CircuitParameters& p : {DefaultParameters, negative, damped}) {
     const CircuitRoots roots = Roots(p);
     FillCircuitValues(p);
-    std::string reason;
-    ASSERT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(ComputeTransforms(DefaultKi, refusal)) << Describe(refusal);
     std::complex<long double> c[7] = {1};
     for (int j = 0; j < 6; ++j) {
       const std::complex<long double> s(roots.Root[j].Re / CircuitValues.h,
@@ -133,22 +112,22 @@ TEST(Modes, UncoupledPrimaryRingsOrCreepsByItsClosedForm) {
     CircuitParameters p = d;
     p.k12 = 0;
     p.R2 = p.R3 = 0;
-    const std::vector<std::string> lines = Report(p);
-    ASSERT_EQ(lines.size(), 3u);
-    // The primary is the one lossy mode; the lines stand in increasing frequency.
+    const CircuitModes found = Modes(p);
+    ASSERT_EQ(found.Count, 3);
+    // The primary is the one lossy mode; the modes stand in increasing frequency.
     const long double alpha = p.R1 / (2 * p.L1);
     const long double fPrimary = std::sqrt(1 / (p.L1 * p.C1) - alpha * alpha) / (2 * Pi);
     const long double expected[3] = {std::fmin(fLow, fPrimary), std::fmax(fLow, fPrimary), fHigh};
     ASSERT_LT(expected[1], expected[2]);
     int lossy = 0;
     for (std::size_t j = 0; j < 3; ++j) {
-      const ModeLine m = ParseModeLine(lines[j]);
-      EXPECT_LE(std::fabs(m.F / expected[j] - 1), 1e-14L) << lines[j];
-      EXPECT_LE(std::fabs(m.Ratio / (expected[j] / expected[0]) - 1), 1e-14L) << lines[j];
-      if (m.Infinite) continue;
+      const CircuitMode& m = found.Mode[j];
+      EXPECT_LE(std::fabs(m.Frequency / expected[j] - 1), 1e-14L) << "mode " << j;
+      EXPECT_LE(std::fabs(m.Ratio / (expected[j] / expected[0]) - 1), 1e-14L) << "mode " << j;
+      if (m.Lossless) continue;
       ++lossy;
-      EXPECT_LE(std::fabs(m.F / fPrimary - 1), 1e-14L) << lines[j];
-      EXPECT_LE(std::fabs(m.Q / (std::sqrt(p.L1 / p.C1) / p.R1) - 1), 1e-14L) << lines[j];
+      EXPECT_LE(std::fabs(m.Frequency / fPrimary - 1), 1e-14L) << "mode " << j;
+      EXPECT_LE(std::fabs(m.Q / (std::sqrt(p.L1 / p.C1) / p.R1) - 1), 1e-14L) << "mode " << j;
     }
     EXPECT_EQ(lossy, 1);
   }
@@ -157,32 +136,32 @@ TEST(Modes, UncoupledPrimaryRingsOrCreepsByItsClosedForm) {
     p.k12 = 0;
     p.R1 = 1000;
     p.R2 = p.R3 = 0;
-    const std::vector<std::string> lines = Report(p);
-    ASSERT_EQ(lines.size(), 3u);
+    const CircuitModes found = Modes(p);
+    ASSERT_EQ(found.Count, 3);
     const long double alpha = p.R1 / (2 * p.L1), w02 = 1 / (p.L1 * p.C1);
     const long double beta = std::sqrt(alpha * alpha - w02);
     // 1/(α - β) as (α + β)/ω0², free of the cancellation.
-    EXPECT_EQ(lines[0], "Mode 1: overdamped, time constants " +
-                            numtext::NumberText(1 / (alpha + beta)) + " s and " +
-                            numtext::NumberText((alpha + beta) / w02) + " s");
-    // The oscillating modes are numbered on and take their ratios among themselves.
-    const ModeLine low = ParseModeLine(lines[1]), high = ParseModeLine(lines[2]);
-    EXPECT_EQ(low.Number, 2);
+    const CircuitMode& overdamped = found.Mode[0];
+    EXPECT_TRUE(overdamped.Overdamped);
+    EXPECT_LE(std::fabs(overdamped.TimeConstant[0] * (alpha + beta) - 1), 1e-14L);
+    EXPECT_LE(std::fabs(overdamped.TimeConstant[1] / ((alpha + beta) / w02) - 1), 1e-14L);
+    // The oscillating modes come after it and take their ratios among themselves.
+    const CircuitMode &low = found.Mode[1], &high = found.Mode[2];
+    EXPECT_FALSE(low.Overdamped || high.Overdamped);
     EXPECT_EQ(low.Ratio, 1);
-    EXPECT_LE(std::fabs(high.Ratio / (fHigh / fLow) - 1), 1e-14L) << lines[2];
+    EXPECT_LE(std::fabs(high.Ratio / (fHigh / fLow) - 1), 1e-14L);
   }
 }
 
 TEST(Modes, StartValuesReport) {
-  // Three lightly damped modes in the log's form; their figures come from the roots that the
-  // rebuilt denominator checks.
-  const std::vector<std::string> lines = Report(DefaultParameters);
-  ASSERT_EQ(lines.size(), 3u);
-  for (std::size_t j = 0; j < 3; ++j) {
-    const ModeLine m = ParseModeLine(lines[j]);
-    EXPECT_EQ(m.Number, static_cast<int>(j) + 1);
-    EXPECT_FALSE(m.Infinite);
-    EXPECT_GT(m.Q, 100) << lines[j];
+  // Three lightly damped modes; their figures come from the roots that the rebuilt
+  // denominator checks.
+  const CircuitModes found = Modes(DefaultParameters);
+  ASSERT_EQ(found.Count, 3);
+  for (int j = 0; j < 3; ++j) {
+    const CircuitMode& m = found.Mode[j];
+    EXPECT_FALSE(m.Overdamped || m.Lossless) << "mode " << j;
+    EXPECT_GT(m.Q, 100) << "mode " << j;
   }
 }
 
@@ -196,25 +175,29 @@ TEST(Modes, UncertainRootsAndRefusedCircuitsAreNotShown) {
   noL1.L1 = 0;
   const struct {
     CircuitParameters p;
-    std::string start, end;
+    RefusalCause cause;
+    const char* name;
+    long double number;  // the double root's time constant 1/α = 2·L1/R1; 0: none
   } cases[] = {
-      {critical, "Modes not computed: a time constant near 9.99999999",
-       " s is not determined to 1 part in 1E+12; two modes lie too close together."},
-      {noL1, "Modes not computed: L1 must be greater than 0.", ""},
+      {critical, UncertainTimeConstant, "", 2 * critical.L1 / critical.R1},
+      {noL1, ComponentNotPositive, "L1", 0},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> lines{"old"};
-    std::string reason;
-    EXPECT_FALSE(ModeReportLines(c.p, lines, reason));
-    EXPECT_EQ(reason.substr(0, c.start.size()), c.start) << reason;
-    EXPECT_EQ(reason.substr(reason.size() - c.end.size()), c.end) << reason;
-    EXPECT_TRUE(lines.empty());
+    CircuitModes modes{};
+    modes.Count = 3;
+    Refusal refusal;
+    EXPECT_FALSE(ComputeCircuitModes(c.p, modes, refusal));
+    EXPECT_EQ(refusal.Of, ModesRefused);
+    EXPECT_EQ(refusal.Cause, c.cause) << Describe(refusal);
+    EXPECT_STREQ(refusal.Name, c.name);
+    EXPECT_LE(std::fabs(refusal.Number - c.number), 1e-8L * c.number) << Describe(refusal);
+    EXPECT_EQ(modes.Count, 0);
   }
   CircuitRoots roots{};
-  std::string reason;
-  EXPECT_FALSE(FindCircuitRoots(noL1, roots, reason));
-  EXPECT_EQ(reason, "Natural frequencies not computed: L1 must be greater than 0.");
-  ASSERT_TRUE(FindCircuitRoots(critical, roots, reason)) << reason;
+  Refusal refusal;
+  EXPECT_FALSE(FindCircuitRoots(noL1, roots, refusal));
+  EXPECT_TRUE(refusal == Refused(RootsRefused, ComponentNotPositive, "L1")) << Describe(refusal);
+  ASSERT_TRUE(FindCircuitRoots(critical, roots, refusal)) << Describe(refusal);
   EXPECT_GT(roots.Root[0].RelativeError, 1e-12L);
 }
 

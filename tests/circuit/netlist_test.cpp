@@ -208,8 +208,9 @@ void ExpectNgspiceAgrees(const CircuitParameters& p, long double span, const std
   const long double print = PrintStep(netlist);
   ASSERT_GT(print, 0) << name;
   std::vector<WaveformSample> engine;
-  std::string reason;
-  ASSERT_TRUE(SampleWaveforms(p, span, std::lround(span / print), engine, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(SampleWaveforms(p, span, std::lround(span / print), engine, refusal))
+      << Describe(refusal);
 
   const std::string dir = NgspiceDirectory(name);
   EXPECT_EQ(RunNgspiceOn(dir, NgspiceInput(netlist, span, analysis, dir)), 0) << name;
@@ -255,8 +256,8 @@ TEST(Netlist, NgspiceRunsTheSameCircuit) {
   } cases[] = {{"start", DefaultParameters}, {"lossless", lossless}, {"negative", negative}};
   for (const auto& c : cases) {
     WaveformSpan span{};
-    std::string reason;
-    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, refusal)) << Describe(refusal);
     ExpectNgspiceAgrees(c.p, span.Span, std::string(c.name) + "_fine", Fine, 1e-4L);
     ExpectNgspiceAgrees(c.p, span.Span, c.name, AsWritten, 1e-3L);
   }
@@ -275,8 +276,8 @@ TEST(Netlist, NgspiceAgreesOverTwentyTransfers) {
   lossy.R2 = DefaultParameters.R2;
   lossy.R3 = DefaultParameters.R3;
   WaveformSpan designSpan{};
-  std::string reason;
-  ASSERT_TRUE(AutomaticWaveformSpan(lossless, 32767, designSpan, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(AutomaticWaveformSpan(lossless, 32767, designSpan, refusal)) << Describe(refusal);
   const struct {
     const char* name;
     CircuitParameters p;

@@ -20,8 +20,8 @@ using Complex = std::complex<long double>;
 // Fills the block from p and computes; fails the test when the computation refuses.
 void Transform(const CircuitParameters& p, long double Ki = DefaultKi) {
   FillCircuitValues(p);
-  std::string reason;
-  ASSERT_TRUE(ComputeTransforms(Ki, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(ComputeTransforms(Ki, refusal)) << circuit_test::Describe(refusal);
 }
 
 Complex Evaluate(TransformRow row, Complex s) {
@@ -157,18 +157,20 @@ TEST(Circuit, ParametersOutsideTheLimitsAreRefused) {
   const struct {
     long double CircuitParameters::*slot;
     long double value;
+    RefusalCause cause;
+    const char* name;
     const char* reason;
   } cases[] = {
-      {&CircuitParameters::L1, 0, "L1 must be greater than 0"},
-      {&CircuitParameters::C2, 0, "C2 must be greater than 0"},
-      {&CircuitParameters::C3, -4.4e-11L, "C3 must be greater than 0"},
-      {&CircuitParameters::L3, NAN, "L3 must be greater than 0"},
-      {&CircuitParameters::k12, 1, "k12 must lie strictly between -1 and 1"},
-      {&CircuitParameters::k12, -1, "k12 must lie strictly between -1 and 1"},
-      {&CircuitParameters::k12, NAN, "k12 must lie strictly between -1 and 1"},
+      {&CircuitParameters::L1, 0, ComponentNotPositive, "L1", "L1 not above 0"},
+      {&CircuitParameters::C2, 0, ComponentNotPositive, "C2", "C2 not above 0"},
+      {&CircuitParameters::C3, -4.4e-11L, ComponentNotPositive, "C3", "C3 below 0"},
+      {&CircuitParameters::L3, NAN, ComponentNotPositive, "L3", "L3 not a number"},
+      {&CircuitParameters::k12, 1, CouplingOutsideRange, "", "k12 = 1"},
+      {&CircuitParameters::k12, -1, CouplingOutsideRange, "", "k12 = -1"},
+      {&CircuitParameters::k12, NAN, CouplingOutsideRange, "", "k12 not a number"},
       // P underflows to 0, so h has no finite value.
-      {&CircuitParameters::L1, 1e-4900L, "they have no finite value for these parameters"},
-      {&CircuitParameters::Vp, INFINITY, "they have no finite value for these parameters"},
+      {&CircuitParameters::L1, 1e-4900L, TransformsNotFinite, "", "h not finite"},
+      {&CircuitParameters::Vp, INFINITY, TransformsNotFinite, "", "Vp infinite"},
   };
   for (const auto& c : cases) {
     CircuitParameters p = DefaultParameters;
@@ -176,9 +178,11 @@ TEST(Circuit, ParametersOutsideTheLimitsAreRefused) {
     FillCircuitValues(p);
     CircuitValues.M = CircuitValues.h = CircuitValues.W = CircuitValues.Kw = 0;
     const CircuitBlock before = CircuitValues;
-    std::string reason;
-    EXPECT_FALSE(ComputeTransforms(DefaultKi, reason)) << c.reason;
-    EXPECT_EQ(reason, std::string("Laplace transforms not computed: ") + c.reason);
+    Refusal refusal;
+    EXPECT_FALSE(ComputeTransforms(DefaultKi, refusal)) << c.reason;
+    EXPECT_EQ(refusal.Of, TransformsRefused) << c.reason;
+    EXPECT_EQ(refusal.Cause, c.cause) << c.reason;
+    EXPECT_STREQ(refusal.Name, c.name) << c.reason;
     for (int i = 0; i < CircuitSlotCount; ++i) {
       EXPECT_TRUE(same(CircuitSlot(before, i), CircuitSlot(CircuitValues, i)))
           << c.reason << ": slot " << CircuitSlotNames[i];

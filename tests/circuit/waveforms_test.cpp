@@ -19,8 +19,8 @@ using Complex = std::complex<long double>;
 
 std::vector<WaveformSample> Sample(const CircuitParameters& p, long double span, long samples) {
   std::vector<WaveformSample> out;
-  std::string reason;
-  EXPECT_TRUE(SampleWaveforms(p, span, samples, out, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(SampleWaveforms(p, span, samples, out, refusal)) << Describe(refusal);
   EXPECT_EQ(out.size(), static_cast<std::size_t>(samples) + 1);
   return out;
 }
@@ -70,10 +70,10 @@ TEST(Waveforms, AreTheInverseTransforms) {
   negative.k12 = -0.5L;
   for (const CircuitParameters& p : {DefaultParameters, negative, heavy}) {
     CircuitRoots roots{};
-    std::string reason;
-    ASSERT_TRUE(FindCircuitRoots(p, roots, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
     FillCircuitValues(p);
-    ASSERT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+    ASSERT_TRUE(ComputeTransforms(DefaultKi, refusal)) << Describe(refusal);
     const long double span = 2e-5L;
     const long samples = 400;
     ExpectAgreement(
@@ -223,8 +223,8 @@ TEST(Waveforms, AgreeWithRungeKutta) {
   const CircuitParameters designed = LosslessDesign({2, 5, 8}, design);
   for (const CircuitParameters& p : {DefaultParameters, lossless, negative, designed}) {
     WaveformSpan span{};
-    std::string reason;
-    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, refusal)) << Describe(refusal);
     const long double step = span.Span / static_cast<long double>(span.Samples);
     constexpr int substeps = 64;
     std::vector<State> reference(1, State{{0, 0, 0, p.Vp, 0, 0}});
@@ -249,8 +249,8 @@ TEST(Waveforms, AgreeWithRungeKutta) {
 // along the negative axis and bisection.
 std::vector<long double> RealRootsOfD(const CircuitParameters& p) {
   FillCircuitValues(p);
-  std::string reason;
-  EXPECT_TRUE(ComputeTransforms(DefaultKi, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(ComputeTransforms(DefaultKi, refusal)) << Describe(refusal);
   auto D = [](long double s) {
     long double v = 0;
     for (int i = 6; i >= 0; --i) v = v * s + TransformTable.Row[RowD][i];
@@ -284,8 +284,8 @@ TEST(Waveforms, AutomaticSpan) {
     DesignValues design{};
     const CircuitParameters p = LosslessDesign(c.modes, design);
     WaveformSpan span{};
-    std::string reason;
-    ASSERT_TRUE(AutomaticWaveformSpan(p, c.maxSamples, span, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(AutomaticWaveformSpan(p, c.maxSamples, span, refusal)) << Describe(refusal);
     EXPECT_LE(std::fabs(span.Span / (4 * Pi / (c.modes.k * design.w0)) - 1), 1e-15L);
     EXPECT_EQ(span.Samples, c.samples) << c.modes.m << " " << c.maxSamples;
     EXPECT_EQ(span.UnderResolved, c.under) << c.modes.m << " " << c.maxSamples;
@@ -296,8 +296,8 @@ TEST(Waveforms, AutomaticSpan) {
   const std::vector<long double> rates = RealRootsOfD(creeping);
   ASSERT_EQ(rates.size(), 6u);
   WaveformSpan span{};
-  std::string reason;
-  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 1000000, span, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 1000000, span, refusal)) << Describe(refusal);
   EXPECT_LE(std::fabs(span.Span * rates.front() / 5 - 1), 1e-15L);
   EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * rates.back() / (2 * Pi))));
 }
@@ -309,8 +309,8 @@ struct ModeRange {
 
 ModeRange OscillatingModes(const CircuitParameters& p) {
   CircuitRoots roots{};
-  std::string reason;
-  EXPECT_TRUE(FindCircuitRoots(p, roots, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
   ModeRange range{HUGE_VALL, 0};
   for (int j = 0; j < roots.Count; ++j) {
     const long double w = std::fabs(roots.Root[j].Im);
@@ -382,8 +382,8 @@ TEST(Waveforms, TheAutomaticSpanHoldsTheFirstTransfer) {
     constexpr long dense = 1000000;
     const long double transfer = FirstTransferByDenseSampling(c.p, c.length, dense, period);
     WaveformSpan span{};
-    std::string reason;
-    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(AutomaticWaveformSpan(c.p, 32767, span, refusal)) << Describe(refusal);
     EXPECT_FALSE(span.TransferMissing);
     EXPECT_LE(std::fabs(span.Span - std::fmax(2 * period, 1.25L * transfer)),
               1.25L * c.length / dense);
@@ -406,8 +406,8 @@ TEST(Waveforms, TheAutomaticSpanSaysWhenItFindsNoTransfer) {
   uncoupled.k12 = 0;
   const long double period = 2 * Pi / OscillatingModes(uncoupled).Lowest;
   WaveformSpan span{};
-  std::string reason;
-  ASSERT_TRUE(AutomaticWaveformSpan(uncoupled, 32767, span, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(AutomaticWaveformSpan(uncoupled, 32767, span, refusal)) << Describe(refusal);
   EXPECT_TRUE(span.TransferMissing);
   EXPECT_LE(std::fabs(span.SearchedSpan / (200 * period) - 1), 1e-15L);
   EXPECT_LE(std::fabs(span.Span / (2 * period) - 1), 1e-15L);
@@ -417,7 +417,7 @@ TEST(Waveforms, TheAutomaticSpanSaysWhenItFindsNoTransfer) {
   const CircuitParameters creeping = {1000, 1e-4L,   1e-8L,    2e4L, 1e-3L, 1e-10L,
                                       1e5L, 0.0217L, 4.4e-11L, 0,    10000};
   for (const CircuitParameters& p : {fast, creeping}) {
-    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, reason)) << reason;
+    ASSERT_TRUE(AutomaticWaveformSpan(p, 32767, span, refusal)) << Describe(refusal);
     EXPECT_FALSE(span.TransferMissing);
     EXPECT_EQ(span.SearchedSpan, 0);
   }
@@ -430,8 +430,8 @@ TEST(Waveforms, AnOverdampedFastestRootIsNoUnderResolvedMode) {
   CircuitParameters damped = DefaultParameters;
   damped.R1 = 1e5L;
   CircuitRoots roots{};
-  std::string reason;
-  ASSERT_TRUE(FindCircuitRoots(damped, roots, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(FindCircuitRoots(damped, roots, refusal)) << Describe(refusal);
   const ModeRange modes = OscillatingModes(damped);
   long double fastestDecay = 0;
   for (int j = 0; j < roots.Count; ++j) {
@@ -440,19 +440,19 @@ TEST(Waveforms, AnOverdampedFastestRootIsNoUnderResolvedMode) {
   ASSERT_GT(fastestDecay, 1e9L);
   ASSERT_GT(fastestDecay, 100 * modes.Fastest);
   WaveformSpan span{};
-  ASSERT_TRUE(AutomaticWaveformSpan(damped, 32767, span, reason)) << reason;
+  ASSERT_TRUE(AutomaticWaveformSpan(damped, 32767, span, refusal)) << Describe(refusal);
   EXPECT_FALSE(span.UnderResolved);
   EXPECT_EQ(span.Samples, static_cast<long>(std::ceil(40 * span.Span * modes.Fastest / (2 * Pi))));
   long samples = 0;
-  ASSERT_TRUE(SamplesForSpan(damped, 1e-4L, samples, reason)) << reason;
+  ASSERT_TRUE(SamplesForSpan(damped, 1e-4L, samples, refusal)) << Describe(refusal);
   EXPECT_EQ(samples, static_cast<long>(std::ceil(40 * 1e-4L * modes.Fastest / (2 * Pi))));
 
   const CircuitParameters creeping = {1e5L, 1e-4L,   1e-8L,    2e6L, 1e-3L, 1e-10L,
                                       1e7L, 0.0217L, 4.4e-11L, 0,    10000};
-  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 32767, span, reason)) << reason;
+  ASSERT_TRUE(AutomaticWaveformSpan(creeping, 32767, span, refusal)) << Describe(refusal);
   EXPECT_FALSE(span.UnderResolved);
   EXPECT_EQ(span.Samples, OverdampedSamples);
-  ASSERT_TRUE(SamplesForSpan(creeping, span.Span, samples, reason)) << reason;
+  ASSERT_TRUE(SamplesForSpan(creeping, span.Span, samples, refusal)) << Describe(refusal);
   EXPECT_EQ(samples, OverdampedSamples);
 }
 
@@ -496,8 +496,8 @@ TEST(Waveforms, TheReportFindsItsPeaksOnTheExactState) {
     SCOPED_TRACE("R1 " + std::to_string(static_cast<double>(c.p.R1)) + " k12 " +
                  std::to_string(static_cast<double>(c.p.k12)));
     WaveformReport report{};
-    std::string reason;
-    ASSERT_TRUE(ComputeWaveformReport(c.p, c.span, report, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(ComputeWaveformReport(c.p, c.span, report, refusal)) << Describe(refusal);
     const WaveformPeak vc3 = LargestByDenseSampling(c.p, ResponseVc3, c.span, 1000000);
     EXPECT_LE(std::fabs(report.Vc3.Value / vc3.Value - 1), 1e-13L);
     // At a peak the value fixes the time only to about the root of the rounding.
@@ -523,8 +523,9 @@ TEST(Waveforms, TheReportOfRepeatedTransfersTakesTheEarliest) {
     DesignValues design{};
     const CircuitParameters p = LosslessDesign(modes, design);
     WaveformReport report{};
-    std::string reason;
-    ASSERT_TRUE(ComputeWaveformReport(p, 100 * Pi / design.w0, report, reason)) << reason;
+    Refusal refusal;
+    ASSERT_TRUE(ComputeWaveformReport(p, 100 * Pi / design.w0, report, refusal))
+        << Describe(refusal);
     EXPECT_LE(std::fabs(report.Vc3.Time * design.w0 / Pi - 1), 1e-12L) << modes.l;
     EXPECT_LE(std::fabs(std::fabs(report.Vc3.Value) / (p.Vp * std::sqrt(p.C1 / p.C3)) - 1),
               1e-13L);
@@ -533,8 +534,8 @@ TEST(Waveforms, TheReportOfRepeatedTransfersTakesTheEarliest) {
   CircuitParameters still = DefaultParameters;
   still.Vp = 0;
   WaveformReport report{};
-  std::string reason;
-  ASSERT_TRUE(ComputeWaveformReport(still, 1e-5L, report, reason)) << reason;
+  Refusal refusal;
+  ASSERT_TRUE(ComputeWaveformReport(still, 1e-5L, report, refusal)) << Describe(refusal);
   EXPECT_EQ(report.Vc3.Time, 0);
   EXPECT_EQ(report.Vc3.Value, 0);
   EXPECT_EQ(report.Efficiency, 0);
@@ -549,72 +550,68 @@ TEST(Waveforms, RefusalsSayWhy) {
     return p;
   };
   const long double nan = std::nanl("");
+  const Refusal notPositive = Refused(WaveformsRefused, SpanNotPositive);
+  const Refusal beyondRange = Refused(WaveformsRefused, ResponsesBeyondRange);
+  const Refusal sampleCount = Refused(WaveformsRefused, SampleCountOutsideRange, "", 1000000);
+  const Refusal notFinite = Refused(WaveformsRefused, TransformsNotFinite);
   const struct {
     CircuitParameters p;
     long double span;
     long samples;
-    const char* reason;
+    Refusal refusal;
   } cases[] = {
       {with([](auto& p) { p.L1 = 0; }), 1e-5L, 100,
-       "Waveforms not computed: L1 must be greater than 0."},
+       Refused(WaveformsRefused, ComponentNotPositive, "L1")},
       {with([](auto& p) { p.C2 = -1e-10L; }), 1e-5L, 100,
-       "Waveforms not computed: C2 must be greater than 0."},
+       Refused(WaveformsRefused, ComponentNotPositive, "C2")},
       {with([](auto& p) { p.k12 = 1; }), 1e-5L, 100,
-       "Waveforms not computed: k12 must lie strictly between -1 and 1."},
-      {with([](auto& p) { p.R2 = HUGE_VALL; }), 1e-5L, 100,
-       "Waveforms not computed: they have no finite value for these parameters."},
-      {with([](auto& p) { p.Vp = std::nanl(""); }), 1e-5L, 100,
-       "Waveforms not computed: they have no finite value for these parameters."},
-      {DefaultParameters, 0, 100, "Waveforms not computed: the time span must be greater than 0."},
-      {DefaultParameters, -1e-5L, 100,
-       "Waveforms not computed: the time span must be greater than 0."},
-      {DefaultParameters, nan, 100,
-       "Waveforms not computed: the time span must be greater than 0."},
-      {DefaultParameters, HUGE_VALL, 100,
-       "Waveforms not computed: the time span must be greater than 0."},
-      {DefaultParameters, 1e-5L, 0,
-       "Waveforms not computed: the number of samples must lie between 1 and 1000000."},
-      {DefaultParameters, 1e-5L, MaxWaveformSamples + 1,
-       "Waveforms not computed: the number of samples must lie between 1 and 1000000."},
+       Refused(WaveformsRefused, CouplingOutsideRange)},
+      {with([](auto& p) { p.R2 = HUGE_VALL; }), 1e-5L, 100, notFinite},
+      {with([](auto& p) { p.Vp = std::nanl(""); }), 1e-5L, 100, notFinite},
+      {DefaultParameters, 0, 100, notPositive},
+      {DefaultParameters, -1e-5L, 100, notPositive},
+      {DefaultParameters, nan, 100, notPositive},
+      {DefaultParameters, HUGE_VALL, 100, notPositive},
+      {DefaultParameters, 1e-5L, 0, sampleCount},
+      {DefaultParameters, 1e-5L, MaxWaveformSamples + 1, sampleCount},
       // A negative resistance grows without bound: refused, never infinite samples.
-      {with([](auto& p) { p.R1 = -10; }), 10, 1000,
-       "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
-      {with([](auto& p) { p.R1 = -10; }), 10, 1,
-       "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
+      {with([](auto& p) { p.R1 = -10; }), 10, 1000, beyondRange},
+      {with([](auto& p) { p.R1 = -10; }), 10, 1, beyondRange},
   };
   for (const auto& c : cases) {
     std::vector<WaveformSample> out(3);
-    std::string reason;
-    EXPECT_FALSE(SampleWaveforms(c.p, c.span, c.samples, out, reason)) << c.reason;
-    EXPECT_EQ(reason, c.reason);
-    EXPECT_TRUE(out.empty()) << c.reason;
+    Refusal refusal;
+    EXPECT_FALSE(SampleWaveforms(c.p, c.span, c.samples, out, refusal)) << Describe(c.refusal);
+    EXPECT_TRUE(refusal == c.refusal) << Describe(refusal) << " for " << Describe(c.refusal);
+    EXPECT_TRUE(out.empty()) << Describe(c.refusal);
   }
   WaveformSpan span{};
-  std::string reason;
-  EXPECT_FALSE(AutomaticWaveformSpan(with([](auto& p) { p.L3 = 0; }), 100, span, reason));
-  EXPECT_EQ(reason, "Waveforms not computed: L3 must be greater than 0.");
-  EXPECT_FALSE(AutomaticWaveformSpan(DefaultParameters, 0, span, reason));
-  EXPECT_EQ(reason, "Waveforms not computed: the largest number of samples must be at least 1.");
+  Refusal refusal;
+  EXPECT_FALSE(AutomaticWaveformSpan(with([](auto& p) { p.L3 = 0; }), 100, span, refusal));
+  EXPECT_TRUE(refusal == Refused(WaveformsRefused, ComponentNotPositive, "L3"))
+      << Describe(refusal);
+  EXPECT_FALSE(AutomaticWaveformSpan(DefaultParameters, 0, span, refusal));
+  EXPECT_TRUE(refusal == Refused(WaveformsRefused, LargestSampleCountBelowOne))
+      << Describe(refusal);
 
   WaveformReport report{};
   const struct {
     CircuitParameters p;
     long double span;
-    const char* reason;
+    Refusal refusal;
   } reports[] = {
       {with([](auto& p) { p.C3 = 0; }), 1e-5L,
-       "Waveforms not computed: C3 must be greater than 0."},
-      {DefaultParameters, 0, "Waveforms not computed: the time span must be greater than 0."},
-      {DefaultParameters, nan, "Waveforms not computed: the time span must be greater than 0."},
+       Refused(WaveformsRefused, ComponentNotPositive, "C3")},
+      {DefaultParameters, 0, notPositive},
+      {DefaultParameters, nan, notPositive},
       // 25001 periods of the fastest mode, 599 kHz.
       {DefaultParameters, 25001 / 599254.136883954906L,
-       "Waveforms not reported: the span holds more than 25000 periods of the fastest mode."},
-      {with([](auto& p) { p.R1 = -1e5L; }), 1e-4L,
-       "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
+       Refused(ReportRefused, SpanHoldsTooManyPeriods, "", 25000)},
+      {with([](auto& p) { p.R1 = -1e5L; }), 1e-4L, beyondRange},
   };
   for (const auto& c : reports) {
-    EXPECT_FALSE(ComputeWaveformReport(c.p, c.span, report, reason)) << c.reason;
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(ComputeWaveformReport(c.p, c.span, report, refusal)) << Describe(c.refusal);
+    EXPECT_TRUE(refusal == c.refusal) << Describe(refusal) << " for " << Describe(c.refusal);
   }
 }
 

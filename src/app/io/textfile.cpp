@@ -1,5 +1,5 @@
 // FileVar: the application's one text file and its checked operations.
-#include "app/textfile.h"
+#include "app/io/textfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

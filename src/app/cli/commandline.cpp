@@ -1,7 +1,6 @@
-// The command table, the option parser the commands share, the checked end of every command,
-// and the commands that compute from a values file without a window: waveforms, modes and
-// netlist.
-#include "app/commandline.h"
+// The command table and the commands that compute from a values file without a window:
+// waveforms, modes and netlist.
+#include "app/cli/commandline.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,12 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/coil_command.h"
-#include "app/saved_values.h"
-#include "app/waveform_plot.h"
-#include "app/waveform_text.h"
+#include "app/cli/coil_command.h"
+#include "app/cli/options.h"
+#include "app/io/csv.h"
+#include "app/io/values_file.h"
+#include "app/words/refusal_text.h"
+#include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
+#include "circuit/values.h"
 #include "circuit/waveforms.h"
 #include "numtext/numtext.h"
 
@@ -55,14 +56,6 @@ const Command Commands[] = {
 // The sample rows of one run are held in memory.
 constexpr long CommandSampleLimit = circuit::MaxWaveformSamples;
 
-// The values of a values file, in file order.
-constexpr int ValueCount = 10;
-const char* const ValueNames[ValueCount] = {"R1", "L1", "C1", "R2", "L2",
-                                            "C2", "R3", "L3", "C3", "k12"};
-
-// The first failure of a write to standard output (its errno); 0: none.
-int OutputError = 0;
-
 std::string HelpText() {
   std::string text =
       "Usage: korvane [COMMAND ARGUMENTS...]\n"
@@ -80,7 +73,7 @@ std::string HelpText() {
           "(ohms, henries, farads; k12 a plain ratio). Blanks and empty lines before a\n"
           "number are skipped, the rest of its line is ignored, and values missing at the\n"
           "end of the file are 0.\n\n"
-          "Numbers are in SI units. Vp is " + numtext::NumberText(StartPeakVoltage) +
+          "Numbers are in SI units. Vp is " + numtext::NumberText(circuit::StartParameters.Vp) +
           " V unless given; the span and the number of\n"
           "samples are chosen as the \"Waveforms\" window chooses them (at most " +
           std::to_string(CommandSampleLimit) + ").\n"
@@ -92,22 +85,6 @@ std::string HelpText() {
   return text;
 }
 
-// The range of a double in its sizes, for the reasons.
-std::string DoubleRangeText(bool withLeast) {
-  char text[64];
-  if (withLeast) {
-    std::snprintf(text, sizeof text, "0, or %.2g to %.2g in size", DBL_MIN, DBL_MAX);
-  } else {
-    std::snprintf(text, sizeof text, "at most %.2g in size", DBL_MAX);
-  }
-  return text;
-}
-
-// "korvane COMMAND", or "korvane" for the program's own options.
-std::string ErrorPrefix(const char* command) {
-  return *command != 0 ? std::string("korvane ") + command : std::string("korvane");
-}
-
 // A system error in the words of a sentence: "permission denied".
 std::string ErrorWords(int error) {
   std::string words = std::strerror(error);
@@ -117,20 +94,13 @@ std::string ErrorWords(int error) {
   return words;
 }
 
-// What a command's arguments may hold.
-enum OptionBits : unsigned { OptionVp = 1, OptionSpan = 2, OptionSamples = 4 };
-
 struct Arguments {
   std::string ValuesFile;
   bool HasVp = false, HasSpan = false, HasSamples = false;
-  long double Vp = StartPeakVoltage;
+  long double Vp = circuit::StartParameters.Vp;
   long double Span = 0;
   long Samples = 0;
 };
-
-bool ParseNumber(const std::string& text, long double& value) {
-  return !text.empty() && numtext::ParseReal(text, value) == 0 && std::isfinite(value);
-}
 
 // A number option: needs says what it takes when the text is no number.
 bool TakeNumber(const std::string& name, const std::string& text, const char* needs,
@@ -140,15 +110,6 @@ bool TakeNumber(const std::string& name, const std::string& text, const char* ne
     return false;
   }
   return CheckGivenNumber(name + " " + text, value, error);
-}
-
-bool ParseCount(const std::string& text, long& value) {
-  if (text.empty() || text.size() > 9 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  value = std::stol(text);
-  return true;
 }
 
 // One option's value; false with the error line's text.
@@ -175,43 +136,41 @@ bool TakeOption(const std::string& name, const std::string& text, Arguments& a,
   return a.HasSamples;
 }
 
-// VALUES-FILE and the allowed options, each as "--name value" or "--name=value".
-bool ParseArguments(int argc, char** argv, unsigned allowed, Arguments& a, std::string& error) {
-  static const struct {
-    const char* Name;
-    unsigned Bit;
-  } Options[] = {{"--vp", OptionVp}, {"--span", OptionSpan}, {"--samples", OptionSamples}};
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
-      if (!a.ValuesFile.empty()) {
-        error = "one values file only, '" + argument + "' is one too many";
-        return false;
-      }
-      a.ValuesFile = argument;
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    unsigned bit = 0;
-    for (const auto& option : Options) {
-      if (name == option.Name) bit = option.Bit;
-    }
-    if ((bit & allowed) == 0) {
-      error = "unknown option '" + name + "'; see korvane --help";
+// The options of the commands that read a values file, each named once.
+constexpr OptionRule VpOption{"--vp", NumberOption, 1, false};
+constexpr OptionRule SpanOption{"--span", NumberOption, 1, false};
+constexpr OptionRule SamplesOption{"--samples", CountOption, 1, false};
+constexpr OptionRule WaveformsOptions[] = {VpOption, SpanOption, SamplesOption};
+constexpr OptionRule NetlistOptions[] = {VpOption, SpanOption};
+
+// Each option's value is checked as it is read, so the first wrong argument is the one named.
+bool CheckOptionValue(const OptionUse& use, std::string& error) {
+  Arguments checked;
+  return TakeOption(use.Rule->Name, use.Values[0], checked, error);
+}
+
+// VALUES-FILE and the command's options, each as "--name value" or "--name=value".
+bool ReadArguments(int argc, char** argv, std::span<const OptionRule> options, Arguments& a,
+                   std::string& error) {
+  const CommandArguments given = ParseArguments(argc, argv, options, 1, CheckOptionValue);
+  switch (given.Fault) {
+    case UnknownOption:
+      error = "unknown option '" + given.Argument + "'; see korvane --help";
       return false;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = name + " needs a value";
+    case MissingValue:
+      error = given.Argument + " needs a value";
       return false;
-    }
-    if (!TakeOption(name, value, a, error)) return false;
+    case ExtraOperand:
+      error = "one values file only, '" + given.Argument + "' is one too many";
+      return false;
+    case ValueRefused:
+      error = given.Message;
+      return false;
+    case NoArgumentFault:
+      break;
   }
+  for (const OptionUse& use : given.Uses) TakeOption(use.Rule->Name, use.Values[0], a, error);
+  if (!given.Operands.empty()) a.ValuesFile = given.Operands.front();
   if (a.ValuesFile.empty()) {
     error = "a VALUES-FILE is needed; see korvane --help";
     return false;
@@ -269,7 +228,7 @@ bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& row
       const long double value = rows[i].Value[PlotOrder[c]];
       if (std::fabs(value) <= DBL_MAX) continue;
       const std::string what = std::string(PlotNames[c]) + " = " + numtext::NumberText(value) +
-                               (c < 3 ? " V" : " A") + " at t = " +
+                               PlotUnit(c) + " at t = " +
                                numtext::NumberText(SampleTime(span, i, rows.size())) + " s";
       return CheckResultNumber(what, value, error);
     }
@@ -279,14 +238,24 @@ bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& row
 
 // The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
 // them. Its notes go to standard error only when the command succeeds.
+// A circuit's refusal in the words of the error line.
+bool Worded(bool done, const circuit::Refusal& refusal, std::string& error) {
+  if (!done) error = RefusalText(refusal);
+  return done;
+}
+
 bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments& a,
                 std::vector<std::string>& notes, std::string& error) {
   const bool needSamples = withSamples && !a.HasSamples;
   notes.clear();
   bool underResolved = false;
+  circuit::Refusal refusal;
   if (!a.HasSpan) {
     circuit::WaveformSpan automatic{};
-    if (!circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, error)) return false;
+    if (!Worded(circuit::AutomaticWaveformSpan(p, CommandSampleLimit, automatic, refusal),
+                refusal, error)) {
+      return false;
+    }
     a.Span = automatic.Span;
     if (automatic.TransferMissing) notes.push_back(NoTransferText(automatic));
     if (needSamples) {
@@ -294,7 +263,9 @@ bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments
       underResolved = automatic.UnderResolved;
     }
   } else if (needSamples) {
-    if (!circuit::SamplesForSpan(p, a.Span, a.Samples, error)) return false;
+    if (!Worded(circuit::SamplesForSpan(p, a.Span, a.Samples, refusal), refusal, error)) {
+      return false;
+    }
     underResolved = a.Samples > CommandSampleLimit;
     if (underResolved) a.Samples = CommandSampleLimit;
   }
@@ -304,56 +275,17 @@ bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments
 
 }  // namespace
 
-int RefuseCommand(const char* command, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", ErrorPrefix(command).c_str(), message.c_str());
-  return CommandFailed;
-}
-
-bool WriteOutput(const std::string& text) {
-  if (OutputError != 0) return false;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return true;
-  OutputError = errno != 0 ? errno : EIO;
-  return false;
-}
-
-int FinishCommand(const char* command, int status, const std::vector<std::string>& notes) {
-  errno = 0;
-  if (std::fflush(stdout) != 0 && OutputError == 0) OutputError = errno != 0 ? errno : EIO;
-  if (std::ferror(stdout) != 0 && OutputError == 0) OutputError = EIO;
-  if (OutputError != 0) {
-    return RefuseCommand(command, std::string("cannot write the result: ") +
-                                      std::strerror(OutputError));
-  }
-  for (const std::string& note : notes) {
-    std::fprintf(stderr, "%s: %s\n", ErrorPrefix(command).c_str(), note.c_str());
-  }
-  return status;
-}
-
-bool CheckGivenNumber(const std::string& what, long double value, std::string& error) {
-  const long double size = std::fabs(value);
-  if (value == 0 || (size >= DBL_MIN && size <= DBL_MAX)) return true;
-  error = what + " is outside the range of a double (" + DoubleRangeText(true) + ")";
-  return false;
-}
-
-bool CheckResultNumber(const std::string& what, long double value, std::string& error) {
-  if (std::fabs(value) <= DBL_MAX) return true;
-  error = what + " is beyond the range of a double (" + DoubleRangeText(false) + ")";
-  return false;
-}
-
 int RunWaveformsCommand(int argc, char** argv) {
   const char* name = argv[0];
   Arguments a;
   circuit::CircuitParameters p{};
   std::string error;
+  circuit::Refusal refusal;
   std::vector<std::string> notes;
   std::vector<circuit::WaveformSample> rows;
-  if (!ParseArguments(argc, argv, OptionVp | OptionSpan | OptionSamples, a, error) ||
+  if (!ReadArguments(argc, argv, WaveformsOptions, a, error) ||
       !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
-      !circuit::SampleWaveforms(p, a.Span, a.Samples, rows, error) ||
+      !Worded(circuit::SampleWaveforms(p, a.Span, a.Samples, rows, refusal), refusal, error) ||
       !CheckRows(a.Span, rows, error)) {
     return RefuseCommand(name, error);
   }
@@ -379,8 +311,8 @@ int RunModesCommand(int argc, char** argv) {
   circuit::CircuitParameters p{};
   std::string error;
   std::vector<std::string> lines;
-  if (!ParseArguments(argc, argv, 0, a, error) || !ReadCircuit(a, p, error) ||
-      !circuit::ModeReportLines(p, lines, error)) {
+  if (!ReadArguments(argc, argv, {}, a, error) || !ReadCircuit(a, p, error) ||
+      !ModeReportLines(p, lines, error)) {
     return RefuseCommand(name, error);
   }
   std::string text;
@@ -395,12 +327,13 @@ int RunNetlistCommand(int argc, char** argv) {
   Arguments a;
   circuit::CircuitParameters p{};
   std::string error;
+  circuit::Refusal refusal;
   std::vector<std::string> notes;
   // One step over the span refuses the circuits that have no waveforms, as the window does.
   std::vector<circuit::WaveformSample> check;
-  if (!ParseArguments(argc, argv, OptionVp | OptionSpan, a, error) ||
+  if (!ReadArguments(argc, argv, NetlistOptions, a, error) ||
       !ReadCircuit(a, p, error) || !ChooseSpan(p, false, a, notes, error) ||
-      !circuit::SampleWaveforms(p, a.Span, 1, check, error)) {
+      !Worded(circuit::SampleWaveforms(p, a.Span, 1, check, refusal), refusal, error)) {
     return RefuseCommand(name, error);
   }
   const std::string title = std::filesystem::path(a.ValuesFile).stem().string();

@@ -1,15 +1,15 @@
 // "korvane coil": inductance, self-capacitance, coupling and top-load capacitance from a
 // geometry given on the command line, written as name=value lines for scripts.
-#include "app/coil_command.h"
+#include "app/cli/coil_command.h"
 
-#include "app/commandline.h"
-
+#include <cctype>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "app/cli/options.h"
 #include "circuit/coil.h"
+#include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace app {
@@ -47,28 +47,34 @@ constexpr const char* HelpText =
     "height_of_largest are then written), 2 for a wrong option or geometry, a result\n"
     "beyond the range of a double or a result that cannot be written.\n";
 
-constexpr const char* ValueOptions[] = {
-    "--form", "--wire", "--turns", "--length", "--inductance", "--primary", "--inner",
-    "--primary-wire", "--primary-turns", "--spacing", "--height", "--k12", "--sphere",
-    "--toroid",
+// Every option of the command, named once; a repeated one counts as given last.
+constexpr OptionRule CoilOptions[] = {
+    {"--form", NumberOption, 1, false},          {"--wire", NumberOption, 1, false},
+    {"--turns", NumberOption, 1, false},         {"--length", NumberOption, 1, false},
+    {"--inductance", NumberOption, 1, false},    {"--primary", WordOption, 1, false},
+    {"--inner", NumberOption, 1, false},         {"--primary-wire", NumberOption, 1, false},
+    {"--primary-turns", NumberOption, 1, false}, {"--spacing", NumberOption, 1, false},
+    {"--height", NumberOption, 1, false},        {"--k12", NumberOption, 1, false},
+    {"--sphere", NumberOption, 1, false},        {"--toroid", WordOption, 1, false},
+    {"--help", HelpOption, 0, false},
 };
 
 constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
 
+long double Metres(long double millimetres) { return millimetres / circuit::MillimetresPerMetre; }
+long double Millimetres(long double metres) { return metres * circuit::MillimetresPerMetre; }
+
 int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
-bool ParseNumber(const std::string& text, long double& value) {
-  return !text.empty() && numtext::ParseReal(text, value) == 0 && std::isfinite(value);
-}
-
 struct Options {
-  std::map<std::string, std::string> given;
-  bool Has(const char* name) const { return given.count(name) != 0; }
+  CommandArguments given;
+  bool Has(const char* name) const { return given.Has(name); }
+  const std::string& Text(const char* name) const { return given.Last(name)->Values.front(); }
 };
 
 // A number option; false with the message set when it is not a number or beyond a double.
 bool Number(const Options& options, const char* name, long double& value, std::string& message) {
-  const std::string& text = options.given.at(name);
+  const std::string& text = options.Text(name);
   if (!ParseNumber(text, value)) {
     message = std::string("not a number for ") + name + ": " + text;
     return false;
@@ -109,7 +115,7 @@ bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::st
   long double form = 0, wire = 0, length = 0;
   if (!Number(o, "--form", form, message) || !Number(o, "--wire", wire, message)) return false;
   if (o.Has("--length") && !Number(o, "--length", length, message)) return false;
-  coil = {form / 1000.0L, wire / 1000.0L, 0, length / 1000.0L};
+  coil = {Metres(form), Metres(wire), 0, Metres(length)};
   if (o.Has("--turns")) {
     if (!Number(o, "--turns", coil.turns, message)) return false;
   } else {
@@ -135,7 +141,7 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
                message)) {
     return false;
   }
-  const std::string& shape = o.given.at("--primary");
+  const std::string& shape = o.Text("--primary");
   if (shape != "flat" && shape != "helical") {
     message = "--primary is flat or helical, not " + shape;
     return false;
@@ -149,11 +155,17 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
   if (o.Has("--spacing") && !Number(o, "--spacing", spacing, message)) return false;
   if (o.Has("--height") && !Number(o, "--height", height, message)) return false;
   primary.shape = shape == "flat" ? circuit::FlatSpiral : circuit::HelicalPrimary;
-  primary.innerDiameter = inner / 1000.0L;
-  primary.wireDiameter = wire / 1000.0L;
-  primary.spacing = spacing / 1000.0L;
-  primary.height = height / 1000.0L;
+  primary.innerDiameter = Metres(inner);
+  primary.wireDiameter = Metres(wire);
+  primary.spacing = Metres(spacing);
+  primary.height = Metres(height);
   return circuit::CheckPrimary(primary, message);
+}
+
+// The top load's reasons stand in lower case on the command line, like its own; false.
+bool LowerFirst(std::string& message) {
+  message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+  return false;
 }
 
 bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
@@ -164,14 +176,11 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   if (o.Has("--sphere")) {
     long double d = 0;
     if (!Number(o, "--sphere", d, message)) return false;
-    if (d <= 0) {
-      message = "the sphere needs a diameter above 0";
-      return false;
-    }
-    out.Add("top_load_capacitance", circuit::SphereCapacitance(d / 1000.0L));
+    if (!circuit::CheckSphere(d, message)) return LowerFirst(message);
+    out.Add("top_load_capacitance", circuit::SphereCapacitance(Metres(d)));
     return true;
   }
-  const std::string& text = o.given.at("--toroid");
+  const std::string& text = o.Text("--toroid");
   const std::size_t x = text.find('x');
   long double d1 = 0, d2 = 0;
   if (x == std::string::npos || !ParseNumber(text.substr(0, x), d1) ||
@@ -183,11 +192,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
       !CheckGivenNumber("--toroid " + text, d2, message)) {
     return false;
   }
-  if (!(d2 > 0 && d2 < d1)) {
-    message = "the toroid needs a tube diameter above 0 and below its outer diameter";
-    return false;
-  }
-  out.Add("top_load_capacitance", circuit::ToroidCapacitance(d1 / 1000.0L, d2 / 1000.0L));
+  if (!circuit::CheckToroid(d1, d2, message)) return LowerFirst(message);
+  out.Add("top_load_capacitance", circuit::ToroidCapacitance(Metres(d1), Metres(d2)));
   return true;
 }
 
@@ -208,46 +214,34 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
     if (found.heights.empty()) {
       reached = false;
       out.Add("k12_largest", found.best);
-      out.Add("height_of_largest", found.bestHeight * 1000.0L, false);
+      out.Add("height_of_largest", Millimetres(found.bestHeight), false);
       return true;
     }
     primary.height = found.heights.front();
   }
-  out.Add("height", primary.height * 1000.0L, false);
+  out.Add("height", Millimetres(primary.height), false);
   out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
   out.Add("k12", circuit::CouplingCoefficient(primary, coil));
   return true;
 }
 
-bool IsValueOption(const std::string& name) {
-  for (const char* option : ValueOptions) {
-    if (name == option) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int RunCoilCommand(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help") {
-      WriteOutput(HelpText);
-      return FinishCommand("coil", CommandOk, {});
-    }
-    // "--name value" or "--name=value".
-    std::string value;
-    const std::size_t equals = arg.find('=');
-    const bool joined = equals != std::string::npos;
-    if (joined) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
-    }
-    if (!IsValueOption(arg)) return Refuse("unknown option " + arg + " (see --help)");
-    if (!joined && i + 1 >= argc) return Refuse(arg + " needs a value");
-    if (o.Has(arg.c_str())) return Refuse(arg + " given twice");
-    o.given[arg] = joined ? value : argv[++i];
+  const Options o{ParseArguments(argc, argv, CoilOptions, 0, nullptr)};
+  switch (o.given.Fault) {
+    case UnknownOption:
+      return Refuse("unknown option " + o.given.Argument + " (see --help)");
+    case MissingValue:
+      return Refuse(o.given.Argument + " needs a value");
+    case ExtraOperand:
+    case ValueRefused:  // no check: the values are read with the geometry
+    case NoArgumentFault:
+      break;
+  }
+  if (o.given.Help) {
+    WriteOutput(HelpText);
+    return FinishCommand("coil", CommandOk, {});
   }
   const bool coilGiven = o.Has("--form") || o.Has("--wire") || o.Has("--turns") ||
                          o.Has("--length") || o.Has("--inductance");

@@ -1,25 +1,24 @@
-// CSV rows, logged values and the transfer report of the circuit's waveforms.
-#include "app/waveform_text.h"
+// The responses' names, the logged values, the span notes, the transfer report and the modes.
+#include "app/words/waveform_text.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "app/waveform_plot.h"
+#include "app/words/refusal_text.h"
+#include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace app {
 
-using circuit::WaveformResponse;
+using circuit::Microsecond;
 using circuit::WaveformSample;
 using numtext::NumberText;
 
-namespace {
+const circuit::WaveformResponse PlotOrder[PlotResponseCount] = {
+    circuit::ResponseVc1, circuit::ResponseVc2, circuit::ResponseVc3,
+    circuit::ResponseIl1, circuit::ResponseIl2, circuit::ResponseIl3};
+const char* const PlotNames[PlotResponseCount] = {"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"};
 
-constexpr long double Microsecond = 1e-06L;
-
-const char* UnitOf(int plotIndex) { return plotIndex < 3 ? " V" : " A"; }
-
-}  // namespace
+const char* PlotUnit(int plotIndex) { return plotIndex < 3 ? " V" : " A"; }
 
 std::string UnderResolvedText(long samples) {
   return "The fastest mode is drawn under-resolved: " + std::to_string(samples) +
@@ -33,42 +32,11 @@ std::string NoTransferText(const circuit::WaveformSpan& span) {
          " us: the span is two periods of the lowest mode.";
 }
 
-std::string CsvNumber(long double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.16Le", x);
-  return text;
-}
-
-long double SampleTime(long double span, std::size_t i, std::size_t rows) {
-  if (rows <= 1) return 0;
-  return static_cast<long double>(i) * span / static_cast<long double>(rows - 1);
-}
-
-std::string WaveformCsvRow(long double t, const WaveformSample& sample) {
-  std::string row = CsvNumber(t);
-  for (const WaveformResponse response : PlotOrder) {
-    row += ',';
-    row += CsvNumber(sample.Value[response]);
-  }
-  return row;
-}
-
-std::vector<std::string> WaveformCsvLines(long double span,
-                                          const std::vector<WaveformSample>& samples) {
-  std::vector<std::string> lines;
-  lines.reserve(samples.size() + 1);
-  lines.emplace_back(WaveformCsvHeader);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    lines.push_back(WaveformCsvRow(SampleTime(span, i, samples.size()), samples[i]));
-  }
-  return lines;
-}
-
 std::vector<std::string> WaveformValueLines(long double t, const WaveformSample& sample) {
   std::vector<std::string> lines{"Waveforms at t=" + NumberText(t / Microsecond) + " us:"};
   for (int i = 0; i < PlotResponseCount; ++i) {
     lines.push_back(std::string(PlotNames[i]) + "=" + NumberText(sample.Value[PlotOrder[i]]) +
-                    UnitOf(i));
+                    PlotUnit(i));
   }
   return lines;
 }
@@ -76,7 +44,11 @@ std::vector<std::string> WaveformValueLines(long double t, const WaveformSample&
 bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
                          std::vector<std::string>& lines, std::string& reason) {
   circuit::WaveformReport report{};
-  if (!circuit::ComputeWaveformReport(p, span, report, reason)) return false;
+  circuit::Refusal refusal;
+  if (!circuit::ComputeWaveformReport(p, span, report, refusal)) {
+    reason = RefusalText(refusal);
+    return false;
+  }
   lines = {
       "\n\rWaveform report over " + NumberText(span / Microsecond) + " us:",
       "Initial energy 1/2*C1*Vp^2=" + NumberText(report.InitialEnergy) + " J",
@@ -91,6 +63,36 @@ bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
   }
   lines.push_back("Peak |Il1| up to then=" + NumberText(std::fabs(report.Il1.Value)) + " A");
   lines.push_back("Peak |Vc2| up to then=" + NumberText(std::fabs(report.Vc2.Value)) + " V");
+  return true;
+}
+
+std::vector<std::string> ModeLines(const circuit::CircuitModes& modes) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < modes.Count; ++i) {
+    const circuit::CircuitMode& m = modes.Mode[i];
+    const std::string number = "Mode " + std::to_string(i + 1) + ": ";
+    if (m.Overdamped) {
+      lines.push_back(number + "overdamped, time constants " + NumberText(m.TimeConstant[0]) +
+                      " s and " + NumberText(m.TimeConstant[1]) + " s");
+    } else {
+      lines.push_back(number + "f=" + NumberText(m.Frequency) + " Hz, Q=" +
+                      (m.Lossless ? std::string("INF") : NumberText(m.Q)) +
+                      ", f/f1=" + NumberText(m.Ratio));
+    }
+  }
+  return lines;
+}
+
+bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::string>& lines,
+                     std::string& reason) {
+  lines.clear();
+  circuit::CircuitModes modes{};
+  circuit::Refusal refusal;
+  if (!circuit::ComputeCircuitModes(p, modes, refusal)) {
+    reason = RefusalText(refusal);
+    return false;
+  }
+  lines = ModeLines(modes);
   return true;
 }
 

@@ -1,0 +1,49 @@
+// The words of the circuit's waveforms, for the windows and the command line alike: the names
+// and order of the six responses, the values at one time that a press on the picture logs, the
+// notes on a span and the report of the energy transfer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/values.h"
+#include "circuit/waveforms.h"
+
+namespace app {
+
+// The responses in the order the window, the legend and the CSV show them: Vc1, Vc2, Vc3,
+// Il1, Il2, Il3. Bit i of a shown set is response i of this order.
+constexpr int PlotResponseCount = circuit::ResponseCount;
+extern const circuit::WaveformResponse PlotOrder[PlotResponseCount];
+extern const char* const PlotNames[PlotResponseCount];
+
+// " V" for the voltages of that order, " A" for the currents.
+const char* PlotUnit(int plotIndex);
+
+// "Waveforms at t=T us:" and one line per response.
+std::vector<std::string> WaveformValueLines(long double t, const circuit::WaveformSample& sample);
+
+// The log line of a sample count too small for the fastest mode.
+std::string UnderResolvedText(long samples);
+
+// The log line of an automatic span in which no first transfer was found.
+std::string NoTransferText(const circuit::WaveformSpan& span);
+
+// The lines of the energy transfer over a span (circuit::ComputeWaveformReport): the initial
+// energy, the ideal peak of Vc3, the largest |Vc3| and its time, the efficiency there and the
+// peaks of |Il1| and |Vc2| up to then, whatever samples are drawn. False with a reason when
+// the circuit or the span is refused.
+bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
+                         std::vector<std::string>& lines, std::string& reason);
+
+// One line per mode, the overdamped ones first, "Mode N: overdamped, time constants T1 s and
+// T2 s", then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency (Q=INF without loss).
+std::vector<std::string> ModeLines(const circuit::CircuitModes& modes);
+
+// The lines of the "Modes" report: ModeLines of circuit::ComputeCircuitModes. False with the
+// reason and no lines when the modes are refused.
+bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::string>& lines,
+                     std::string& reason);
+
+}  // namespace app
