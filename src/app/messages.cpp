@@ -24,11 +24,7 @@ void LogLine(const std::string& text) {
 }
 
 void ClearMessages() {
-  toolkit::PanePart& pane = MessageLog->Pane;
-  pane.StartIndex = 0;
-  pane.TopIndex = 0;
-  pane.EndIndex = 0;
-  toolkit::LogWrite(*MessageLog, "");
+  toolkit::ClearLogPane(*MessageLog);
   const platform::DateTime now = platform::Now();
   using numtext::NumberText;
   LogLine("Korvane - " + NumberText(now.Day) + "/" + NumberText(now.Month) + "/" +

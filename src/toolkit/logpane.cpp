@@ -237,6 +237,15 @@ void LogWrite(Control& pane, const std::string& text) {
   PageLimit = -1;
 }
 
+void ClearLogPane(Control& pane) {
+  PanePart& p = pane.Pane;
+  p.StartIndex = 0;
+  p.TopIndex = 0;
+  p.DrawIndex = 0;
+  p.EndIndex = 0;
+  LogWrite(pane, std::string());
+}
+
 void ScrollClick(Control& pane, int x, int y) {
   PanePart& p = pane.Pane;
   if (x <= pane.Width - 11) return;  // the text column: the page stays
