@@ -246,6 +246,15 @@ void ClearLogPane(Control& pane) {
   LogWrite(pane, std::string());
 }
 
+// The kept text runs from StartIndex up to EndIndex around the ring: at most two pieces.
+std::string LogPaneText(const Control& pane) {
+  const PanePart& p = pane.Pane;
+  const char* ring = reinterpret_cast<const char*>(p.Buffer);
+  if (p.StartIndex <= p.EndIndex) return std::string(ring + p.StartIndex, ring + p.EndIndex);
+  const std::size_t slots = std::size_t{p.BufferSize} + 1;
+  return std::string(ring + p.StartIndex, ring + slots) + std::string(ring, ring + p.EndIndex);
+}
+
 void ScrollClick(Control& pane, int x, int y) {
   PanePart& p = pane.Pane;
   if (x <= pane.Width - 11) return;  // the text column: the page stays
