@@ -147,6 +147,7 @@ TEST_F(Busy, TheBarShowsTheShareDoneAndGoesAtTheEnd) {
   headless::Call(SeeBar);
   headless::Call(SetDone<50>);
   headless::Call(SeeBar);
+  headless::Call([] { Shot("busy_bar_half"); });
   headless::Call(SetDone<90>);
   headless::Call(SeeBar);
   // Covered, the bar is not drawn over the window above it.
