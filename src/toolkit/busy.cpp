@@ -55,7 +55,9 @@ void DrawProgress(BusyLoop& loop) {
   if (filled == loop.BarFilled || !BarVisible(loop)) return;
   gfx::StateSaver keep;
   UseClientArea(*loop.Window);
-  if (loop.BarFilled < 0) DrawBevel(loop.BarX, loop.BarY, loop.BarWidth, loop.BarHeight, true, true);
+  if (loop.BarFilled < 0) {
+    DrawBevel(loop.BarX, loop.BarY, loop.BarWidth, loop.BarHeight, true, true);
+  }
   if (filled > 0) {
     SetAreaFill(EditTextColor);
     gfx::Bar(WrapToInt16(loop.BarX + 1), WrapToInt16(loop.BarY + 1),

@@ -117,8 +117,12 @@ TEST_F(Busy, TheCloseBoxStopsItAndEndsTheEventLoop) {
 // The bar, read at a look (the input is taken after the bar is drawn): a sunken box filled
 // from the left with the share done, its pixels floor(119 * done / total).
 BusyLoop* Current = nullptr;
-int Corner(int dx, int dy) { return Px(ClientToScreen(*Current->Window, Current->BarX + dx, 0).x,
-                                       ClientToScreen(*Current->Window, 0, Current->BarY + dy).y); }
+// A pixel of the bar, from its corner.
+int Corner(int dx, int dy) {
+  const ScreenPoint at =
+      ClientToScreen(*Current->Window, Current->BarX + dx, Current->BarY + dy);
+  return Px(at.x, at.y);
+}
 void SeeBar() {
   int filled = 0;
   for (int x = 1; x < 120; ++x) {
@@ -159,10 +163,9 @@ TEST_F(Busy, TheBarShowsTheShareDoneAndGoesAtTheEnd) {
   headless::KeyName("Esc");
   Run();
   EXPECT_EQ(CoverColours, 0);
-  EXPECT_EQ(CountColour(ClientToScreen(*Win, 100, 40).x, ClientToScreen(*Win, 100, 40).y,
-                        ClientToScreen(*Win, 220, 52).x, ClientToScreen(*Win, 220, 52).y,
-                        FaceColor),
-            121 * 13);
+  // Gone at the end: the window's face again.
+  const ScreenPoint corner = ClientToScreen(*Win, 100, 40);
+  EXPECT_EQ(CountColour(corner.x, corner.y, corner.x + 120, corner.y + 12, FaceColor), 121 * 13);
 }
 
 }  // namespace
