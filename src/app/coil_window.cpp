@@ -59,10 +59,10 @@ long double* Slot(CoilPartValues& v, int i) {
   return slots[i];
 }
 
-// A control the shown part does not use becomes an empty Label: nothing is drawn and a press
-// does nothing, while its Field or Choice part keeps its values.
-void Show(Control& c, toolkit::ControlKind kind, const char* label) {
-  c.Kind = label[0] != '\0' ? kind : toolkit::Label;
+// A control the shown part does not use is hidden: it is neither drawn nor pressed, while its
+// Field or Choice part keeps its values.
+void Show(Control& c, const char* label) {
+  c.Hidden = label[0] != '\0' ? 0 : 1;
   c.Text = label;
 }
 
@@ -75,7 +75,7 @@ Control* ShapeChoice(std::int16_t part) {
 void StoreShownPart() {
   CoilPartValues& v = CoilParts[ShownPart];
   for (int i = 0; i < 5; ++i) {
-    if ((*PartFields[i])->Kind == toolkit::Field) *Slot(v, i) = (*PartFields[i])->Fld.RealValue;
+    if ((*PartFields[i])->Hidden == 0) *Slot(v, i) = (*PartFields[i])->Fld.RealValue;
   }
   if (Control* shape = ShapeChoice(ShownPart)) v.shape = shape->List.Selection;
 }
@@ -85,11 +85,11 @@ void ShowPart(std::int16_t part) {
   CoilPartChoice->List.Selection = part;
   CoilPartValues& v = CoilParts[part];
   for (int i = 0; i < 5; ++i) {
-    Show(**PartFields[i], toolkit::Field, Labels[part][i]);
+    Show(**PartFields[i], Labels[part][i]);
     (*PartFields[i])->Fld.RealValue = *Slot(v, i);
   }
-  Show(*CoilPrimaryShapeChoice, toolkit::Choice, part == CoilPrimary ? "Shape" : "");
-  Show(*CoilTopLoadShapeChoice, toolkit::Choice, part == CoilTopLoad ? "Shape" : "");
+  Show(*CoilPrimaryShapeChoice, part == CoilPrimary ? "Shape" : "");
+  Show(*CoilTopLoadShapeChoice, part == CoilTopLoad ? "Shape" : "");
   if (Control* shape = ShapeChoice(part)) shape->List.Selection = v.shape;
 }
 

@@ -1,6 +1,5 @@
 // The design table file ("Write table"): one line per mode triple of the range, written while
 // the program still answers what stops it.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,15 +8,8 @@
 #include "app/io/textfile.h"
 #include "circuit/design.h"
 #include "circuit/filetext.h"
-#include "gfx/graph.h"
-#include "platform/host.h"
-#include "platform/pc.h"
-#include "pointer/pointer.h"
-#include "toolkit/draw.h"
-#include "toolkit/events.h"
 #include "numtext/numtext.h"
-#include "toolkit/startup.h"
-#include "toolkit/windows.h"
+#include "toolkit/busy.h"
 
 namespace app {
 
@@ -33,128 +25,17 @@ std::string T(long double x) { return NumberText(x); }
 std::int32_t LargestOddUpTo(std::int32_t n) { return n % 2 == 1 ? n : n - 1; }
 
 // ---- A table in progress ---------------------------------------------------------------------
-// A table may run to billions of lines. While it is written the program looks at its input now
-// and then, and takes only what stops the table: Esc, a second press of "Write table", the
-// desktop window's close box or a signal (the last two then end the program). Every other key
-// is dropped, so every line comes from the same inputs.
+// A table may run to billions of lines. It is written in a busy loop, one step a line, which
+// takes only what stops the table: Esc, a second press of "Write table", the desktop window's
+// close box or a signal (the last two then end the program).
 
-using Clock = std::chrono::steady_clock;
-
-// The clock is read every so many lines, the input looked at every so long: often enough for
-// Esc to answer at once, seldom enough to cost the table almost nothing.
-constexpr std::int64_t LinesPerClockReading = 64;
-constexpr Clock::duration LookInterval = std::chrono::milliseconds(100);
-
-constexpr std::uint8_t EscKey = 27;
+// The clock is read every so many lines: seldom enough to cost the table almost nothing.
+constexpr std::int32_t LinesPerClockReading = 64;
 
 // The progress bar in the "Table" window's client area, right of "Write table".
 constexpr std::int16_t BarX = 100, BarY = 60, BarWidth = 120, BarHeight = 12;
 
-struct TableRun {
-  std::int64_t Total;     // design lines of the whole table
-  std::int64_t Written;   // design lines written so far
-  int BarFilled;          // pixels of the bar shown filled; -1: the bar is not drawn yet
-  std::uint16_t Buttons;  // the mouse buttons at the previous look
-  bool Stop;              // the table ends at the next line boundary
-  bool Pressed;           // stopped by a press of "Write table", whose release is still to come
-  bool Quit;              // the program ends after the table
-  Clock::time_point NextLook;
-};
-
-TableRun Run;
-
-void QuitAfterTable() {
-  Run.Stop = true;
-  Run.Quit = true;
-}
-
-bool Overlap(const Control& w, int x1, int y1, int x2, int y2) {
-  return w.X <= x2 && x1 <= w.X + w.Width && w.Y <= y2 && y1 <= w.Y + w.Height;
-}
-
-// The bar's screen rectangle is free of the open windows above the table window.
-bool BarVisible() {
-  if (!TableWindow->Win.IsOpen) return false;
-  const int x1 = TableWindow->X + 5 + BarX, y1 = TableWindow->Y + 22 + BarY;
-  for (const Control* w = toolkit::TopWindow; w != TableWindow; w = w->Win.Below) {
-    if (w->Win.IsOpen && Overlap(*w, x1, y1, x1 + BarWidth, y1 + BarHeight)) return false;
-  }
-  return true;
-}
-
-void DrawProgress() {
-  const int inside = BarWidth - 1;
-  const int filled = static_cast<int>(static_cast<long double>(inside) *
-                                      static_cast<long double>(Run.Written) /
-                                      static_cast<long double>(Run.Total));
-  if (filled == Run.BarFilled || !BarVisible()) return;
-  gfx::ViewPortType view;
-  gfx::GetViewSettings(view);
-  toolkit::UseClientArea(*TableWindow);
-  if (Run.BarFilled < 0) toolkit::DrawBevel(BarX, BarY, BarWidth, BarHeight, true, true);
-  if (filled > 0) {
-    toolkit::SetAreaFill(toolkit::EditTextColor);
-    gfx::Bar(BarX + 1, BarY + 1, static_cast<std::int16_t>(BarX + filled), BarY + BarHeight - 1);
-  }
-  gfx::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.Clip);
-  Run.BarFilled = filled;
-}
-
-// The bar goes when the table ends: the window is as it was before.
-void ClearProgress() {
-  if (Run.BarFilled < 0 || !BarVisible()) return;
-  gfx::ViewPortType view;
-  gfx::GetViewSettings(view);
-  toolkit::UseClientArea(*TableWindow);
-  toolkit::SetAreaFill(toolkit::FaceColor);
-  gfx::Bar(BarX, BarY, BarX + BarWidth, BarY + BarHeight);
-  gfx::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.Clip);
-}
-
-// The topmost open window at a screen point is the table window, and the point lies on its
-// "Write table" button.
-bool OnWriteTableButton(int x, int y) {
-  const Control* top = toolkit::TopWindow;
-  while (!(top->Win.IsOpen && Overlap(*top, x, y, x, y))) {
-    top = top->Win.Below;
-    if (top == toolkit::TopWindow) return false;
-  }
-  const Control& b = *WriteTableButton;
-  const int left = TableWindow->X + 5 + b.X, upper = TableWindow->Y + 22 + b.Y;
-  return top == TableWindow && left <= x && x <= left + b.Width && upper <= y &&
-         y <= upper + b.Height;
-}
-
-void LookAtInput() {
-  DrawProgress();
-  pointer::ShowPointer();
-  platform::PumpBriefly();
-  platform::KeyStroke key{};
-  while (platform::TakeBufferedKey(&key)) {
-    if (key.Char == EscKey) Run.Stop = true;
-  }
-  if (!pointer::NoMouse) {
-    const platform::MouseState mouse = platform::CurrentMouse();
-    if (mouse.X != pointer::CursorX || mouse.Y != pointer::CursorY) {
-      pointer::MovePointer(mouse.X, mouse.Y);
-    }
-    if ((mouse.Buttons & 1) != 0 && (Run.Buttons & 1) == 0 && OnWriteTableButton(mouse.X, mouse.Y)) {
-      Run.Stop = true;
-      Run.Pressed = true;
-    }
-    Run.Buttons = mouse.Buttons;
-  }
-  pointer::HidePointer();
-  Run.NextLook = Clock::now() + LookInterval;
-}
-
-// Counts a written line; false when the table is to stop here.
-bool GoOnAfterLine() {
-  ++Run.Written;
-  if (Run.Written % LinesPerClockReading != 0 || Clock::now() < Run.NextLook) return true;
-  LookAtInput();
-  return !Run.Stop;
-}
+toolkit::BusyLoop Run;
 
 std::int64_t TableLineCount(std::int32_t maxK, std::int32_t maxLk, std::int32_t maxMl) {
   return std::int64_t{maxK} * ((maxLk + 1) / 2) * ((maxMl + 1) / 2);
@@ -213,7 +94,7 @@ TableEnd WriteTableLines(std::int32_t maxK, std::int32_t maxLk, std::int32_t max
           return TableFailed;
         }
         if (!WriteLine(FileVar, circuit::DesignTableLine(modes, design))) return TableFailed;
-        if (!GoOnAfterLine()) return TableStopped;
+        if (!toolkit::BusyStep(Run)) return TableStopped;
       }
     }
   }
@@ -221,18 +102,21 @@ TableEnd WriteTableLines(std::int32_t maxK, std::int32_t maxLk, std::int32_t max
   return TableComplete;
 }
 
-// Runs the table with the stopping quit handler in place; the handler before it comes back.
+// Runs the table in the busy loop, the progress bar and the stops in place while it runs.
 TableEnd RunTable(std::int32_t maxK, std::int32_t maxLk, std::int32_t maxMl,
                   const circuit::DesignInputs& inputs, std::int64_t lines, std::string& reason) {
-  Run = TableRun{};
+  Run = toolkit::BusyLoop{};
+  Run.Window = TableWindow;
+  Run.StopButton = WriteTableButton;
+  Run.BarX = BarX;
+  Run.BarY = BarY;
+  Run.BarWidth = BarWidth;
+  Run.BarHeight = BarHeight;
   Run.Total = lines;
-  Run.BarFilled = -1;
-  Run.Buttons = platform::CurrentMouse().Buttons;
-  Run.NextLook = Clock::now() + LookInterval;
-  const platform::QuitHandler previous = platform::SetQuitHandler(QuitAfterTable);
+  Run.StepsPerLook = LinesPerClockReading;
+  toolkit::StartBusy(Run);
   const TableEnd end = WriteTableLines(maxK, maxLk, maxMl, inputs, reason);
-  platform::SetQuitHandler(previous);
-  ClearProgress();
+  toolkit::EndBusy(Run);
   return end;
 }
 
@@ -280,12 +164,11 @@ void WriteTableAction(Control& /*button*/) {
   } else if (end == TableFailed || !CloseFile(FileVar)) {
     LogLine(FileErrorText(FileVar));
   } else if (end == TableStopped) {
-    LogLine("Table stopped after " + std::to_string(Run.Written) + " lines: " + name);
+    LogLine("Table stopped after " + std::to_string(Run.Done) + " lines: " + name);
   } else {
     LogLine("Table written in the file " + name);
   }
-  if (Run.Pressed) toolkit::WaitButtonsUp();
-  if (Run.Quit) toolkit::ExitRequested = true;
+  toolkit::FinishBusy(Run);
 }
 
 }  // namespace app

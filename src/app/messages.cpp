@@ -24,11 +24,7 @@ void LogLine(const std::string& text) {
 }
 
 void ClearMessages() {
-  toolkit::PanePart& pane = MessageLog->Pane;
-  pane.StartIndex = 0;
-  pane.TopIndex = 0;
-  pane.EndIndex = 0;
-  toolkit::LogWrite(*MessageLog, "");
+  toolkit::ClearLogPane(*MessageLog);
   const platform::DateTime now = platform::Now();
   using numtext::NumberText;
   LogLine("Korvane - " + NumberText(now.Day) + "/" + NumberText(now.Month) + "/" +
@@ -36,21 +32,9 @@ void ClearMessages() {
           ":" + NumberText(now.Second));
 }
 
-// The kept text runs from StartIndex up to EndIndex around the ring; it is written as at most
-// two contiguous pieces, byte for byte.
 void SaveMessages() {
-  const toolkit::PanePart& pane = MessageLog->Pane;
-  const char* buffer = reinterpret_cast<const char*>(pane.Buffer);
-  const std::size_t start = pane.StartIndex;
-  const std::size_t end = pane.EndIndex;
-  const std::size_t ringSize = static_cast<std::size_t>(pane.BufferSize) + 1;
-  bool ok = CreateFile(FileVar, LogFileName);
-  if (ok && start <= end) {
-    ok = WriteBytes(FileVar, buffer + start, end - start);
-  } else if (ok) {
-    ok = WriteBytes(FileVar, buffer + start, ringSize - start) &&
-         WriteBytes(FileVar, buffer, end);
-  }
+  const std::string text = toolkit::LogPaneText(*MessageLog);
+  bool ok = CreateFile(FileVar, LogFileName) && WriteBytes(FileVar, text.data(), text.size());
   if (ok) ok = CloseFile(FileVar);
   if (!ok) {
     LogLine(FileErrorText(FileVar));

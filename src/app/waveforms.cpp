@@ -270,8 +270,8 @@ void PaintWaveforms(Control& canvas) {
 // again for want of memory is drawn when the pointer comes over it. A left press logs the values
 // at the time under the pointer.
 void WaveformCanvasEvent(Control& canvas) {
-  const bool press = toolkit::EventCode == 1001;
-  if (toolkit::EventCode != 256 && !press) return;
+  const bool press = toolkit::EventCode == toolkit::LeftPress;
+  if (toolkit::EventCode != toolkit::PointerMove && !press) return;
   BringUpToDate();
   if (!press) return;
   const Picture& picture = CurrentPicture();

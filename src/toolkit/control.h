@@ -114,6 +114,7 @@ struct Control {
   ControlProc OtherAction;
   std::uint32_t Tag;
   ControlKind Kind;
+  std::uint8_t Hidden;  // 1: a control of a window that is neither drawn nor hit; its values stay
 
   WindowPart Win;
   FieldPart Fld;

@@ -184,6 +184,7 @@ void ResetDrawing() { DrawingWindow = false; }
 
 void DrawControl(Control& control, bool pressed) {
   Control& c = control;
+  if (c.Hidden != 0) return;
   if (c.Kind == Field || c.Kind == Choice) {
     c.Width = WrapToInt16(TextPixels(c.Text) + 4);
     if (DrawingWindow) WriteText(c.TextColor, c.X + 3, c.Y + 3, c.Text);

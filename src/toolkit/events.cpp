@@ -24,21 +24,20 @@ void NoHook() {}
 
 namespace {
 
-constexpr std::int16_t LeftPress = 1001;
-constexpr std::int16_t RightPress = 1002;
-
 using pointer::PointerButtons;
 using pointer::PointerX;
 using pointer::PointerY;
 
-std::int16_t ButtonEvent(int before, int after) { return WrapToInt16(1000 + 10 * before + after); }
+std::int16_t ButtonEvent(int before, int after) {
+  return WrapToInt16(ButtonChange + 10 * before + after);
+}
 
 void ReadEvent() {
   EventCode = -1;
   while (EventCode < 0) {
     if (pointer::KeyWaiting()) {
       const std::uint8_t key = platform::ReadKey();
-      EventCode = key == 0 ? WrapToInt16(2000 + platform::ReadKey()) : key;
+      EventCode = key == 0 ? WrapToInt16(ExtendedKey + platform::ReadKey()) : key;
       continue;
     }
     const std::int16_t x = PointerX;
@@ -48,7 +47,7 @@ void ReadEvent() {
     if (PointerButtons != buttons) {
       EventCode = ButtonEvent(buttons, PointerButtons);
     } else if (PointerX != x || PointerY != y) {
-      EventCode = PointerButtons == 0 ? 256 : 257;
+      EventCode = PointerButtons == 0 ? PointerMove : PointerDrag;
     }
   }
 }
@@ -57,28 +56,31 @@ bool Holds(const Control& r, int x, int y) {
   return r.X <= x && x <= r.X + r.Width && r.Y <= y && y <= r.Y + r.Height;
 }
 
-// The first open window, from the top down, whose closed rectangle holds the pointer.
-Control* WindowUnderPointer() {
+}  // namespace
+
+Control* WindowAt(int x, int y) {
   if (TopWindow == nullptr) return nullptr;
   Control* w = TopWindow;
   do {
-    if (w->Win.IsOpen && Holds(*w, PointerX, PointerY)) return w;
+    if (w->Win.IsOpen && Holds(*w, x, y)) return w;
     w = w->Win.Below;
   } while (w != TopWindow);
   return nullptr;
 }
 
-// Only the top window's controls are hit, and only from inside its client area; the first in
-// creation order wins where controls overlap.
-Control* ControlUnderPointer(Control& w) {
-  if (&w != TopWindow) return nullptr;
-  if (EventX < 0 || EventX > ClientWidth(w) || EventY < 0 || EventY > ClientHeight(w)) {
-    return nullptr;
-  }
+Control* ControlAt(Control& w, int x, int y) {
+  if (x < 0 || x > ClientWidth(w) || y < 0 || y > ClientHeight(w)) return nullptr;
   for (Control* c = w.Next; c != nullptr; c = c->Next) {
-    if (Holds(*c, EventX, EventY)) return c;
+    if (c->Hidden == 0 && Holds(*c, x, y)) return c;
   }
   return nullptr;
+}
+
+namespace {
+
+// Only the top window's controls are hit.
+Control* ControlUnderPointer(Control& w) {
+  return &w == TopWindow ? ControlAt(w, EventX, EventY) : nullptr;
 }
 
 // A press on a Choice: the item under the pointer is found from the text lengths; a press on
@@ -296,7 +298,7 @@ bool PressWindow(Control& w) {
 
 void Dispatch() {
   for (;;) {
-    Control* w = WindowUnderPointer();
+    Control* w = WindowAt(PointerX, PointerY);
     if (w == nullptr) return;
     const ScreenPoint at = ScreenToClient(*w, PointerX, PointerY);
     EventX = WrapToInt16(at.x);
@@ -306,7 +308,7 @@ void Dispatch() {
       DispatchToControl(*w, *HitControl);
       return;
     }
-    if (EventCode < 1000 || EventCode >= 1010) {
+    if (EventCode < ButtonChange || EventCode >= ButtonChange + 10) {
       RunCallback(w->OtherAction, *w);
       return;
     }

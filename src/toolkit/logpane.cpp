@@ -237,6 +237,24 @@ void LogWrite(Control& pane, const std::string& text) {
   PageLimit = -1;
 }
 
+void ClearLogPane(Control& pane) {
+  PanePart& p = pane.Pane;
+  p.StartIndex = 0;
+  p.TopIndex = 0;
+  p.DrawIndex = 0;
+  p.EndIndex = 0;
+  LogWrite(pane, std::string());
+}
+
+// The kept text runs from StartIndex up to EndIndex around the ring: at most two pieces.
+std::string LogPaneText(const Control& pane) {
+  const PanePart& p = pane.Pane;
+  const char* ring = reinterpret_cast<const char*>(p.Buffer);
+  if (p.StartIndex <= p.EndIndex) return std::string(ring + p.StartIndex, ring + p.EndIndex);
+  const std::size_t slots = std::size_t{p.BufferSize} + 1;
+  return std::string(ring + p.StartIndex, ring + slots) + std::string(ring, ring + p.EndIndex);
+}
+
 void ScrollClick(Control& pane, int x, int y) {
   PanePart& p = pane.Pane;
   if (x <= pane.Width - 11) return;  // the text column: the page stays

@@ -16,6 +16,10 @@ std::uint16_t RingPrev(const Control& pane, std::uint16_t i);
 std::int32_t RingCount(const Control& pane, std::uint16_t from, std::uint16_t to);
 
 void LogWrite(Control& pane, const std::string& text);
+// Forgets the kept text and shows the empty page, raising the pane's window as LogWrite does.
+void ClearLogPane(Control& pane);
+// The kept text, oldest first, byte for byte.
+std::string LogPaneText(const Control& pane);
 void TurnPage(Control& pane);
 // A left press on the pane at (x, y) from its corner: scrolls when it is on the bar.
 void ScrollClick(Control& pane, int x, int y);

@@ -6,6 +6,7 @@
 #include "gfx/graph.h"
 #include "platform/pc.h"
 #include "pointer/pointer.h"
+#include "toolkit/busy.h"
 #include "toolkit/control.h"
 #include "toolkit/draw.h"
 #include "toolkit/edit.h"
@@ -26,6 +27,7 @@ void ResetToolkit() {
   ResetMenus();
   ResetLogPane();
   ResetEvents();
+  ResetBusy();
 }
 
 void StartGraphics(std::int16_t driver, std::int16_t mode) {

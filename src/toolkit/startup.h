@@ -14,7 +14,8 @@ namespace toolkit {
 void StartGraphics(std::int16_t driver, std::int16_t mode);
 
 // Every module of the toolkit back to its start state: records, palette, top window, drawing,
-// windows, editor, menus, log pane and events. PreserveDesktop is left as it is set.
+// windows, editor, menus, log pane, events and the busy loop. PreserveDesktop is left as it is
+// set.
 void ResetToolkit();
 
 }  // namespace toolkit

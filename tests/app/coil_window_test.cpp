@@ -82,7 +82,7 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
       {app::CoilLengthField, toolkit::Field, 0, 60, "Turn spacing    mm"},
       {app::CoilHeightField, toolkit::Field, 0, 75, "Height          mm"},
       {app::CoilPrimaryShapeChoice, toolkit::Choice, 0, 90, "Shape"},
-      {app::CoilTopLoadShapeChoice, toolkit::Label, 0, 90, ""},
+      {app::CoilTopLoadShapeChoice, toolkit::Choice, 0, 90, ""},
       {app::CoilComputeButton, toolkit::Button, 0, 105, "Compute"},
       {app::CoilUseButton, toolkit::Button, 72, 105, "Use"},
   };
@@ -90,6 +90,7 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
   for (const auto& row : rows) {
     ASSERT_EQ(c, row.control) << row.text;
     EXPECT_EQ(c->Kind, row.kind) << row.text;
+    EXPECT_EQ(c->Hidden != 0, row.text[0] == '\0') << row.text;
     EXPECT_EQ(c->X, row.x) << row.text;
     EXPECT_EQ(c->Y, row.y) << row.text;
     EXPECT_EQ(c->Text, row.text);
@@ -124,7 +125,7 @@ TEST_F(AppCoil, EachPartKeepsItsGeometry) {
             std::string::npos);
   // Back on the secondary, its own form diameter.
   EXPECT_EQ(app::CoilSizeField->Fld.RealValue, 200);
-  EXPECT_EQ(app::CoilPrimaryShapeChoice->Kind, toolkit::Label);
+  EXPECT_NE(app::CoilPrimaryShapeChoice->Hidden, 0);
 }
 
 TEST_F(AppCoil, LabelsAndHiddenControlsFollowThePart) {
@@ -150,10 +151,10 @@ TEST_F(AppCoil, LabelsAndHiddenControlsFollowThePart) {
                          app::CoilLengthField, app::CoilHeightField};
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(fields[i]->Text, c.labels[i]) << c.part << " " << i;
-      EXPECT_EQ(fields[i]->Kind, c.labels[i][0] ? toolkit::Field : toolkit::Label) << c.part;
+      EXPECT_EQ(fields[i]->Hidden == 0, c.labels[i][0] != '\0') << c.part;
     }
-    EXPECT_EQ(app::CoilPrimaryShapeChoice->Kind == toolkit::Choice, c.primaryShape);
-    EXPECT_EQ(app::CoilTopLoadShapeChoice->Kind == toolkit::Choice, c.topLoadShape);
+    EXPECT_EQ(app::CoilPrimaryShapeChoice->Hidden == 0, c.primaryShape);
+    EXPECT_EQ(app::CoilTopLoadShapeChoice->Hidden == 0, c.topLoadShape);
     EXPECT_NE(app::CoilWireField->Fld.RealValue, 2) << "the primary's wire stays the primary's";
   }
 }

@@ -266,6 +266,48 @@ TEST_F(ToolkitEvents, FirstControlInTheChainWinsAndEdgesHit) {
   EXPECT_EQ(hits, expected);
 }
 
+// A hidden control leaves the picture a window has without it (here: moved out of the client
+// area, where drawing clips it away), and a press there goes to what lies under it.
+TEST_F(ToolkitEvents, HiddenControlsAreNeitherDrawnNorHit) {
+  Control* w = MakeWindow("Delta", 100, 100, 200, 150);
+  Control* first = MakeControl(Button, "First", 10, 10);    // 10..54 by 10..22
+  Control* second = MakeControl(Button, "Second", 30, 15);  // 30..82 by 15..27
+  Control* field = MakeControl(Field, "Value", 10, 60);
+  OpenWindow(*w);
+  const Pixels shown = Snap();
+  CloseWindow(*w);
+  first->X = field->X = 1000;
+  OpenWindow(*w);
+  const Pixels without = Snap();
+  CloseWindow(*w);
+  ASSERT_GT(DifferingPixels(shown, without), 0);
+
+  first->X = field->X = 10;
+  first->Hidden = field->Hidden = 1;
+  OpenWindow(*w);
+  EXPECT_EQ(DifferingPixels(Snap(), without), 0);
+  DrawControl(*first, true);  // drawing it alone draws nothing either
+  UseFullScreen();
+  EXPECT_EQ(DifferingPixels(Snap(), without), 0);
+
+  EXPECT_EQ(ControlAt(*w, 40, 18), second);
+  EXPECT_EQ(ControlAt(*w, 12, 12), nullptr);
+  for (const ScreenPoint at : {ClientToScreen(*w, 40, 18), ClientToScreen(*w, 12, 12),
+                               ClientToScreen(*w, 14, 64)}) {
+    headless::Click(at.x, at.y);
+  }
+  EndLoop();
+  RunEventLoop(*w);
+  EXPECT_EQ(CountCalls(first, false), 0);
+  EXPECT_EQ(CountCalls(field, false), 0);
+  EXPECT_EQ(CountCalls(second, false, LeftPress), 1);
+  EXPECT_EQ(w->X, 100);  // the presses on the free area moved nothing
+  EXPECT_EQ(field->Fld.RealValue, 0);
+
+  first->Hidden = 0;
+  EXPECT_EQ(ControlAt(*w, 40, 18), first);
+}
+
 TEST_F(ToolkitEvents, FieldPressEditsThenRunsAction) {
   headless::Click(ScreenX(*D.Value, 60), ScreenY(*D.Value, 4));
   headless::Type("5");

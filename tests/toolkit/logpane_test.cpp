@@ -85,6 +85,15 @@ struct LogPane : ::testing::Test {
     EXPECT_EQ(headless::Pixel(x, ScreenY(*Pane, last + 1)), SunkenColor);
   }
 
+  // An empty ring: the thumb fills the track, rows 10 to Height - 10.
+  void ExpectThumbFillsTheTrack() const {
+    const int s = ScreenX(*Pane, Pane->Pane.TextAreaWidth);
+    const int top = ScreenY(*Pane, 0);
+    EXPECT_EQ(headless::Pixel(s + 5, top + 10), LightColor);
+    EXPECT_EQ(headless::Pixel(s + 8, top + 20), FaceColor);
+    EXPECT_EQ(headless::Pixel(s + 11, top + Pane->Height - 10), DarkColor);
+  }
+
   // Text pixels in the text column between two rows of the pane (inside the outline).
   int TextPixels(int y1, int y2) const {
     return support::CountColour(ScreenX(*Pane, 1), ScreenY(*Pane, y1),
@@ -205,6 +214,7 @@ TEST_F(LogPane, RingWrapsPast32767And50000) {
   EXPECT_EQ(Pane->Pane.StartIndex, 2000);
   EXPECT_EQ(RingCount(*Pane, Pane->Pane.StartIndex, Pane->Pane.EndIndex), 50000);
   EXPECT_EQ(Kept(), written.substr(2000));
+  EXPECT_EQ(toolkit::LogPaneText(*Pane), written.substr(2000));  // in two pieces of the ring
   EXPECT_EQ(Pane->Pane.DrawIndex, Pane->Pane.EndIndex);
 
   // The track (80 rows for 50000 characters) reaches every part of the wrapped ring.
@@ -245,6 +255,7 @@ TEST_F(LogPane, RingWrapsPast32767And50000) {
   EXPECT_EQ(Pane->Pane.StartIndex, 2040);
   EXPECT_EQ(Pane->Pane.DrawIndex, 2039);
   EXPECT_EQ(Kept(), written.substr(2040) + written.substr(0, 40));
+  EXPECT_EQ(toolkit::LogPaneText(*Pane), written.substr(2040) + written.substr(0, 40));
 }
 
 TEST_F(LogPane, NewTextAfterPagingBack) {
@@ -361,6 +372,39 @@ TEST_F(LogPane, WritingBringsTheWindowUp) {
   }
 }
 
+// Clearing a wrapped ring paged back under another window: the pane comes up empty, and text
+// written after it is drawn as in a pane that never held any.
+TEST_F(LogPane, ClearingForgetsTheTextAndStartsAFreshPage) {
+  MakePane(1000, 200, 44);
+  LogWrite(*Pane, Lines(1, 2));
+  const std::uint64_t fresh = support::Checksum(ScreenX(*Pane, 0), ScreenY(*Pane, 0),
+                                                ScreenX(*Pane, Pane->Width),
+                                                ScreenY(*Pane, Pane->Height));
+
+  MakePane(50, 200, 44);
+  LogWrite(*Pane, Lines(1, 12));  // 60 characters in a ring of 51
+  PressBar(10);
+  ASSERT_NE(Pane->Pane.StartIndex, 0);
+  ASSERT_NE(Pane->Pane.TopIndex, Pane->Pane.DrawIndex);
+  toolkit::OpenWindow(*support::MakeWindow("Other", 30, 30, 200, 100));
+  toolkit::ClearLogPane(*Pane);
+  EXPECT_EQ(toolkit::TopWindow, Win);
+  EXPECT_EQ(toolkit::LogPaneText(*Pane), "");
+  const PanePart& p = Pane->Pane;
+  EXPECT_EQ(p.StartIndex, 0);
+  EXPECT_EQ(p.TopIndex, 0);
+  EXPECT_EQ(p.DrawIndex, 0);
+  EXPECT_EQ(p.EndIndex, 0);
+  EXPECT_EQ(TextPixels(1, Pane->Height - 1), 0);
+  ExpectThumbFillsTheTrack();
+
+  LogWrite(*Pane, Lines(1, 2));
+  EXPECT_EQ(toolkit::LogPaneText(*Pane), Lines(1, 2));
+  EXPECT_EQ(support::Checksum(ScreenX(*Pane, 0), ScreenY(*Pane, 0), ScreenX(*Pane, Pane->Width),
+                              ScreenY(*Pane, Pane->Height)),
+            fresh);
+}
+
 // A window opened again shows the page the user had paged back to, and new text then goes on
 // from the end of the text on a page of its own.
 TEST_F(LogPane, ReopenedShowsThePagedBackPage) {
@@ -392,10 +436,7 @@ TEST_F(LogPane, ThumbShowsThePage) {
   MakePane(1000, 200, 44);
   const int s = ScreenX(*Pane, Pane->Pane.TextAreaWidth);
   const int top = ScreenY(*Pane, 0);
-  // An empty ring: the thumb fills the track, rows 10 to 34.
-  EXPECT_EQ(headless::Pixel(s + 5, top + 10), LightColor);
-  EXPECT_EQ(headless::Pixel(s + 8, top + 20), FaceColor);
-  EXPECT_EQ(headless::Pixel(s + 11, top + 34), DarkColor);
+  ExpectThumbFillsTheTrack();
 
   // 25 of 60 characters from index 30 shown: length 24 * 25 / 60 = 10 at row 10 + 12.
   LogWrite(*Pane, Lines(1, 12));
