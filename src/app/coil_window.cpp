@@ -114,8 +114,15 @@ circuit::Primary PrimaryGeometry() {
 
 // The secondary or the resonator as wound. With turns 0 they are the turns that give the
 // parameter window's L2 or L3, and foundFor names that inductance.
+// False, with the refusal's sentence as the reason.
+bool Refused(const circuit::Refusal& refusal, std::string& reason) {
+  reason = RefusalText(refusal);
+  return false;
+}
+
 bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& foundFor,
                std::string& reason) {
+  circuit::Refusal refusal;
   const CoilPartValues& v = CoilParts[part];
   coil = {v.size / MillimetresPerMetre, v.wire / MillimetresPerMetre, v.turns,
           v.length / MillimetresPerMetre};
@@ -123,11 +130,13 @@ bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& found
   if (v.turns == 0) {
     const bool secondary = part == CoilSecondary;
     const long double wanted = (secondary ? L2Field : L3Field)->Fld.RealValue;
-    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, reason)) return false;
+    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, refusal)) {
+      return Refused(refusal, reason);
+    }
     foundFor = std::string("(found for ") + (secondary ? "L2=" : "L3=") + MilliHenries(wanted) +
                " mH)";
   }
-  return circuit::CheckHelicalCoil(coil, reason);
+  return circuit::CheckHelicalCoil(coil, refusal) || Refused(refusal, reason);
 }
 
 // k12 of the primary and the secondary as described, when both are and they can sit coaxially.
@@ -139,8 +148,9 @@ bool Coupling(long double& k12, std::string& reason) {
     return false;
   }
   const circuit::Primary primary = PrimaryGeometry();
-  if (!circuit::CheckCoupling(primary, secondary, reason)) {
-    reason = "k12 needs the primary and the secondary: " + reason;
+  circuit::Refusal refusal;
+  if (!circuit::CheckCoupling(primary, secondary, refusal)) {
+    reason = "k12 needs the primary and the secondary: " + RefusalText(refusal);
     return false;
   }
   k12 = circuit::CouplingCoefficient(primary, secondary);
@@ -156,8 +166,9 @@ void ReportHeightForK12() {
   // The sign of k12 is the winding sense, which the geometry leaves open.
   const long double wanted = std::fabs(K12Field->Fld.RealValue);
   if (!(wanted > 0 && wanted < 1)) return;
-  if (!circuit::CheckHeightSearch(PrimaryGeometry(), secondary, reason)) {
-    LogLine(reason + ".");
+  circuit::Refusal refusal;
+  if (!circuit::CheckHeightSearch(PrimaryGeometry(), secondary, refusal)) {
+    LogLine(RefusalText(refusal) + ".");
     return;
   }
   const circuit::HeightSearch found =
@@ -176,8 +187,9 @@ void ReportPrimary() {
   std::string reason;
   LogLine(primary.shape == circuit::FlatSpiral ? "\n\rCoil: primary, flat spiral"
                                                : "\n\rCoil: primary, helix");
-  if (!circuit::CheckPrimary(primary, reason)) {
-    LogLine(reason + ".");
+  circuit::Refusal refusal;
+  if (!circuit::CheckPrimary(primary, refusal)) {
+    LogLine(RefusalText(refusal) + ".");
     return;
   }
   LogLine("Turns=" + T(primary.turns));
@@ -206,10 +218,11 @@ void ReportCoil(std::int16_t part) {
   LogLine("Winding length=" + Mm(circuit::WindingLength(coil)) + " mm");
   LogLine((secondary ? "L2=" : "L3=") + MilliHenries(circuit::HelicalInductance(coil)) + " mH");
   long double c = 0;
-  if (circuit::MedhurstCapacitance(coil, c, reason)) {
+  circuit::Refusal refusal;
+  if (circuit::MedhurstCapacitance(coil, c, refusal)) {
     LogLine("Self-capacitance=" + PicoFarads(c) + " pF");
   } else {
-    LogLine("No self-capacitance: " + reason + ".");
+    LogLine("No self-capacitance: " + RefusalText(refusal) + ".");
   }
   if (!secondary) return;
   long double k12 = 0;
@@ -232,12 +245,13 @@ bool TopLoadCapacitance(long double& c, std::string& reason) {
   const CoilPartValues& v = CoilParts[CoilTopLoad];
   const long double d1 = v.size / MillimetresPerMetre;
   const long double d2 = v.wire / MillimetresPerMetre;
+  circuit::Refusal refusal;
   if (v.shape == Sphere) {
-    if (!circuit::CheckSphere(d1, reason)) return false;
+    if (!circuit::CheckSphere(d1, refusal)) return Refused(refusal, reason);
     c = circuit::SphereCapacitance(d1);
     return Usable(c, "capacitance", reason);
   }
-  if (!circuit::CheckToroid(d1, d2, reason)) return false;
+  if (!circuit::CheckToroid(d1, d2, refusal)) return Refused(refusal, reason);
   c = circuit::ToroidCapacitance(d1, d2);
   return Usable(c, "capacitance", reason);
 }
@@ -262,7 +276,8 @@ bool PartValue(Control*& field, long double& value, std::string& text, std::stri
   switch (ShownPart) {
     case CoilPrimary: {
       const circuit::Primary primary = PrimaryGeometry();
-      if (!circuit::CheckPrimary(primary, reason)) return false;
+      circuit::Refusal refusal;
+      if (!circuit::CheckPrimary(primary, refusal)) return Refused(refusal, reason);
       field = L1Field;
       value = circuit::PrimaryInductance(primary);
       text = "L1=" + MilliHenries(value) + " mH";

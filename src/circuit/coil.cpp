@@ -11,7 +11,6 @@
 
 #include "circuit/design.h"
 #include "circuit/units.h"
-#include "numtext/numtext.h"
 
 namespace circuit {
 
@@ -88,31 +87,19 @@ constexpr MedhurstPoint MedhurstTable[] = {
     {30.0L, 3.4L},  {40.0L, 4.6L},  {50.0L, 5.8L},
 };
 
-std::string Millimetres(long double metres) {
-  return numtext::NumberText(metres * MillimetresPerMetre);
-}
-
 bool Finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
 }
 
-// Lengths, in metres, and turns whose squares, products and ratios stay inside the range of
-// long double, so that every formula here gives a finite number.
-constexpr long double SmallestLength = 1e-93L;  // 1e-90 mm
-constexpr long double LargestLength = 1e87L;    // 1e90 mm
-constexpr long double MostTurns = 1e90L;
-
-// False, with the reason, when a diameter is below SmallestLength or any length is above
+// False, with the refusal, when a diameter is below SmallestLength or any length is above
 // LargestLength.
 bool InScale(std::initializer_list<long double> diameters,
-             std::initializer_list<long double> others, std::string& reason) {
+             std::initializer_list<long double> others, Refusal& refusal) {
   const auto large = [](long double v) { return std::fabs(v) > LargestLength; };
   if (std::any_of(diameters.begin(), diameters.end(),
                   [&](long double v) { return v < SmallestLength || large(v); }) ||
       std::any_of(others.begin(), others.end(), large)) {
-    reason = "Diameters must lie between " + Millimetres(SmallestLength) + " mm and " +
-             Millimetres(LargestLength) + " mm, and every other length within " +
-             Millimetres(LargestLength) + " mm";
+    refusal = Refuse(CoilRefused, LengthsOutOfScale);
     return false;
   }
   return true;
@@ -209,31 +196,28 @@ long double WindingLength(const HelicalCoil& coil) {
 
 long double CoilDiameter(const HelicalCoil& coil) { return coil.formDiameter + coil.wireDiameter; }
 
-bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason) {
+bool CheckHelicalCoil(const HelicalCoil& coil, Refusal& refusal) {
   if (!Finite({coil.formDiameter, coil.wireDiameter, coil.turns, coil.length}) ||
       coil.formDiameter <= 0 || coil.wireDiameter <= 0) {
-    reason = "The form and the wire need diameters above 0";
+    refusal = Refuse(CoilRefused, CoilWithoutDiameters);
     return false;
   }
-  if (!InScale({coil.formDiameter, coil.wireDiameter}, {coil.length}, reason)) return false;
+  if (!InScale({coil.formDiameter, coil.wireDiameter}, {coil.length}, refusal)) return false;
   if (coil.turns < 1) {
-    reason = "A coil needs at least one turn";
+    refusal = Refuse(CoilRefused, CoilWithoutTurns);
     return false;
   }
   if (coil.turns > MostTurns) {
-    reason = "A coil takes at most " + numtext::NumberText(MostTurns) + " turns";
+    refusal = Refuse(CoilRefused, CoilTooManyTurns);
     return false;
   }
   if (coil.length < 0 || (coil.length > 0 && coil.length < coil.turns * coil.wireDiameter)) {
-    reason = "The turns do not fit: they need a winding length of at least " +
-             Millimetres(coil.turns * coil.wireDiameter) + " mm";
+    refusal = Refuse(CoilRefused, TurnsDoNotFit, coil.turns * coil.wireDiameter);
     return false;
   }
   const long double ratio = WindingLength(coil) / CoilDiameter(coil);
   if (!(ratio >= ShortestSheet)) {
-    reason = "The winding is too short against its diameter for the current-sheet formula: "
-             "length/diameter " +
-             numtext::NumberText(ratio) + " is below " + numtext::NumberText(ShortestSheet);
+    refusal = Refuse(CoilRefused, WindingTooShort, ratio);
     return false;
   }
   return true;
@@ -245,13 +229,13 @@ long double HelicalInductance(const HelicalCoil& coil) {
 }
 
 bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double& turns,
-                        std::string& reason) {
+                        Refusal& refusal) {
   // One turn spread over the coil's diameter: the form and the wire alone.
   const HelicalCoil one{coil.formDiameter, coil.wireDiameter, 1,
                         coil.formDiameter + coil.wireDiameter};
-  if (!CheckHelicalCoil(one, reason)) return false;
+  if (!CheckHelicalCoil(one, refusal)) return false;
   if (!std::isfinite(wanted) || wanted <= 0 || !std::isfinite(coil.length) || coil.length < 0) {
-    reason = "The wanted inductance must be above 0";
+    refusal = Refuse(CoilRefused, WantedInductanceNotPositive);
     return false;
   }
   const long double diameter = CoilDiameter(coil);
@@ -261,7 +245,7 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
     return HelicalAt(diameter, d, n, close ? d : coil.length / n);
   };
   if (!close && coil.length < d) {
-    reason = "Not one turn of this wire fits the winding length";
+    refusal = Refuse(CoilRefused, NoTurnFits);
     return false;
   }
   // Close wound, fine wire needs some turns before the winding is long enough for the sheet
@@ -269,12 +253,11 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
   const HelicalCoil least{coil.formDiameter, d,
                           close ? std::max(1.0L, ShortestSheet * diameter / d * (1 + 1e-15L)) : 1,
                           coil.length};
-  if (!CheckHelicalCoil(least, reason)) return false;
+  if (!CheckHelicalCoil(least, refusal)) return false;
   long double low = least.turns;
   if (inductance(low) > wanted) {
-    reason = low == 1 ? "One turn already has more than the wanted inductance"
-                      : "The fewest turns the sheet formula takes (" + numtext::NumberText(low) +
-                            ") already have more than the wanted inductance";
+    refusal = low == 1 ? Refuse(CoilRefused, OneTurnTooMuch)
+                       : Refuse(CoilRefused, FewestTurnsTooMuch, low);
     return false;
   }
   long double high = close ? 2.0L * low : coil.length / d;
@@ -282,14 +265,13 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
     while (inductance(high) < wanted) {
       low = high;
       high *= 2;
-      if (high > 1e8L) {
-        reason = "The wanted inductance needs more than 1e8 turns";
+      if (high > MostWantedTurns) {
+        refusal = Refuse(CoilRefused, WantedTurnsTooMany);
         return false;
       }
     }
   } else if (inductance(high) < wanted) {
-    reason = "The wanted inductance needs more turns than fit the winding length (" +
-             numtext::NumberText(high) + ")";
+    refusal = Refuse(CoilRefused, WantedTurnsDoNotFit, high);
     return false;
   }
   // The inductance rises with the turns: halve the bracket down to the last bits.
@@ -307,8 +289,8 @@ bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double
 // interpolation within 1 % of a smooth curve of the table's shape. His coils stood on polystyrene
 // away from other conductors: a form of another material, or a ground plane or primary nearby,
 // changes a real coil's self-capacitance by more than that.
-bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std::string& reason) {
-  if (!CheckHelicalCoil(coil, reason)) return false;
+bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, Refusal& refusal) {
+  if (!CheckHelicalCoil(coil, refusal)) return false;
   const long double diameter = CoilDiameter(coil);
   const long double ratio = WindingLength(coil) / diameter;
   const MedhurstPoint* first = std::begin(MedhurstTable);
@@ -316,8 +298,7 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
   // Lengths converted from millimetres put a table end a few units of the last place off.
   constexpr long double Rounding = 1e-12L;
   if (ratio < first->ratio * (1 - Rounding) || ratio > last->ratio * (1 + Rounding)) {
-    reason = "Length/diameter " + numtext::NumberText(ratio) +
-             " is outside Medhurst's measurements (0.1 to 50)";
+    refusal = Refuse(CoilRefused, OutsideMedhurst, ratio);
     return false;
   }
   const long double x = std::clamp(ratio, first->ratio, last->ratio);
@@ -335,27 +316,28 @@ bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std:
   return true;
 }
 
-bool CheckPrimary(const Primary& primary, std::string& reason) {
+bool CheckPrimary(const Primary& primary, Refusal& refusal) {
   if (!Finite({primary.innerDiameter, primary.wireDiameter, primary.turns, primary.spacing,
                primary.height}) ||
       primary.innerDiameter <= 0 || primary.wireDiameter <= 0) {
-    reason = "The primary needs an inner diameter and a wire diameter above 0";
+    refusal = Refuse(CoilRefused, PrimaryWithoutDiameters);
     return false;
   }
   if (!InScale({primary.innerDiameter, primary.wireDiameter}, {primary.spacing, primary.height},
-               reason)) {
+               refusal)) {
     return false;
   }
-  if (primary.turns < 1 || primary.turns > 1000 || primary.turns != std::floor(primary.turns)) {
-    reason = "The primary's turns must be a whole number from 1 to 1000";
+  if (primary.turns < 1 || primary.turns > MostPrimaryTurns ||
+      primary.turns != std::floor(primary.turns)) {
+    refusal = Refuse(CoilRefused, PrimaryTurnsNotWhole);
     return false;
   }
   if (primary.turns > 1 && primary.spacing < primary.wireDiameter) {
-    reason = "The primary's turns overlap: the spacing must be at least the wire diameter";
+    refusal = Refuse(CoilRefused, PrimaryTurnsOverlap);
     return false;
   }
   if (primary.wireDiameter >= primary.innerDiameter) {
-    reason = "The primary's wire must be thinner than its inner diameter";
+    refusal = Refuse(CoilRefused, PrimaryWireTooThick);
     return false;
   }
   return true;
@@ -379,11 +361,11 @@ long double PrimaryRise(const Primary& primary) {
   return primary.shape == HelicalPrimary ? (primary.turns - 1) * primary.spacing : 0.0L;
 }
 
-bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::string& reason) {
-  if (!CheckPrimary(primary, reason) || !CheckHelicalCoil(secondary, reason)) return false;
+bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, Refusal& refusal) {
+  if (!CheckPrimary(primary, refusal) || !CheckHelicalCoil(secondary, refusal)) return false;
   // A pair costs about 0.1 us and the height search takes some twenty sums' worth.
-  if (primary.turns * std::round(secondary.turns) > 4e6L) {
-    reason = "The coupling is summed turn by turn: at most 4000000 pairs of turns";
+  if (primary.turns * std::round(secondary.turns) > MostCouplingPairs) {
+    refusal = Refuse(CoilRefused, CouplingTooManyPairs);
     return false;
   }
   const long double rho = primary.wireDiameter / 2.0L;
@@ -395,7 +377,7 @@ bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::st
   const long double a = CoilDiameter(secondary) / 2.0L;
   const long double ws = secondary.wireDiameter / 2.0L;
   if (inner <= a + ws && outer >= a - ws) {
-    reason = "The primary's turns reach the secondary's winding radius";
+    refusal = Refuse(CoilRefused, PrimaryReachesSecondary);
     return false;
   }
   return true;
@@ -435,11 +417,9 @@ SearchLattice LatticeOf(const Primary& primary, const HelicalCoil& secondary) {
           std::ceil((length + rise) / sheet.spacing), static_cast<long double>(sheet.count)};
 }
 
-// The rows of the lattice stay within some 32 MB, and the work, in filament pairs at some 0.1 us
-// each, within about a second with the sums beside the search: the scan, and the full sums of
-// the reach below the range, of the lowest crossing's refinement and of the largest value.
-constexpr long double MostSearchHeights = 1e6L;
-constexpr long double MostSearchPairs = 8e6L;
+// The full sums beside the scan, which MostSearchPairs counts with it (a filament pair takes
+// some 0.1 us, so that the whole stays within about a second and the lattice's rows within some
+// 32 MB): the reach below the range, the lowest crossing's refinement and the largest value.
 constexpr int ReachSums = 20;
 constexpr int RefineSums = 40;
 constexpr long double SearchSums = ReachSums + RefineSums + 2;
@@ -485,20 +465,17 @@ long double RefineCrossing(CouplingCurve& curve, long double wanted, long double
 }  // namespace
 
 bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary,
-                       std::string& reason) {
-  if (!CheckCoupling(primary, secondary, reason)) return false;
+                       Refusal& refusal) {
+  if (!CheckCoupling(primary, secondary, refusal)) return false;
   const SearchLattice lattice = LatticeOf(primary, secondary);
   const long double heights = lattice.steps + lattice.filaments + 1;
   const long double pairs = primary.turns * (heights + lattice.filaments * SearchSums);
   if (!(heights <= MostSearchHeights)) {
-    reason = "The height search would scan " + numtext::NumberText(std::round(heights)) +
-             " heights, one secondary pitch apart; it scans at most " +
-             numtext::NumberText(MostSearchHeights);
+    refusal = Refuse(CoilRefused, SearchTooManyHeights, std::round(heights));
     return false;
   }
   if (!(pairs <= MostSearchPairs)) {
-    reason = "The height search would sum " + numtext::NumberText(std::round(pairs)) +
-             " pairs of turns; it sums at most " + numtext::NumberText(MostSearchPairs);
+    refusal = Refuse(CoilRefused, SearchTooManyPairs, std::round(pairs));
     return false;
   }
   return true;
@@ -585,15 +562,15 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
   return result;
 }
 
-bool CheckSphere(long double diameter, std::string& reason) {
+bool CheckSphere(long double diameter, Refusal& refusal) {
   if (diameter > 0) return true;
-  reason = "The sphere needs a diameter above 0";
+  refusal = Refuse(CoilRefused, SphereWithoutDiameter);
   return false;
 }
 
-bool CheckToroid(long double outerDiameter, long double tubeDiameter, std::string& reason) {
+bool CheckToroid(long double outerDiameter, long double tubeDiameter, Refusal& refusal) {
   if (tubeDiameter > 0 && tubeDiameter < outerDiameter) return true;
-  reason = "The toroid needs a tube diameter above 0 and below its outer diameter";
+  refusal = Refuse(CoilRefused, ToroidTubeOutOfRange);
   return false;
 }
 

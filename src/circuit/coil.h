@@ -4,13 +4,29 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "circuit/refusal.h"
 
 namespace circuit {
 
 constexpr long double Mu0 = 1.25663706212e-6L;        // vacuum permeability, H/m
 constexpr long double Epsilon0 = 8.8541878128e-12L;   // vacuum permittivity, F/m
+
+// Lengths, in metres, and turns whose squares, products and ratios stay inside the range of
+// long double, so that every formula here gives a finite number.
+constexpr long double SmallestLength = 1e-93L;  // 1e-90 mm, of a diameter
+constexpr long double LargestLength = 1e87L;    // 1e90 mm, of any length
+constexpr long double MostTurns = 1e90L;
+// The bounds of the searches and sums, which keep each within about a second.
+constexpr long double MostWantedTurns = 1e8L;     // the turns search for a wanted inductance
+constexpr long double MostPrimaryTurns = 1000;
+constexpr long double MostCouplingPairs = 4e6L;   // pairs of turns of one coupling sum
+constexpr long double MostSearchHeights = 1e6L;   // heights of the height search
+constexpr long double MostSearchPairs = 8e6L;     // pairs of turns of the height search
+// Medhurst's measurements span length/diameter from this to that.
+constexpr long double MedhurstShortest = 0.1L;
+constexpr long double MedhurstLongest = 50;
 
 // ---- Elliptic integrals and filaments ---------------------------------------------------------
 
@@ -60,18 +76,18 @@ long double WindingLength(const HelicalCoil& coil);
 long double CoilDiameter(const HelicalCoil& coil);
 // False, with a reason, for a coil that cannot be wound (turns that overlap, no form, ...) or
 // that is shorter than ShortestSheet.
-bool CheckHelicalCoil(const HelicalCoil& coil, std::string& reason);
+bool CheckHelicalCoil(const HelicalCoil& coil, Refusal& refusal);
 // The current sheet with Rosa's round-wire corrections A (wire diameter against pitch) and B.
 long double HelicalInductance(const HelicalCoil& coil);
 // The turns that give the wanted inductance on the coil's form with its wire: close wound when
 // the coil's length is 0, else spread over that length. The coil's turns are not read.
 bool TurnsForInductance(const HelicalCoil& coil, long double wanted, long double& turns,
-                        std::string& reason);
+                        Refusal& refusal);
 
 // Self-capacitance of a single-layer coil by Medhurst's measurements: his factor H of the
 // length-to-diameter ratio times the diameter, from his table. False outside his measured range
 // of length/diameter 0.1 to 50.
-bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, std::string& reason);
+bool MedhurstCapacitance(const HelicalCoil& coil, long double& capacitance, Refusal& refusal);
 
 // ---- Primary ------------------------------------------------------------------------------------
 
@@ -89,7 +105,7 @@ struct Primary {
   long double height;
 };
 
-bool CheckPrimary(const Primary& primary, std::string& reason);
+bool CheckPrimary(const Primary& primary, Refusal& refusal);
 long double PrimaryInductance(const Primary& primary);
 // The primary's extent along the axis: 0 for a flat spiral.
 long double PrimaryRise(const Primary& primary);
@@ -97,7 +113,7 @@ long double PrimaryRise(const Primary& primary);
 // ---- Coupling -----------------------------------------------------------------------------------
 
 // False when the two windings would cross each other's radius at some height.
-bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, std::string& reason);
+bool CheckCoupling(const Primary& primary, const HelicalCoil& secondary, Refusal& refusal);
 // Mutual inductance and k12 of the primary at its height and the secondary, coaxial, by the sum
 // over all pairs of filaments (one per secondary turn). These and the search below take a pair
 // that CheckCoupling accepted.
@@ -106,7 +122,7 @@ long double CouplingCoefficient(const Primary& primary, const HelicalCoil& secon
 
 // False when the height search below would take more than about a second or more memory than
 // its bound: a primary far taller than the secondary's pitch, or too many pairs of turns.
-bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary, std::string& reason);
+bool CheckHeightSearch(const Primary& primary, const HelicalCoil& secondary, Refusal& refusal);
 
 // The lowest height of the primary that gives a wanted k12, searched from the position centred
 // on the secondary down to well below the secondary's bottom (k12 is symmetric about the
@@ -125,8 +141,8 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
 
 // False, with a reason, for a sphere without a diameter above 0, and for a toroid whose tube
 // diameter is not above 0 and below its outer diameter.
-bool CheckSphere(long double diameter, std::string& reason);
-bool CheckToroid(long double outerDiameter, long double tubeDiameter, std::string& reason);
+bool CheckSphere(long double diameter, Refusal& refusal);
+bool CheckToroid(long double outerDiameter, long double tubeDiameter, Refusal& refusal);
 
 // An isolated sphere: 4 pi epsilon0 r.
 long double SphereCapacitance(long double diameter);

@@ -30,8 +30,8 @@ void ComputeDesignRatios(const ModeTriple& modes) {
 
 namespace {
 
-bool Refuse(std::string& reason, const char* why) {
-  reason = std::string("Design not computed: ") + why;
+bool Refuse(Refusal& refusal, RefusalCause cause) {
+  refusal = circuit::Refuse(DesignRefused, cause);
   return false;
 }
 
@@ -45,24 +45,24 @@ bool AllFinite(const DesignValues& d, long double w0Squared) {
 
 }  // namespace
 
-bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, std::string& reason) {
+bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, Refusal& refusal) {
   const long double q1 = RatioValue(DesignRatios.l1c1);
   const long double q2 = RatioValue(DesignRatios.l2c2);
   const long double q3 = RatioValue(DesignRatios.l3c3);
   const long double q4 = RatioValue(DesignRatios.k12Squared);
   const long double q5 = RatioValue(DesignRatios.l2OverL3);
-  if (in.C1 == 0) return Refuse(reason, "C1 must not be 0");
-  if (in.C3 == 0) return Refuse(reason, "C3 must not be 0");
+  if (in.C1 == 0) return Refuse(refusal, DesignC1Zero);
+  if (in.C3 == 0) return Refuse(refusal, DesignC3Zero);
   // Every design reports the voltage gain, the root of C1 / C3.
-  if (in.C1 / in.C3 < 0) return Refuse(reason, "C1 and C3 must have the same sign");
-  if (q4 < 0) return Refuse(reason, "the mode numbers give a negative k12 squared");
+  if (in.C1 / in.C3 < 0) return Refuse(refusal, DesignCapacitanceSigns);
+  if (q4 < 0) return Refuse(refusal, DesignNegativeK12Squared);
 
   DesignValues d{};
   long double w0Squared = 0;
   if (in.Scale == ScaleByW0) {
     long double w0 = in.w0;
     if (in.Unit == UnitHertz) w0 = w0 * 2 * Pi;
-    if (w0 == 0) return Refuse(reason, "w0 must not be 0");
+    if (w0 == 0) return Refuse(refusal, DesignW0Zero);
     d.C1 = in.C1;
     d.C3 = in.C3;
     d.L1 = q1 / w0 / w0 / d.C1;
@@ -74,9 +74,9 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, std::stri
     d.C3 = in.C3;
     d.L3 = in.L3;
     d.C1 = in.C1;
-    if (d.L3 == 0) return Refuse(reason, "L3 must not be 0");
+    if (d.L3 == 0) return Refuse(refusal, DesignL3Zero);
     w0Squared = q3 / d.L3 / d.C3;
-    if (w0Squared < 0) return Refuse(reason, "L3 and C3 must have the same sign");
+    if (w0Squared < 0) return Refuse(refusal, DesignL3C3Signs);
     d.L2 = q5 * d.L3;
     d.C2 = q2 / w0Squared / d.L2;
     d.L1 = q1 / w0Squared / d.C1;
@@ -86,7 +86,7 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, std::stri
   // Overflow or underflow of the components (a zero L2 or w0) shows as a value that is not
   // finite, and is refused as well.
   if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(VoltageGain(d.C1, d.C3))) {
-    return Refuse(reason, "the design has no finite value for these inputs");
+    return Refuse(refusal, DesignNotFinite);
   }
   CircuitValues.C1 = d.C1;
   CircuitValues.C3 = d.C3;

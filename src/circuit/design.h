@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "circuit/refusal.h"
 #include "circuit/units.h"
 
 namespace circuit {
@@ -65,7 +66,7 @@ void ComputeDesignRatios(const ModeTriple& modes);
 // From the current DesignRatios and the inputs; keeps C1, C3 (and w0 squared when L3 fixes
 // the scale) in CircuitValues. Refuses inputs that would divide by zero or take the root of a
 // negative number, and results that are not finite, with the reason; nothing is stored then.
-bool ComputeDesignValues(const DesignInputs& inputs, DesignValues& design, std::string& reason);
+bool ComputeDesignValues(const DesignInputs& inputs, DesignValues& design, Refusal& refusal);
 
 long double ResonantFrequency(const DesignValues& design);  // f0 in hertz
 long double TransferTime(const DesignValues& design);       // seconds

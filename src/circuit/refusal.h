@@ -14,6 +14,8 @@ enum RefusedComputation : std::uint8_t {
   ModesRefused,       // the modes
   WaveformsRefused,   // the waveforms, their span or their samples
   ReportRefused,      // the waveform report
+  DesignRefused,      // the optimum design
+  CoilRefused,        // a coil's values, its coupling or its top load: the cause says which
 };
 
 enum RefusalCause : std::uint8_t {
@@ -29,6 +31,39 @@ enum RefusalCause : std::uint8_t {
   SampleCountOutsideRange,     // Number: the most samples
   ResponsesBeyondRange,        // the responses grow beyond the range of numbers
   SpanHoldsTooManyPeriods,     // Number: the most periods of the fastest mode
+  // The optimum design.
+  DesignC1Zero,                 // C1 must not be 0
+  DesignC3Zero,                 // C3 must not be 0
+  DesignCapacitanceSigns,       // C1 and C3 of other signs
+  DesignNegativeK12Squared,     // the mode numbers give a negative k12 squared
+  DesignW0Zero,                 // w0 must not be 0
+  DesignL3Zero,                 // L3 must not be 0
+  DesignL3C3Signs,              // L3 and C3 of other signs
+  DesignNotFinite,              // the values are not finite
+  // Coil geometry; lengths in metres.
+  LengthsOutOfScale,            // a diameter below SmallestLength or a length above LargestLength
+  CoilWithoutDiameters,         // the form and the wire need diameters above 0
+  CoilWithoutTurns,             // fewer than one turn
+  CoilTooManyTurns,             // more than MostTurns
+  TurnsDoNotFit,                // Number: the winding length the turns need
+  WindingTooShort,              // Number: length/diameter, below ShortestSheet
+  WantedInductanceNotPositive,  // the wanted inductance is not above 0
+  NoTurnFits,                   // not one turn fits the winding length
+  OneTurnTooMuch,               // one turn has more than the wanted inductance
+  FewestTurnsTooMuch,           // Number: the fewest turns the sheet formula takes
+  WantedTurnsTooMany,           // more than MostWantedTurns turns
+  WantedTurnsDoNotFit,          // Number: the turns that fit the winding length
+  OutsideMedhurst,              // Number: length/diameter outside Medhurst's measurements
+  PrimaryWithoutDiameters,      // the primary's inner and wire diameters not above 0
+  PrimaryTurnsNotWhole,         // not a whole number from 1 to MostPrimaryTurns
+  PrimaryTurnsOverlap,          // the spacing below the wire diameter
+  PrimaryWireTooThick,          // the wire not thinner than the inner diameter
+  CouplingTooManyPairs,         // more than MostCouplingPairs pairs of turns
+  PrimaryReachesSecondary,      // the primary's turns cross the secondary's winding radius
+  SearchTooManyHeights,         // Number: the heights the search would scan
+  SearchTooManyPairs,           // Number: the pairs the search would sum
+  SphereWithoutDiameter,        // the sphere needs a diameter above 0
+  ToroidTubeOutOfRange,         // the tube not above 0 and below the outer diameter
 };
 
 struct Refusal {
