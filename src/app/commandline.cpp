@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/coil_command.h"
 #include "app/saved_values.h"
 #include "app/waveform_plot.h"

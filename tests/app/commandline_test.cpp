@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/saved_values.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
 

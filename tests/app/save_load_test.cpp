@@ -15,7 +15,8 @@
 #include <map>
 #include <set>
 
-#include "app/app.h"
+#include "app/messages.h"
+#include "app/parameter_window.h"
 #include "app/saved_values.h"
 #include "support/app.h"
 #include "numtext/numtext.h"

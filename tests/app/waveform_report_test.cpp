@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/parameter_window.h"
 #include "app/waveform_text.h"
+#include "app/waveforms.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
 #include "toolkit/control.h"

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "app/parameter_window.h"
 #include "app/waveform_plot.h"
+#include "app/waveforms.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
 #include "toolkit/control.h"

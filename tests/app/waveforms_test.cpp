@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/options.h"
+#include "app/parameter_window.h"
 #include "app/waveform_plot.h"
 #include "app/waveform_text.h"
+#include "app/waveforms.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
