@@ -313,8 +313,7 @@ void SaveWaveformsAction(Control& /*button*/) {
     LogLine(picture.Reason + " No waveforms saved.");
     return;
   }
-  SaveFile(FileTitle() + ".csv", WaveformCsvLines(picture.Span, picture.Rows),
-           "Waveforms");
+  SaveFile(FileTitle() + ".csv", WaveformCsvLines(picture.Span, picture.Rows), "Waveforms");
 }
 
 void SaveNetlistAction(Control& /*button*/) {
