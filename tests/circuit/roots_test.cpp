@@ -83,9 +83,10 @@ TEST(PolynomialRoots, RefusesCoefficientsThatAreNotNumbers) {
 
 TEST(PolynomialRoots, RefusesASearchThatDoesNotSettle) {
   // 1 - 2x - 2x^2 scaled by 2^k. Scaling by a power of two changes no digit and no root, so in
-  // the normal range the roots (-1 ± sqrt 3) / 2 come out; scaled into the subnormal numbers the
-  // coefficients keep a few bits each, the residual never falls to the rounding of an exact
-  // evaluation, and the search runs out of sweeps.
+  // the normal range the roots (-1 ± sqrt 3) / 2 come out. Scaled into the subnormal numbers,
+  // the rounding level a residual must reach (32 epsilon times the sum of the terms' sizes)
+  // falls below the least number: only a residual of exactly 0 would count, the coefficients'
+  // few bits never give one, and the search runs out of sweeps.
   const long double sqrt3 = std::sqrt(3.0L);
   for (const int k : {0, -1000, -16000}) {
     const long double c[3] = {std::ldexp(1.0L, k), std::ldexp(-2.0L, k), std::ldexp(-2.0L, k)};
