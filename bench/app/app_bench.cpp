@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
+#include "app/design_table.h"
 #include "app/korvane.h"
+#include "app/messages.h"
+#include "app/options.h"
 #include "circuit/design.h"
 #include "gfx/graph.h"
 #include "platform/headless.h"

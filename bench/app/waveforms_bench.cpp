@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/messages.h"
+#include "app/options.h"
+#include "app/parameter_window.h"
 #include "app/waveform_plot.h"
+#include "app/waveforms.h"
 #include "circuit/waveforms.h"
 #include "gfx/graph.h"
 #include "platform/headless.h"

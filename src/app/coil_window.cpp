@@ -1,22 +1,40 @@
 // The "Coil" window: the geometry of the primary, the secondary, the resonator and the top load,
 // one part shown at a time; "Compute" reports what a part's geometry gives, "Use" copies it into
 // the circuit parameters.
+#include "app/coil_window.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "app/app.h"
+#include "app/messages.h"
+#include "app/parameter_window.h"
+#include "app/records.h"
+#include "app/words/refusal_text.h"
 #include "circuit/coil.h"
 #include "circuit/units.h"
-#include "toolkit/draw.h"
 #include "numtext/numtext.h"
+#include "toolkit/draw.h"
 #include "toolkit/windows.h"
 
 namespace app {
 
+Control* CoilWindow;
+Control* CoilPartChoice;
+Control* CoilSizeField;
+Control* CoilWireField;
+Control* CoilTurnsField;
+Control* CoilLengthField;
+Control* CoilHeightField;
+Control* CoilPrimaryShapeChoice;
+Control* CoilTopLoadShapeChoice;
+Control* CoilComputeButton;
+Control* CoilUseButton;
+
 namespace {
 
 using numtext::NumberText;
+using circuit::CircuitParameters;
 
 // A part's values as its Fields show them, lengths in millimetres. The shape is the Selection of
 // the part's shape Choice (the primary's and the top load's; the coils have none).
@@ -112,16 +130,16 @@ circuit::Primary PrimaryGeometry() {
           v.height / MillimetresPerMetre};
 }
 
-// The secondary or the resonator as wound. With turns 0 they are the turns that give the
-// parameter window's L2 or L3, and foundFor names that inductance.
 // False, with the refusal's sentence as the reason.
 bool Refused(const circuit::Refusal& refusal, std::string& reason) {
   reason = RefusalText(refusal);
   return false;
 }
 
-bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& foundFor,
-               std::string& reason) {
+// The secondary or the resonator as wound. With turns 0 they are the turns that give the
+// parameters' L2 or L3, and foundFor names that inductance.
+bool WoundCoil(std::int16_t part, const CircuitParameters& parameters, circuit::HelicalCoil& coil,
+               std::string& foundFor, std::string& reason) {
   circuit::Refusal refusal;
   const CoilPartValues& v = CoilParts[part];
   coil = {v.size / MillimetresPerMetre, v.wire / MillimetresPerMetre, v.turns,
@@ -129,7 +147,7 @@ bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& found
   foundFor.clear();
   if (v.turns == 0) {
     const bool secondary = part == CoilSecondary;
-    const long double wanted = (secondary ? L2Field : L3Field)->Fld.RealValue;
+    const long double wanted = secondary ? parameters.L2 : parameters.L3;
     if (!circuit::TurnsForInductance(coil, wanted, coil.turns, refusal)) {
       return Refused(refusal, reason);
     }
@@ -140,10 +158,10 @@ bool WoundCoil(std::int16_t part, circuit::HelicalCoil& coil, std::string& found
 }
 
 // k12 of the primary and the secondary as described, when both are and they can sit coaxially.
-bool Coupling(long double& k12, std::string& reason) {
+bool Coupling(const CircuitParameters& parameters, long double& k12, std::string& reason) {
   circuit::HelicalCoil secondary{};
   std::string foundFor;
-  if (!WoundCoil(CoilSecondary, secondary, foundFor, reason)) {
+  if (!WoundCoil(CoilSecondary, parameters, secondary, foundFor, reason)) {
     reason = "k12 needs the secondary: " + reason;
     return false;
   }
@@ -159,12 +177,12 @@ bool Coupling(long double& k12, std::string& reason) {
   return false;
 }
 
-void ReportHeightForK12() {
+void ReportHeightForK12(const CircuitParameters& parameters) {
   circuit::HelicalCoil secondary{};
   std::string foundFor, reason;
-  WoundCoil(CoilSecondary, secondary, foundFor, reason);
+  WoundCoil(CoilSecondary, parameters, secondary, foundFor, reason);
   // The sign of k12 is the winding sense, which the geometry leaves open.
-  const long double wanted = std::fabs(K12Field->Fld.RealValue);
+  const long double wanted = std::fabs(parameters.k12);
   if (!(wanted > 0 && wanted < 1)) return;
   circuit::Refusal refusal;
   if (!circuit::CheckHeightSearch(PrimaryGeometry(), secondary, refusal)) {
@@ -182,7 +200,7 @@ void ReportHeightForK12() {
   }
 }
 
-void ReportPrimary() {
+void ReportPrimary(const CircuitParameters& parameters) {
   const circuit::Primary primary = PrimaryGeometry();
   std::string reason;
   LogLine(primary.shape == circuit::FlatSpiral ? "\n\rCoil: primary, flat spiral"
@@ -195,19 +213,19 @@ void ReportPrimary() {
   LogLine("Turns=" + T(primary.turns));
   LogLine("L1=" + MilliHenries(circuit::PrimaryInductance(primary)) + " mH");
   long double k12 = 0;
-  if (!Coupling(k12, reason)) {
+  if (!Coupling(parameters, k12, reason)) {
     LogLine(reason + ".");
     return;
   }
   LogLine("k12=" + T(k12) + " at height " + Mm(primary.height) + " mm");
-  ReportHeightForK12();
+  ReportHeightForK12(parameters);
 }
 
-void ReportCoil(std::int16_t part) {
+void ReportCoil(std::int16_t part, const CircuitParameters& parameters) {
   const bool secondary = part == CoilSecondary;
   circuit::HelicalCoil coil{};
   std::string foundFor, reason;
-  const bool wound = WoundCoil(part, coil, foundFor, reason);
+  const bool wound = WoundCoil(part, parameters, coil, foundFor, reason);
   LogLine(secondary ? "\n\rCoil: secondary" : "\n\rCoil: resonator");
   if (!wound) {
     LogLine(reason + ".");
@@ -226,7 +244,7 @@ void ReportCoil(std::int16_t part) {
   }
   if (!secondary) return;
   long double k12 = 0;
-  if (Coupling(k12, reason)) {
+  if (Coupling(parameters, k12, reason)) {
     LogLine("k12=" + T(k12) + " at height " + Mm(PrimaryGeometry().height) + " mm");
   } else {
     LogLine(reason + ".");
@@ -268,9 +286,10 @@ void ReportTopLoad() {
   }
 }
 
-// The inductance (or for the top load the capacitance) of the shown part, with the field it
+// The inductance (or for the top load the capacitance) of the shown part, with the parameter it
 // goes into.
-bool PartValue(Control*& field, long double& value, std::string& text, std::string& reason) {
+bool PartValue(const CircuitParameters& parameters, long double CircuitParameters::*& field,
+               long double& value, std::string& text, std::string& reason) {
   circuit::HelicalCoil coil{};
   std::string foundFor;
   switch (ShownPart) {
@@ -278,30 +297,29 @@ bool PartValue(Control*& field, long double& value, std::string& text, std::stri
       const circuit::Primary primary = PrimaryGeometry();
       circuit::Refusal refusal;
       if (!circuit::CheckPrimary(primary, refusal)) return Refused(refusal, reason);
-      field = L1Field;
+      field = &CircuitParameters::L1;
       value = circuit::PrimaryInductance(primary);
       text = "L1=" + MilliHenries(value) + " mH";
       return Usable(value, "inductance", reason);
     }
     case CoilSecondary:
     case CoilResonator: {
-      if (!WoundCoil(ShownPart, coil, foundFor, reason)) return false;
+      if (!WoundCoil(ShownPart, parameters, coil, foundFor, reason)) return false;
       const bool secondary = ShownPart == CoilSecondary;
-      field = secondary ? L2Field : L3Field;
+      field = secondary ? &CircuitParameters::L2 : &CircuitParameters::L3;
       value = circuit::HelicalInductance(coil);
       text = (secondary ? "L2=" : "L3=") + MilliHenries(value) + " mH";
       return Usable(value, "inductance", reason);
     }
     default:
       if (!TopLoadCapacitance(value, reason)) return false;
-      field = C3Field;
+      field = &CircuitParameters::C3;
       text = "C3=" + PicoFarads(value) + " pF";
       return true;
   }
 }
 
-}  // namespace
-
+// Every part's start geometry, the primary's shown.
 void ResetCoilParts() {
   for (int part = CoilPrimary; part <= CoilTopLoad; ++part) CoilParts[part] = StartValues[part];
   ShowPart(CoilPrimary);
@@ -318,35 +336,59 @@ void CoilPartChosen(Control& choice) {
 
 void CoilComputeAction(Control& /*button*/) {
   StoreShownPart();
+  const CircuitParameters parameters = WindowParameters();
   switch (ShownPart) {
-    case CoilPrimary: ReportPrimary(); break;
+    case CoilPrimary: ReportPrimary(parameters); break;
     case CoilSecondary:
-    case CoilResonator: ReportCoil(ShownPart); break;
+    case CoilResonator: ReportCoil(ShownPart, parameters); break;
     default: ReportTopLoad(); break;
   }
 }
 
+// The coupling is found with the new inductance, as the parameters will hold it.
 void CoilUseAction(Control& /*button*/) {
   StoreShownPart();
-  Control* field = nullptr;
+  CircuitParameters parameters = WindowParameters();
+  long double CircuitParameters::*field = nullptr;
   long double value = 0;
   std::string text, reason;
-  if (!PartValue(field, value, text, reason)) {
+  if (!PartValue(parameters, field, value, text, reason)) {
     LogLine("Nothing used: " + reason + ".");
     return;
   }
-  field->Fld.RealValue = value;
+  parameters.*field = value;
   long double k12 = 0;
-  if ((ShownPart == CoilPrimary || ShownPart == CoilSecondary) && Coupling(k12, reason)) {
+  if ((ShownPart == CoilPrimary || ShownPart == CoilSecondary) &&
+      Coupling(parameters, k12, reason)) {
     // The winding sense, and so the sign, stays the designer's.
-    K12Field->Fld.RealValue = std::copysign(k12, K12Field->Fld.RealValue);
-    text += ", k12=" + T(K12Field->Fld.RealValue);
+    parameters.k12 = std::copysign(k12, parameters.k12);
+    text += ", k12=" + T(parameters.k12);
   }
   LogLine("Parameters from the coil: " + text);
   // The parameter window shows the new values; the Coil window, most of which it would cover,
   // stays on top for the next part.
-  ShowParameterWindowAgain();
+  WriteParameters(parameters);
   toolkit::RaiseWindow(*CoilWindow);
+}
+
+}  // namespace
+
+// The five Fields' labels and the visible shape Choice follow the part shown.
+void BuildCoilWindow(Control& optionsMenu) {
+  CoilWindow = NewWindow("Coil", 20, 100, 336, 150, optionsMenu);
+  CoilPartChoice =
+      NewOneOfChoice("Part", 0, 0, {"primary", "secondary", "resonator", "top load"}, 1);
+  CoilPartChoice->Action = CoilPartChosen;
+  CoilSizeField = NewRealField("Inner diameter  mm", 15, 20, 0.0L);
+  CoilWireField = NewRealField("Wire diameter   mm", 30, 20, 0.0L);
+  CoilTurnsField = NewRealField("Turns             ", 45, 20, 0.0L);
+  CoilLengthField = NewRealField("Turn spacing    mm", 60, 20, 0.0L);
+  CoilHeightField = NewRealField("Height          mm", 75, 20, 0.0L);
+  CoilPrimaryShapeChoice = NewOneOfChoice("Shape", 0, 90, {"flat", "helical"}, 1);
+  CoilTopLoadShapeChoice = NewOneOfChoice("Shape", 0, 90, {"sphere", "toroid"}, 2);
+  CoilComputeButton = NewButton("Compute", 0, 105, CoilComputeAction);
+  CoilUseButton = NewButton("Use", 72, 105, CoilUseAction);
+  ResetCoilParts();
 }
 
 }  // namespace app

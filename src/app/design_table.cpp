@@ -1,17 +1,28 @@
-// The design table file ("Write table"): one line per mode triple of the range, written while
-// the program still answers what stops it.
+// The "Table" window and its design table file ("Write table"): one line per mode triple of the
+// range, written while the program still answers what stops it.
+#include "app/design_table.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
+#include "app/design_window.h"
 #include "app/io/textfile.h"
+#include "app/messages.h"
+#include "app/records.h"
 #include "circuit/design.h"
 #include "circuit/filetext.h"
 #include "numtext/numtext.h"
 #include "toolkit/busy.h"
 
 namespace app {
+
+Control* TableWindow;
+Control* MaxKField;
+Control* MaxLkField;
+Control* MaxMlField;
+Control* TableFileField;
+Control* WriteTableButton;
 
 namespace {
 
@@ -169,6 +180,15 @@ void WriteTableAction(Control& /*button*/) {
     LogLine("Table written in the file " + name);
   }
   toolkit::FinishBusy(Run);
+}
+
+void BuildTableWindow(Control& optionsMenu) {
+  TableWindow = NewWindow("Table", 59, 114, 236, 103, optionsMenu);
+  MaxKField = NewIntegerField("Maximum k  ", 0, 15);
+  MaxLkField = NewIntegerField("Maximum l-k", 15, 3);
+  MaxMlField = NewIntegerField("Maximum m-l", 30, 9);
+  TableFileField = NewTextField("File name  ", 45, "kvr.klm");
+  WriteTableButton = NewButton("Write table", 0, 60, WriteTableAction);
 }
 
 }  // namespace app

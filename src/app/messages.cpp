@@ -1,15 +1,22 @@
-// The message log: LogLine, through which the application reports everything, and the two
-// commands of the log's menu, clearing with a time stamp and saving the kept text.
+// The message log: LogLine, through which the application reports everything, the "Messages"
+// window that shows it, and the two commands of the log's menu, clearing with a time stamp and
+// saving the kept text.
+#include "app/messages.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app.h"
 #include "app/io/textfile.h"
+#include "app/records.h"
 #include "platform/pc.h"
 #include "toolkit/logpane.h"
 #include "numtext/numtext.h"
 
 namespace app {
+
+Control* MessagesMenu;
+Control* MessagesWindow;
+Control* MessageLog;
 
 namespace {
 
@@ -43,6 +50,8 @@ void SaveMessages() {
   LogLine(std::string("Messages saved in file ") + LogFileName);
 }
 
+namespace {
+
 void MessagesChosen(Control& menu) {
   switch (menu.List.Selection) {
     case 1:
@@ -54,6 +63,21 @@ void MessagesChosen(Control& menu) {
     default:
       break;
   }
+}
+
+}  // namespace
+
+void BuildMessagesMenu() {
+  MessagesMenu = NewMenu("Messages:", MessagesChosen);
+  AddItems({"clear messages", "save messages"});
+}
+
+void BuildMessagesWindow(Control& optionsMenu) {
+  MessagesWindow = NewWindow("Messages", 351, 0, 288, 480, optionsMenu);
+  MessageLog = toolkit::CreateControl(toolkit::LogPane);
+  MessageLog->Pane.FillWidth = 1;
+  MessageLog->Pane.FillHeight = 1;
+  MessageLog->Popup = MessagesMenu;
 }
 
 }  // namespace app

@@ -1,15 +1,19 @@
 // The "Waveforms" window: the six responses of the circuit in the parameter window drawn over
 // a span, the values at a pressed time, the transfer report, the CSV and netlist files; and
 // the "Modes" item, which logs the circuit's modes.
+#include "app/waveforms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/io/csv.h"
 #include "app/io/textfile.h"
+#include "app/messages.h"
+#include "app/parameter_window.h"
+#include "app/records.h"
 #include "app/waveform_plot.h"
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
@@ -23,6 +27,15 @@
 #include "toolkit/windows.h"
 
 namespace app {
+
+Control* WaveformsWindow;
+Control* SpanField;
+Control* SamplesField;
+Control* ReportButton;
+Control* SaveWaveformsButton;
+Control* SaveNetlistButton;
+Control* ShowChoice;
+Control* WaveformCanvas;
 
 namespace {
 
@@ -206,8 +219,7 @@ void SaveFile(const std::string& name, const std::vector<std::string>& lines,
   LogLine(what + " saved in file " + name);
 }
 
-}  // namespace
-
+// The window's state at its creation: no span or sample count typed, no picture drawn.
 void ResetWaveformsWindow() {
   Current = Picture();
   Logged = LoggedInputs();
@@ -216,6 +228,8 @@ void ResetWaveformsWindow() {
   ParametersChanged = FollowParameters;
 }
 
+}  // namespace
+
 // The lines come first, so that the window ends on top of the messages window.
 void OpenWaveformsWindow() {
   LogOncePerChange(SetAutomaticValues());
@@ -223,8 +237,8 @@ void OpenWaveformsWindow() {
 }
 
 namespace {
+
 long double TypedSpan = 0;  // the span typed last (µs), which a refused one gives back
-}  // namespace
 
 // A span of 0 gives the automatic span back. One the picture cannot draw is refused and the
 // field shows its span again: the typed one, or the automatic one (the one last drawn while
@@ -306,8 +320,7 @@ void SaveWaveformsAction(Control& /*button*/) {
     LogLine(picture.Reason + " No waveforms saved.");
     return;
   }
-  SaveFile(FileTitleField->Fld.ValueText + ".csv", WaveformCsvLines(picture.Span, picture.Rows),
-           "Waveforms");
+  SaveFile(FileTitle() + ".csv", WaveformCsvLines(picture.Span, picture.Rows), "Waveforms");
 }
 
 void SaveNetlistAction(Control& /*button*/) {
@@ -317,9 +330,42 @@ void SaveNetlistAction(Control& /*button*/) {
     LogLine(picture.Reason + " No netlist saved.");
     return;
   }
-  const std::string title = FileTitleField->Fld.ValueText;
+  const std::string title = FileTitle();
   SaveFile(title + ".cir", circuit::NetlistLines(picture.Parameters, picture.Span, title),
            "Netlist");
+}
+
+}  // namespace
+
+void BuildWaveformsWindow(Control& optionsMenu) {
+  WaveformsWindow = NewWindow("Waveforms", 10, 40, 620, 430, optionsMenu);
+  WaveformsWindow->Win.MinWidth = 540;  // every control stays in reach
+  WaveformsWindow->Win.MinHeight = 200;
+  // The labels name the values the Fields take, since a refused one only puts the cursor back.
+  SpanField = NewField("Span \xB5s (0=auto)", 0, 0, toolkit::RealField);
+  SpanField->Fld.DisplayWidth = 18;
+  SpanField->Action = SpanEdited;
+  SamplesField = NewField("Samples 1-32767 (0=auto)", 288, 0, toolkit::IntegerField);
+  SamplesField->Fld.DisplayWidth = 5;
+  SamplesField->Fld.MinValue = 0;
+  SamplesField->Fld.MaxValue = static_cast<std::int16_t>(WindowSampleLimit);
+  SamplesField->Action = SamplesEdited;
+  ReportButton = NewButton("Report", 240, 15, WaveformReportAction);
+  SaveWaveformsButton = NewButton("Save waveforms", 300, 15, SaveWaveformsAction);
+  SaveNetlistButton = NewButton("Save netlist", 424, 15, SaveNetlistAction);
+  ShowChoice = toolkit::CreateControl(toolkit::Choice);
+  ShowChoice->Text = "Show";
+  ShowChoice->Y = 15;
+  ShowChoice->List.Selection = static_cast<std::int16_t>(AllResponsesShown);
+  ShowChoice->Action = ShowChosen;
+  AddItems({"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"});
+  WaveformCanvas = toolkit::CreateControl(toolkit::Canvas);
+  WaveformCanvas->Y = 30;
+  WaveformCanvas->Pane.FillWidth = 1;
+  WaveformCanvas->Pane.FillHeight = 1;
+  WaveformCanvas->Action = PaintWaveforms;
+  WaveformCanvas->OtherAction = WaveformCanvasEvent;
+  ResetWaveformsWindow();
 }
 
 void LogCircuitModes() {

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "app/coil_window.h"
+#include "app/options.h"
+#include "app/parameter_window.h"
 #include "circuit/coil.h"
 #include "platform/headless.h"
 #include "support/app.h"

@@ -1,7 +1,7 @@
 // "Design": the report in the log, the refused inputs, and "Update" into the parameters.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include "app/parameter_window.h"
 #include "circuit/design.h"
 #include "support/app.h"
 #include "numtext/numtext.h"

@@ -1,7 +1,7 @@
 // Editing a Field of the application: what the redraw after the edit leaves on the screen.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include "app/parameter_window.h"
 #include "platform/headless.h"
 #include "support/app.h"
 #include "toolkit/startup.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/app.h"
+#include "app/messages.h"
 #include "support/app.h"
 
 namespace {

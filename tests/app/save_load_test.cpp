@@ -15,8 +15,9 @@
 #include <map>
 #include <set>
 
-#include "app/app.h"
 #include "app/io/values_file.h"
+#include "app/messages.h"
+#include "app/parameter_window.h"
 #include "support/app.h"
 #include "numtext/numtext.h"
 #include "toolkit/windows.h"

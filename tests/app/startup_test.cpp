@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
+#include "app/design_table.h"
+#include "app/design_window.h"
+#include "app/messages.h"
+#include "app/options.h"
+#include "app/parameter_window.h"
 #include "platform/pc.h"
 #include "support/app.h"
 #include "toolkit/startup.h"

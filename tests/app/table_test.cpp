@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/design_table.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "toolkit/startup.h"

@@ -25,10 +25,12 @@ using circuit::WaveformSample;
 // A canvas interior of the window's start size, at its place on the screen.
 constexpr int X0 = 16, Y0 = 93, Width = 609, Height = 372;
 
-void StartScreen(platform::Adapter adapter) {
+// The support's screen on the adapter, the canvas interior cleared and made the view the plot
+// draws in.
+void StartCanvas(platform::Adapter adapter) {
   headless::Options options;
   options.Display = adapter;
-  headless::Start(options);
+  support::StartHost(options);
   toolkit::StartGraphics(gfx::Detect, 0);
   gfx::SetViewPort(X0, Y0, X0 + Width - 1, Y0 + Height - 1, true);
   gfx::SetFillStyle(gfx::SolidFill, toolkit::DefaultFillColor);
@@ -36,7 +38,8 @@ void StartScreen(platform::Adapter adapter) {
   gfx::SetColor(toolkit::DefaultTextColor);
 }
 
-int Pixel(int x, int y) { return headless::Pixel(X0 + x, Y0 + y); }
+// A pixel of the canvas, from its interior's corner.
+int Pixel(int x, int y) { return support::Px(X0 + x, Y0 + y); }
 
 // Vc1 rises in a straight line from -100 V to 100 V over 200 rows; Il1 stays at 0.
 std::vector<WaveformSample> RampSamples() {
@@ -51,7 +54,7 @@ constexpr std::uint16_t Vc1Bit = 1u << 0, Il1Bit = 1u << 3;
 constexpr std::uint8_t Vc1Colour = 1, Il1Colour = 5, GridColour = 7, Background = 15, Ink = 0;
 
 TEST(WaveformPlot, FramesGridAndAKnownTrace) {
-  StartScreen(platform::Vga16);
+  StartCanvas(platform::Vga16);
   const std::vector<WaveformSample> samples = RampSamples();
   app::DrawWaveformPlot({&samples, 20e-6L, Vc1Bit | Il1Bit}, Width, Height);
   const PlotLayout layout = app::LayoutPlot(Width, Height);
@@ -153,7 +156,7 @@ TEST(WaveformPlot, TracesStayInsideTheirPanels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StartScreen(platform::Vga16);
+    StartCanvas(platform::Vga16);
     app::DrawWaveformPlot({&c.samples, 20e-6L, c.shown}, c.width, c.height);
     support::Shot(std::string("waveform_plot_inside_") + std::to_string(c.height));
     const PlotLayout layout = app::LayoutPlot(c.width, c.height);
@@ -181,7 +184,7 @@ TEST(WaveformPlot, TracesStayInsideTheirPanels) {
 // A trace along the panel's top edge and a spike at t = 0 along its left edge are drawn over
 // the frame, not under it.
 TEST(WaveformPlot, TracesLieOverTheFrame) {
-  StartScreen(platform::Vga16);
+  StartCanvas(platform::Vga16);
   std::vector<WaveformSample> samples(2001, WaveformSample{});  // a few to a column
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i].Value[circuit::ResponseVc1] = static_cast<long double>(i) / 20;  // 0..100 V
@@ -308,7 +311,7 @@ TEST(WaveformPlot, TicksCarryPrefixesAndFitTheMargin) {
 TEST(WaveformPlot, SpansOutsideTheLimitsAreNotDrawn) {
   for (const long double span : {app::ShortestPlotSpan / 2, 1e-306L, app::LongestPlotSpan * 2}) {
     SCOPED_TRACE(static_cast<double>(span));
-    StartScreen(platform::Vga16);
+    StartCanvas(platform::Vga16);
     const std::vector<WaveformSample> samples = RampSamples();
     app::DrawWaveformPlot({&samples, span, app::AllResponsesShown}, Width, Height);
     EXPECT_EQ(support::CountColour(X0, Y0, X0 + Width - 1, Y0 + Height - 1, Vc1Colour), 0);
@@ -323,7 +326,7 @@ TEST(WaveformPlot, ResponsesStayDistinguishableOnEveryAdapter) {
   for (const platform::Adapter adapter : {platform::Vga16, platform::FourColour,
                                           platform::TwoColour}) {
     SCOPED_TRACE(static_cast<int>(adapter));
-    StartScreen(adapter);
+    StartCanvas(adapter);
     std::vector<WaveformSample> samples = RampSamples();
     app::DrawWaveformPlot({&samples, 20e-6L, app::AllResponsesShown}, Width, Height);
     const PlotLayout layout = app::LayoutPlot(Width, Height);

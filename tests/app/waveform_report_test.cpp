@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/parameter_window.h"
+#include "app/waveforms.h"
 #include "app/words/refusal_text.h"
-#include "app/app.h"
 #include "app/words/waveform_text.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"

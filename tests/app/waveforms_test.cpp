@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/options.h"
+#include "app/parameter_window.h"
 #include "app/waveform_plot.h"
+#include "app/waveforms.h"
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"

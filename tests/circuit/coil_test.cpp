@@ -20,38 +20,39 @@ long double Relative(long double actual, long double expected) {
   return std::fabs(actual / expected - 1);
 }
 
-// Tanh-sinh quadrature over [0, pi] of a function with an integrable singularity at 0; the
-// nodes near 0 are formed from their distance to it, so none is lost to rounding.
+// Tanh-sinh quadrature over [a, b] of a function with an integrable singularity at a; the
+// nodes near a are formed from their distance to it, so none is lost to rounding. Its error
+// falls as exp(-c / h) for a function analytic inside the interval.
 template <typename F>
-long double TanhSinhOverPi(F f) {
-  const long double h = 1.0L / 128;
+long double TanhSinh(long double a, long double b, F f, long double h = 1.0L / 128) {
+  const int n = static_cast<int>(5 / h);
   long double sum = 0.0L;
-  for (int i = -640; i <= 640; ++i) {
+  for (int i = -n; i <= n; ++i) {
     const long double t = h * static_cast<long double>(i);
     const long double u = Pi / 2 * std::sinh(t);
-    const long double phi = Pi / (1 + std::exp(-2 * u));  // pi (1 + tanh u) / 2
-    if (phi <= 0 || phi >= Pi) continue;
-    const long double weight = Pi / 2 * Pi / 2 * std::cosh(t) / (std::cosh(u) * std::cosh(u));
-    sum += weight * f(phi);
+    const long double x = a + (b - a) / (1 + std::exp(-2 * u));  // a + (b - a)(1 + tanh u) / 2
+    if (x <= a || x >= b) continue;
+    const long double weight = (b - a) / 2 * Pi / 2 * std::cosh(t) / (std::cosh(u) * std::cosh(u));
+    sum += weight * f(x);
   }
   return sum * h;
 }
 
 // Neumann's integral for two coaxial loops, M = (mu0 a b / 2) integral over 0..2pi of
-// cos(phi) / distance: periodic and smooth, so the trapezoid rule converges geometrically.
-long double NeumannLoops(long double a, long double b, long double d, int n = 20000) {
-  long double sum = 0.0L;
-  for (int i = 0; i < n; ++i) {
-    const long double phi = 2 * Pi * static_cast<long double>(i) / n;
-    sum += std::cos(phi) / std::sqrt(a * a + b * b - 2 * a * b * std::cos(phi) + d * d);
-  }
-  return Mu0 * a * b / 2 * sum * (2 * Pi / n);
+// cos(phi) / distance, folded onto 0..pi. Loops close together peak sharply at phi = 0, where
+// the quadrature gathers its nodes: it agrees with Maxwell's formula to some 1e-18 for loops
+// from 1e-12 radii apart up.
+long double NeumannLoops(long double a, long double b, long double d) {
+  return Mu0 * a * b * TanhSinh(0, Pi, [&](long double phi) {
+           const long double half = std::sin(phi / 2);
+           return std::cos(phi) / std::sqrt((a - b) * (a - b) + 4 * a * b * half * half + d * d);
+         });
 }
 
 // The sheet of radius a and length l carrying N turns: Neumann's integral over both its lengths,
 // done in closed form, and over the angle by quadrature. Returns L / (mu0 N^2).
 long double NeumannSheet(long double a, long double l) {
-  const long double angular = TanhSinhOverPi([&](long double phi) {
+  const long double angular = TanhSinh(0, Pi, [&](long double phi) {
     const long double c = 2 * a * std::sin(phi / 2);
     return std::cos(phi) * 2 * (l * std::asinh(l / c) - std::sqrt(c * c + l * l) + c);
   });
@@ -111,23 +112,29 @@ TEST(CoilFilaments, EllipticIntegralsAtTheirKnownValues) {
   EXPECT_LE(std::fabs(EllipticIntegrals(1 - 1e-30L, 1e-15L).E - 1), 1e-16L);
 }
 
-// Rosa's B from the geometric mean distances of sheet strips, turn pair by turn pair, in the
-// closed form of the mean distance of two segments of one pitch, k pitches apart.
-long double RosaBByStrips(int n) {
+// Rosa's B from its definition, (2/N) sum over k of (N - k) ln(d_k / g_k): d_k = k pitches
+// between two round turns, g_k the geometric mean distance of two sheet strips of one pitch,
+// k apart, here by quadrature: ln g_k = integral over -1..1 of (1 - |t|) ln|k + t| dt.
+long double RosaBByMeanDistances(int n) {
   long double sum = 0;
   for (int k = 1; k < n; ++k) {
     const long double x = k;
-    auto h = [](long double y) { return y > 0 ? y * y * std::log(y) : 0.0L; };
-    const long double lnG = (h(x + 1) + h(x - 1) - 2 * h(x)) / 2 - 1.5L;
-    sum += (n - k) * (std::log(x) - lnG);
+    const long double lnG =
+        TanhSinh(-1, 0, [&](long double t) { return (1 + t) * std::log(x + t); }) +
+        TanhSinh(0, 1, [&](long double t) { return (1 - t) * std::log(x + t); });
+    sum += static_cast<long double>(n - k) * (std::log(x) - lnG);
   }
   return 2 * sum / n;
 }
 
-TEST(CoilSheet, RosaBAgreesWithTheStripSumAndItsLimit) {
-  // From 8 turns on B is an asymptotic series, which meets the sum to 1e-13 there.
-  for (const int n : {1, 2, 3, 5, 7, 8, 9, 12, 40, 300}) {
-    EXPECT_LE(std::fabs(RosaB(n) - RosaBByStrips(n)), 1e-13L) << n;
+TEST(CoilSheet, RosaBAgreesWithItsMeanDistancesAndItsLimit) {
+  // Below 8 turns B is the sum itself, to its rounding; from 8 on an asymptotic series, which
+  // meets the sum to 1e-13 there.
+  for (const int n : {1, 2, 3, 5, 7}) {
+    EXPECT_LE(std::fabs(RosaB(n) - RosaBByMeanDistances(n)), 1e-17L) << n;
+  }
+  for (const int n : {8, 9, 12, 40, 300}) {
+    EXPECT_LE(std::fabs(RosaB(n) - RosaBByMeanDistances(n)), 1e-13L) << n;
   }
   EXPECT_LE(std::fabs(RosaB(1e12L) - (std::log(2 * Pi) - 1.5L)), 1e-10L);
   // Between whole numbers B stays between its neighbours.
@@ -135,14 +142,80 @@ TEST(CoilSheet, RosaBAgreesWithTheStripSumAndItsLimit) {
   EXPECT_LT(RosaB(2.5L), RosaB(3));
 }
 
+TEST(CoilSheet, RosaBIsWhatRoundTurnsLackAgainstSheetStrips) {
+  // B is what the mutual inductances of N filaments a pitch p apart fall short of those of N
+  // strips of a sheet, each one pitch wide, in units of mu0 a N: a strip pair's mutual inductance
+  // is the filaments' averaged over both widths, (1/p^2) integral over -p..p of
+  // (p - |t|) M(kp + t) dt. Rosa takes the turns for straight wires; on loops of radius a the
+  // curvature adds terms of order (p/a)^2 for each of a turn's neighbours.
+  const long double p = 1, a = 1e5L;
+  long double shortfall[8] = {};  // strips less filaments, k pitches apart
+  for (int k = 1; k < 8; ++k) {
+    const auto at = [&](long double t) { return NeumannLoops(a, a, k * p + t); };
+    const long double strips =
+        (TanhSinh(-p, 0, [&](long double t) { return (p + t) * at(t); }, 1.0L / 8) +
+         TanhSinh(0, p, [&](long double t) { return (p - t) * at(t); }, 1.0L / 8)) /
+        (p * p);
+    shortfall[k] = strips - at(0);
+  }
+  for (int n = 2; n < 8; ++n) {
+    long double sum = 0;
+    for (int k = 1; k < n; ++k) sum += (n - k) * shortfall[k];
+    EXPECT_LE(std::fabs(RosaB(n) - 2 * sum / (Mu0 * a * n)), n * (p / a) * (p / a)) << n;
+  }
+}
+
+// The geometric mean distance of a round wire's section from itself, over its radius:
+// ln of it is the mean of ln|p - q| over two points of the unit disc, here by quadrature. For p
+// at s from the centre, q in polar form about p reaches R(theta) =
+// -s cos(theta) + sqrt(1 - s^2 sin^2(theta)), and the integral of t ln t to there is
+// R^2 ln(R) / 2 - R^2 / 4; the angle goes by the trapezoid rule, periodic and smooth.
+long double WireMeanDistance() {
+  const int n = 1024;
+  const auto meanOverQ = [&](long double s) {
+    long double sum = 0;
+    for (int j = 0; j < n; ++j) {
+      const long double theta = 2 * Pi * (j + 0.5L) / n;
+      const long double sine = std::sin(theta);
+      const long double R = -s * std::cos(theta) + std::sqrt(1 - s * s * sine * sine);
+      sum += R * R * std::log(R) / 2 - R * R / 4;
+    }
+    return sum * (2 * Pi / n) / Pi;  // over the disc's area, pi
+  };
+  // p spread over the disc: a ring at s holds 2 s ds of it.
+  const long double lnG =
+      TanhSinh(0, 1, [&](long double s) { return 2 * s * meanOverQ(s); }, 1.0L / 32);
+  return std::exp(lnG);
+}
+
+// A turn of round wire by Maxwell's method: its inductance is the mutual inductance of two
+// filaments its section's geometric mean distance apart.
+long double MeanDistanceTurn(long double r, long double rho) {
+  static const long double g = WireMeanDistance();
+  return NeumannLoops(r, r, g * rho);
+}
+
+TEST(CoilFilaments, TurnInductanceAgreesWithTheMeanDistanceMethod) {
+  // Both are the leading terms in rho / r: what they leave out is of order (rho / r)^2 ln(8r/rho).
+  const struct {
+    long double r, rho;
+  } turns[] = {{0.15L, 0.003L}, {0.08L, 0.0005L}, {0.1L, 1e-5L}};
+  for (const auto& turn : turns) {
+    const long double q = turn.rho / turn.r;
+    EXPECT_LE(Relative(TurnSelfInductance(turn.r, turn.rho), MeanDistanceTurn(turn.r, turn.rho)),
+              q * q * std::log(8 / q))
+        << double(turn.r) << " " << double(turn.rho);
+  }
+}
+
 // The coil as its turns: one filament per turn at the wire's centre, each with its round-wire
-// self-inductance, mutual inductances by Neumann's integral.
+// inductance by the mean-distance method, mutual inductances by Neumann's integral.
 long double FilamentCoil(long double radius, long double rho, int turns, long double pitch) {
   long double sum = 0;
   for (int i = 0; i < turns; ++i) {
-    sum += Mu0 * radius * (std::log(8 * radius / rho) - 1.75L);
+    sum += MeanDistanceTurn(radius, rho);
     for (int j = i + 1; j < turns; ++j) {
-      sum += 2 * NeumannLoops(radius, radius, (j - i) * pitch, 4000);
+      sum += 2 * NeumannLoops(radius, radius, (j - i) * pitch);
     }
   }
   return sum;
@@ -327,12 +400,14 @@ long double NeumannCoupling(const Primary& p, const HelicalCoil& s) {
   return sum;
 }
 
+// The primary as its turns: each turn's own inductance as the engine gives it (checked against
+// the mean-distance method above), every pair by Neumann's integral.
 long double NeumannPrimary(const Primary& p) {
   long double sum = 0;
   const int n = static_cast<int>(p.turns);
   for (int i = 0; i < n; ++i) {
     const long double ri = p.innerDiameter / 2 + (p.shape == FlatSpiral ? i * p.spacing : 0);
-    sum += Mu0 * ri * (std::log(8 * ri / (p.wireDiameter / 2)) - 1.75L);
+    sum += TurnSelfInductance(ri, p.wireDiameter / 2);
     for (int j = i + 1; j < n; ++j) {
       const long double rj = p.innerDiameter / 2 + (p.shape == FlatSpiral ? j * p.spacing : 0);
       sum += 2 * NeumannLoops(ri, rj, p.shape == HelicalPrimary ? (j - i) * p.spacing : 0);

@@ -7,7 +7,7 @@
 
 #include "circuit/transforms.h"
 #include "circuit/values.h"
-#include "fixtures.h"
+#include "support/circuit_fixtures.h"
 
 namespace {
 

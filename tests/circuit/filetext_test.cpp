@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "circuit/transforms.h"
-#include "fixtures.h"
+#include "support/circuit_fixtures.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 
 #include "circuit/transforms.h"
 #include "circuit/waveforms.h"
-#include "circuits.h"
-#include "fixtures.h"
+#include "numtext/numtext.h"
+#include "support/circuit_fixtures.h"
+#include "support/circuits.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "circuit/waveforms.h"
-#include "circuits.h"
-#include "fixtures.h"
+#include "support/circuit_fixtures.h"
+#include "support/circuits.h"
 
 namespace {
 

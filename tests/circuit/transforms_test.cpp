@@ -7,8 +7,8 @@
 #include <cmath>
 #include <complex>
 
-#include "fixtures.h"
 #include "numtext/numtext.h"
+#include "support/circuit_fixtures.h"
 
 namespace {
 

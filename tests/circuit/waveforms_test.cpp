@@ -8,8 +8,8 @@
 #include <complex>
 
 #include "circuit/transforms.h"
-#include "circuits.h"
-#include "fixtures.h"
+#include "support/circuit_fixtures.h"
+#include "support/circuits.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app.h"
 #include "app/korvane.h"
+#include "app/messages.h"
 
 namespace support {
 

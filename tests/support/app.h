@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/options.h"
 #include "platform/headless.h"
 #include "support/screen.h"
 #include "toolkit/geometry.h"
@@ -32,16 +33,16 @@ constexpr Point MessagesTitle{495, 10};
 constexpr Point DesignTitle{174, 298};
 constexpr Point TableTitle{177, 122};
 
-// The items of "Options" and of "Messages:".
+// The items of "Options", numbered by the application's own table of them, and of "Messages:".
 enum OptionsItem {
-  Parameters = 1,
-  Design = 2,
-  LoadSavedValues = 3,
-  WriteTable = 4,
-  Waveforms = 5,
-  Modes = 6,
-  Coil = 7,
-  Exit = 8,
+  Parameters = app::OptionsItemNumber("Parameters"),
+  Design = app::OptionsItemNumber("Design"),
+  LoadSavedValues = app::OptionsItemNumber("Load saved values"),
+  WriteTable = app::OptionsItemNumber("Write table"),
+  Waveforms = app::OptionsItemNumber("Waveforms"),
+  Modes = app::OptionsItemNumber("Modes"),
+  Coil = app::OptionsItemNumber("Coil"),
+  Exit = app::OptionsItemNumber("Exit"),
 };
 enum MessagesItem { ClearMessages = 1, SaveMessages = 2 };
 

@@ -1,13 +1,32 @@
-// The optimum design in the message log ("Design") and its copy into the circuit parameters
-// ("Update").
+// The "Optimum design" window: its records, the optimum design in the message log ("Design")
+// and its copy into the circuit parameters ("Update").
+#include "app/design_window.h"
+
 #include <string>
 
-#include "app/app.h"
+#include "app/messages.h"
+#include "app/parameter_window.h"
+#include "app/records.h"
 #include "circuit/design.h"
 #include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace app {
+
+Control* DesignWindow;
+Control* KField;
+Control* LField;
+Control* MField;
+Control* W0Field;
+Control* DesignC1Field;
+Control* DesignC3Field;
+Control* DesignL3Field;
+Control* DesignButton;
+Control* TeslaCaseChoice;
+Control* FrequencyUnitChoice;
+Control* UpdateChoice;
+Control* LossyChoice;
+Control* UseChoice;
 
 namespace {
 
@@ -68,13 +87,24 @@ void WriteFrequencyAndGain(const circuit::DesignValues& design) {
   LogLine("Voltage gain: " + T(circuit::VoltageGain(design)));
 }
 
-}  // namespace
-
-circuit::DesignInputs ReadDesignInputs() {
-  return {UseChoice->List.Selection,    W0Field->Fld.RealValue,
-          FrequencyUnitChoice->List.Selection,
-          DesignC1Field->Fld.RealValue, DesignC3Field->Fld.RealValue,
-          DesignL3Field->Fld.RealValue};
+// Copies a design into the parameter window, which comes on top drawn again, titled after the
+// modes.
+void UpdateParameters(const circuit::DesignValues& design) {
+  circuit::CircuitParameters parameters = WindowParameters();
+  parameters.L1 = design.L1;
+  parameters.L2 = design.L2;
+  parameters.L3 = design.L3;
+  parameters.C1 = design.C1;
+  parameters.C2 = design.C2;
+  parameters.C3 = design.C3;
+  parameters.k12 = design.k12;
+  if (LossyChoice->List.Selection == 1) {
+    parameters.R1 = 0.0L;
+    parameters.R2 = 0.0L;
+    parameters.R3 = 0.0L;
+  }
+  WriteParameters(parameters, toolkit::CutText("m" + KField->Fld.ValueText +
+                                               LField->Fld.ValueText + MField->Fld.ValueText));
 }
 
 void DesignAction(Control& /*button*/) {
@@ -103,22 +133,30 @@ void DesignAction(Control& /*button*/) {
   if (UpdateChoice->List.Selection == 2) UpdateParameters(design);
 }
 
-void UpdateParameters(const circuit::DesignValues& design) {
-  L1Field->Fld.RealValue = design.L1;
-  L2Field->Fld.RealValue = design.L2;
-  L3Field->Fld.RealValue = design.L3;
-  C1Field->Fld.RealValue = design.C1;
-  C2Field->Fld.RealValue = design.C2;
-  C3Field->Fld.RealValue = design.C3;
-  K12Field->Fld.RealValue = design.k12;
-  if (LossyChoice->List.Selection == 1) {
-    R1Field->Fld.RealValue = 0.0L;
-    R2Field->Fld.RealValue = 0.0L;
-    R3Field->Fld.RealValue = 0.0L;
-  }
-  FileTitleField->Fld.ValueText = toolkit::CutText(
-      "m" + KField->Fld.ValueText + LField->Fld.ValueText + MField->Fld.ValueText);
-  ShowParameterWindowAgain();
+}  // namespace
+
+circuit::DesignInputs ReadDesignInputs() {
+  return {UseChoice->List.Selection,    W0Field->Fld.RealValue,
+          FrequencyUnitChoice->List.Selection,
+          DesignC1Field->Fld.RealValue, DesignC3Field->Fld.RealValue,
+          DesignL3Field->Fld.RealValue};
+}
+
+void BuildDesignWindow(Control& optionsMenu) {
+  DesignWindow = NewWindow("Optimum design", 30, 290, 288, 160, optionsMenu);
+  KField = NewIntegerField("k", 0, 1);
+  LField = NewIntegerField("l", 15, 2);
+  MField = NewIntegerField("m", 31, 3);
+  W0Field = NewRealField("w0", 45, 20, circuit::StartDesignInputs.w0);
+  DesignC1Field = NewRealField("C1", 60, 20, circuit::StartDesignInputs.C1);
+  DesignC3Field = NewRealField("C3", 75, 20, circuit::StartDesignInputs.C3);
+  DesignL3Field = NewRealField("L3", 90, 20, circuit::StartDesignInputs.L3);
+  DesignButton = NewButton("Design", 0, 120, DesignAction);
+  TeslaCaseChoice = NewOneOfChoice("Show Tesla coil case", 80, 120, {"n", "y"}, 2);
+  FrequencyUnitChoice = NewOneOfChoice("", 190, 45, {"rad/s", "Hz"}, 2);
+  UpdateChoice = NewOneOfChoice("Update", 0, 105, {"n", "y"}, 1);
+  LossyChoice = NewOneOfChoice("Lossy", 82, 105, {"n", "y"}, 1);
+  UseChoice = NewOneOfChoice("Use", 156, 105, {"w0", "L3"}, 2);
 }
 
 }  // namespace app

@@ -11,7 +11,7 @@
 #include "circuit/design.h"
 #include "circuit/values.h"
 #include "circuit/waveforms.h"
-#include "fixtures.h"
+#include "support/circuit_fixtures.h"
 
 namespace circuit_test {
 

@@ -1,0 +1,23 @@
+// The "Table" window: the range of mode triples and the file of the design table, which "Write
+// table" writes with the design window's scale inputs.
+#pragma once
+
+#include "toolkit/control.h"
+
+namespace app {
+
+using toolkit::Control;
+
+extern Control* TableWindow;  // "Table"
+extern Control* MaxKField;
+extern Control* MaxLkField;
+extern Control* MaxMlField;
+extern Control* TableFileField;
+extern Control* WriteTableButton;
+
+void BuildTableWindow(Control& optionsMenu);
+
+// The Action of "Write table".
+void WriteTableAction(Control& button);
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// The "Waveforms" window: the six responses of the circuit in the parameter window drawn over a
+// span, which follows the parameters as they change; and the "Modes" item, which logs the
+// circuit's modes.
+#pragma once
+
+#include "toolkit/control.h"
+
+namespace app {
+
+using toolkit::Control;
+
+extern Control* WaveformsWindow;  // "Waveforms"
+extern Control* SpanField;        // the time span in microseconds
+extern Control* SamplesField;     // the number of sample steps over the span
+extern Control* ReportButton;
+extern Control* SaveWaveformsButton;
+extern Control* SaveNetlistButton;
+extern Control* ShowChoice;       // any-of: Vc1, Vc2, Vc3, Il1, Il2, Il3
+extern Control* WaveformCanvas;
+
+// The most samples the 16-bit "Samples" Field holds.
+constexpr long WindowSampleLimit = 32767;
+
+// Makes the records and installs the window's function in the parameters' change hook. The
+// span and the sample count start at 0, "automatic": opening the window fills them in.
+void BuildWaveformsWindow(Control& optionsMenu);
+
+// "Waveforms" in "Options": fills in the automatic span and samples and opens the window, or
+// draws it again from the current parameters when it is open.
+void OpenWaveformsWindow();
+
+// "Modes" in "Options": the circuit's modes, one log line each.
+void LogCircuitModes();
+
+}  // namespace app
