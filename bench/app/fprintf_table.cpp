@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) return 1;
   circuit::DesignValues d{};
-  std::string reason;
+  circuit::Refusal refusal;
   for (int k = 1; k <= MaxK; ++k) {
     for (int l = k + 1; l <= k + MaxLk; l += 2) {
       for (int m = l + 1; m <= l + MaxMl; m += 2) {
         const circuit::ModeTriple modes{static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
                                         static_cast<std::int16_t>(m)};
         circuit::ComputeDesignRatios(modes);
-        circuit::ComputeDesignValues(inputs, d, reason);
+        circuit::ComputeDesignValues(inputs, d, refusal);
         std::fprintf(file,
                      "Mode= %2d,%2d,%2d: L1=%7.5Lf mH L2=%7.3Lf mH L3=%7.3Lf mH C1=%6.1Lf pF "
                      "C2=%6.1Lf pF C3=%6.1Lf pF k12=%5.3Lf time: %7.2Lf us\r\n",

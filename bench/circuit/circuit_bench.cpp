@@ -28,7 +28,7 @@ void BM_ComputeTransforms(benchmark::State& state) {
 BENCHMARK(BM_ComputeTransforms);
 
 void BM_OneDesign(benchmark::State& state) {
-  std::string reason;
+  Refusal reason;
   DesignValues d{};
   for (auto _ : state) {
     ComputeDesignRatios({1, 2, 3});

@@ -38,8 +38,8 @@ const Primary TallHelix{HelicalPrimary, 0.24L, 0.006L, 2, 190.0L, 0.0L};
 
 void BM_HeightSearchAtItsBound(benchmark::State& state) {
   const Primary& primary = state.range(0) == 2 ? TallHelix : BoundFlat;
-  std::string reason;
-  if (!CheckHeightSearch(primary, FineSecondary, reason)) state.SkipWithError(reason.c_str());
+  Refusal refusal;
+  if (!CheckHeightSearch(primary, FineSecondary, refusal)) state.SkipWithError("refused");
   const long double wanted = state.range(0) == 1 ? 1e-9L : 0.1L;
   for (auto _ : state) {
     HeightSearch found = FindHeightForCoupling(primary, FineSecondary, wanted);
@@ -59,9 +59,9 @@ BENCHMARK(BM_CouplingOfTheMostPairs)->Unit(benchmark::kMillisecond);
 void BM_TurnsForInductance(benchmark::State& state) {
   const HelicalCoil form{0.16L, 0.0004L, 0, 0};
   long double turns = 0;
-  std::string reason;
+  Refusal refusal;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TurnsForInductance(form, 18.08e-3L, turns, reason));
+    benchmark::DoNotOptimize(TurnsForInductance(form, 18.08e-3L, turns, refusal));
     benchmark::DoNotOptimize(turns);
   }
 }

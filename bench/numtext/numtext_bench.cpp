@@ -65,8 +65,8 @@ circuit::DesignValues TableDesign() {
   const circuit::DesignInputs inputs = circuit::StartDesignInputs;
   circuit::ComputeDesignRatios({1, 2, 3});
   circuit::DesignValues d{};
-  std::string reason;
-  circuit::ComputeDesignValues(inputs, d, reason);
+  circuit::Refusal refusal;
+  circuit::ComputeDesignValues(inputs, d, refusal);
   return d;
 }
 

@@ -10,6 +10,7 @@
 #include "app/io/textfile.h"
 #include "app/messages.h"
 #include "app/records.h"
+#include "app/words/refusal_text.h"
 #include "circuit/design.h"
 #include "circuit/filetext.h"
 #include "numtext/numtext.h"
@@ -57,13 +58,13 @@ std::int64_t TableLineCount(std::int32_t maxK, std::int32_t maxLk, std::int32_t 
 long double EstimatedTableBytes(std::int64_t lines, const circuit::ModeTriple& last,
                                 const circuit::DesignInputs& inputs) {
   circuit::DesignValues design{};
-  std::string reason;
+  circuit::Refusal refusal;
   circuit::ComputeDesignRatios({1, 2, 3});
-  if (!circuit::ComputeDesignValues(inputs, design, reason)) return 0;
+  if (!circuit::ComputeDesignValues(inputs, design, refusal)) return 0;
   const std::size_t first = circuit::DesignTableLine({1, 2, 3}, design).size() + 2;
   std::size_t width = first;
   circuit::ComputeDesignRatios(last);
-  if (circuit::ComputeDesignValues(inputs, design, reason)) {
+  if (circuit::ComputeDesignValues(inputs, design, refusal)) {
     width = (first + circuit::DesignTableLine(last, design).size() + 2) / 2;
   }
   const std::size_t gain = circuit::VoltageGainLine(inputs.C1, inputs.C3).size() + 2;
@@ -100,8 +101,9 @@ TableEnd WriteTableLines(std::int32_t maxK, std::int32_t maxLk, std::int32_t max
         const circuit::ModeTriple modes{static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
                                         static_cast<std::int16_t>(m)};
         circuit::ComputeDesignRatios(modes);
-        if (!circuit::ComputeDesignValues(inputs, design, reason)) {
-          reason = "Mode " + T(k) + "," + T(l) + "," + T(m) + ": " + reason;
+        circuit::Refusal refusal;
+        if (!circuit::ComputeDesignValues(inputs, design, refusal)) {
+          reason = "Mode " + T(k) + "," + T(l) + "," + T(m) + ": " + RefusalText(refusal);
           return TableFailed;
         }
         if (!WriteLine(FileVar, circuit::DesignTableLine(modes, design))) return TableFailed;
@@ -154,10 +156,10 @@ void WriteTableAction(Control& /*button*/) {
                                  static_cast<std::int16_t>(lastL + LargestOddUpTo(maxMl))};
   const long double bytes = EstimatedTableBytes(lines, last, inputs);
   circuit::DesignValues design{};
-  std::string reason;
   circuit::ComputeDesignRatios({1, 2, 3});
-  if (!circuit::ComputeDesignValues(inputs, design, reason)) {
-    LogLine("Table not written. " + reason + ".");
+  circuit::Refusal refusal;
+  if (!circuit::ComputeDesignValues(inputs, design, refusal)) {
+    LogLine("Table not written. " + RefusalText(refusal) + ".");
     return;
   }
 
@@ -167,6 +169,7 @@ void WriteTableAction(Control& /*button*/) {
   }
   LogLine("Writing the table " + name + ": " + std::to_string(lines) + " lines, about " +
           SizeText(bytes) + " (an estimate)");
+  std::string reason;
   const TableEnd end = RunTable(maxK, maxLk, maxMl, inputs, lines, reason);
   if (end == TableFailed && FileVar.Error == 0) {
     // A table must not hold a line of values out of range: the unfinished file goes.

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/parameter_window.h"
 #include "app/records.h"
+#include "app/words/refusal_text.h"
 #include "circuit/design.h"
 #include "circuit/units.h"
 #include "numtext/numtext.h"
@@ -122,9 +123,9 @@ void DesignAction(Control& /*button*/) {
   // give no component values.
   WriteDesignEquations(modes);
   circuit::DesignValues design{};
-  std::string reason;
-  if (!circuit::ComputeDesignValues(ReadDesignInputs(), design, reason)) {
-    LogLine(reason + ".");
+  circuit::Refusal refusal;
+  if (!circuit::ComputeDesignValues(ReadDesignInputs(), design, refusal)) {
+    LogLine(RefusalText(refusal) + ".");
     return;
   }
   WriteComponentValues(design);

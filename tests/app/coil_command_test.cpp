@@ -49,12 +49,12 @@ TEST_F(CoilCommand, LinesOfAWholeGeometry) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   circuit::HelicalCoil coil{0.16L, 0.0005L, 0, 0};
-  std::string reason;
-  ASSERT_TRUE(circuit::TurnsForInductance(coil, 18.08e-3L, coil.turns, reason));
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::TurnsForInductance(coil, 18.08e-3L, coil.turns, refusal));
   circuit::Primary primary{circuit::FlatSpiral, 0.24L, 0.006L, 8, 0.012L, 0};
   primary.height = circuit::FindHeightForCoupling(primary, coil, 0.2L).heights.front();
   long double c = 0;
-  ASSERT_TRUE(circuit::MedhurstCapacitance(coil, c, reason));
+  ASSERT_TRUE(circuit::MedhurstCapacitance(coil, c, refusal));
   const std::string expected =
       "turns=" + T(coil.turns) + "\ninductance=" + T(circuit::HelicalInductance(coil)) +
       "\nself_capacitance=" + T(c) +

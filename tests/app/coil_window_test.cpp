@@ -7,6 +7,7 @@
 #include "app/coil_window.h"
 #include "app/options.h"
 #include "app/parameter_window.h"
+#include "app/words/refusal_text.h"
 #include "circuit/coil.h"
 #include "platform/headless.h"
 #include "support/app.h"
@@ -165,8 +166,9 @@ TEST_F(AppCoil, LabelsAndHiddenControlsFollowThePart) {
 const circuit::Primary StartPrimary{circuit::FlatSpiral, 0.24L, 0.006L, 8, 0.012L, 0};
 circuit::HelicalCoil StartCoil(long double form, long double wire, long double inductance) {
   circuit::HelicalCoil coil{form, wire, 0, 0};
-  std::string reason;
-  EXPECT_TRUE(circuit::TurnsForInductance(coil, inductance, coil.turns, reason)) << reason;
+  circuit::Refusal refusal;
+  EXPECT_TRUE(circuit::TurnsForInductance(coil, inductance, coil.turns, refusal))
+      << app::RefusalText(refusal);
   return coil;
 }
 
@@ -191,9 +193,9 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
   const circuit::HeightSearch half = circuit::FindHeightForCoupling(StartPrimary, secondary, 0.5L);
   ASSERT_TRUE(half.heights.empty());  // the start primary cannot reach the start k12 of 0.5
   long double c2 = 0, c3 = 0;
-  std::string reason;
-  ASSERT_TRUE(circuit::MedhurstCapacitance(secondary, c2, reason));
-  ASSERT_TRUE(circuit::MedhurstCapacitance(resonator, c3, reason));
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::MedhurstCapacitance(secondary, c2, refusal));
+  ASSERT_TRUE(circuit::MedhurstCapacitance(resonator, c3, refusal));
   const std::vector<std::string> expected = {
       "\n\rCoil: primary, flat spiral",
       "Turns=8",

@@ -174,10 +174,10 @@ TEST_F(AppDesign, UpdateCopiesTheDesignIntoTheParameters) {
     // The magnifier design of 11, 14, 17 from the start inputs, in SI units.
     circuit::ComputeDesignRatios({11, 14, 17});
     circuit::DesignValues design{};
-    std::string reason;
+    circuit::Refusal refusal;
     ASSERT_TRUE(circuit::ComputeDesignValues(
         {circuit::ScaleByL3, 200000.0L, circuit::UnitHertz, 1e-8L, 4.4e-11L, 0.0217L}, design,
-        reason));
+        refusal));
     EXPECT_EQ(app::L1Field->Fld.RealValue, design.L1);
     EXPECT_EQ(app::L2Field->Fld.RealValue, design.L2);
     EXPECT_EQ(app::L3Field->Fld.RealValue, 0.0217L);

@@ -59,6 +59,69 @@ TEST(Words, EveryRefusalInItsOneSentence) {
   for (const auto& c : cases) EXPECT_EQ(app::RefusalText(c.refusal), c.text);
 }
 
+TEST(Words, EveryDesignAndCoilRefusalInItsOneSentence) {
+  const struct {
+    Refusal refusal;
+    const char* text;
+  } cases[] = {
+      {Refuse(DesignRefused, DesignC1Zero), "Design not computed: C1 must not be 0"},
+      {Refuse(DesignRefused, DesignC3Zero), "Design not computed: C3 must not be 0"},
+      {Refuse(DesignRefused, DesignCapacitanceSigns),
+       "Design not computed: C1 and C3 must have the same sign"},
+      {Refuse(DesignRefused, DesignNegativeK12Squared),
+       "Design not computed: the mode numbers give a negative k12 squared"},
+      {Refuse(DesignRefused, DesignW0Zero), "Design not computed: w0 must not be 0"},
+      {Refuse(DesignRefused, DesignL3Zero), "Design not computed: L3 must not be 0"},
+      {Refuse(DesignRefused, DesignL3C3Signs),
+       "Design not computed: L3 and C3 must have the same sign"},
+      {Refuse(DesignRefused, DesignNotFinite),
+       "Design not computed: the design has no finite value for these inputs"},
+      {Refuse(CoilRefused, LengthsOutOfScale),
+       "Diameters must lie between 1E-90 mm and 1E+90 mm, and every other length within 1E+90 "
+       "mm"},
+      {Refuse(CoilRefused, CoilWithoutDiameters), "The form and the wire need diameters above 0"},
+      {Refuse(CoilRefused, CoilWithoutTurns), "A coil needs at least one turn"},
+      {Refuse(CoilRefused, CoilTooManyTurns), "A coil takes at most 1E+90 turns"},
+      {Refuse(CoilRefused, TurnsDoNotFit, 0.1L),
+       "The turns do not fit: they need a winding length of at least 100 mm"},
+      {Refuse(CoilRefused, WindingTooShort, 6.25e-12L),
+       "The winding is too short against its diameter for the current-sheet formula: "
+       "length/diameter 6.25E-12 is below 0.0001"},
+      {Refuse(CoilRefused, WantedInductanceNotPositive), "The wanted inductance must be above 0"},
+      {Refuse(CoilRefused, NoTurnFits), "Not one turn of this wire fits the winding length"},
+      {Refuse(CoilRefused, OneTurnTooMuch), "One turn already has more than the wanted inductance"},
+      {Refuse(CoilRefused, FewestTurnsTooMuch, 7),
+       "The fewest turns the sheet formula takes (7) already have more than the wanted "
+       "inductance"},
+      {Refuse(CoilRefused, WantedTurnsTooMany), "The wanted inductance needs more than 1e8 turns"},
+      {Refuse(CoilRefused, WantedTurnsDoNotFit, 50),
+       "The wanted inductance needs more turns than fit the winding length (50)"},
+      {Refuse(CoilRefused, OutsideMedhurst, 55),
+       "Length/diameter 55 is outside Medhurst's measurements (0.1 to 50)"},
+      {Refuse(CoilRefused, PrimaryWithoutDiameters),
+       "The primary needs an inner diameter and a wire diameter above 0"},
+      {Refuse(CoilRefused, PrimaryTurnsNotWhole),
+       "The primary's turns must be a whole number from 1 to 1000"},
+      {Refuse(CoilRefused, PrimaryTurnsOverlap),
+       "The primary's turns overlap: the spacing must be at least the wire diameter"},
+      {Refuse(CoilRefused, PrimaryWireTooThick),
+       "The primary's wire must be thinner than its inner diameter"},
+      {Refuse(CoilRefused, CouplingTooManyPairs),
+       "The coupling is summed turn by turn: at most 4000000 pairs of turns"},
+      {Refuse(CoilRefused, PrimaryReachesSecondary),
+       "The primary's turns reach the secondary's winding radius"},
+      {Refuse(CoilRefused, SearchTooManyHeights, 7e10L),
+       "The height search would scan 7E+10 heights, one secondary pitch apart; it scans at most "
+       "1E+6"},
+      {Refuse(CoilRefused, SearchTooManyPairs, 3.5e8L),
+       "The height search would sum 3.5E+8 pairs of turns; it sums at most 8E+6"},
+      {Refuse(CoilRefused, SphereWithoutDiameter), "The sphere needs a diameter above 0"},
+      {Refuse(CoilRefused, ToroidTubeOutOfRange),
+       "The toroid needs a tube diameter above 0 and below its outer diameter"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::RefusalText(c.refusal), c.text);
+}
+
 TEST(Words, ModeLinesFromTheRecords) {
   CircuitModes modes{};
   modes.Count = 3;

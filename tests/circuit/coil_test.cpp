@@ -16,6 +16,11 @@ namespace {
 
 using namespace circuit;
 
+// A refusal's cause and number, for a failing check's message.
+std::string Said(const Refusal& r) {
+  return "cause " + std::to_string(r.Cause) + " " + std::to_string(static_cast<double>(r.Number));
+}
+
 long double Relative(long double actual, long double expected) {
   return std::fabs(actual / expected - 1);
 }
@@ -255,11 +260,11 @@ TEST(CoilHelical, TurnsForAnInductanceGiveItBack) {
   };
   for (const auto& c : cases) {
     long double turns = 0;
-    std::string reason;
-    ASSERT_TRUE(TurnsForInductance(c.form, c.wanted, turns, reason)) << reason;
+    Refusal reason;
+    ASSERT_TRUE(TurnsForInductance(c.form, c.wanted, turns, reason)) << Said(reason);
     HelicalCoil coil = c.form;
     coil.turns = turns;
-    ASSERT_TRUE(CheckHelicalCoil(coil, reason)) << reason;
+    ASSERT_TRUE(CheckHelicalCoil(coil, reason)) << Said(reason);
     EXPECT_LE(Relative(HelicalInductance(coil), c.wanted), 1e-15L) << double(turns);
   }
 }
@@ -274,30 +279,31 @@ long double ShortSheet(long double a, long double l, long double turns) {
 TEST(CoilHelical, ShortWindingsKeepTheirDigitsOrAreRefused) {
   // Down to the least length/diameter the sheet agrees with Rayleigh's series; below it the
   // closed form loses its digits (one turn of 1e-9 mm wire came out negative) and is refused.
-  std::string reason;
+  Refusal reason;
   for (const long double ratio : {1e-2L, 1e-3L, 2e-4L}) {
     const long double D = 0.16L, l = ratio * D;
     EXPECT_LE(Relative(SheetInductance(D, l, 3), ShortSheet(D / 2, l, 3)), 1e-8L)
         << double(ratio);
-    EXPECT_TRUE(CheckHelicalCoil({D - l / 3, l / 3, 3, 0}, reason)) << reason;
+    EXPECT_TRUE(CheckHelicalCoil({D - l / 3, l / 3, 3, 0}, reason)) << Said(reason);
   }
   for (const long double wire : {1e-12L, 1e-6L}) {
     const HelicalCoil thin{0.16L, wire, 1, 0};
     EXPECT_FALSE(CheckHelicalCoil(thin, reason)) << double(wire);
-    EXPECT_NE(reason.find("length/diameter"), std::string::npos) << reason;
+    EXPECT_EQ(reason.Cause, WindingTooShort) << Said(reason);
     long double turns = 0;
     EXPECT_FALSE(TurnsForInductance(thin, 1e-6L, turns, reason)) << double(wire);
   }
 }
 
 TEST(CoilHelical, RefusedGeometries) {
-  std::string reason;
+  Refusal reason;
   long double turns = 0, c = 0;
   EXPECT_FALSE(CheckHelicalCoil({0, 0.001L, 10, 0}, reason));
   EXPECT_FALSE(CheckHelicalCoil({0.1L, 0, 10, 0}, reason));
   EXPECT_FALSE(CheckHelicalCoil({0.1L, 0.001L, 0.5L, 0}, reason));
   EXPECT_FALSE(CheckHelicalCoil({0.1L, 0.001L, 100, 0.05L}, reason));  // 100 mm of wire in 50
-  EXPECT_NE(reason.find("100 mm"), std::string::npos) << reason;
+  EXPECT_EQ(reason.Cause, TurnsDoNotFit) << Said(reason);
+  EXPECT_EQ(reason.Number, 100 * 0.001L);  // the winding length the turns need
   EXPECT_FALSE(CheckHelicalCoil({0.1L, NAN, 10, 0}, reason));
   // Beyond the lengths whose squares and ratios long double holds.
   EXPECT_FALSE(CheckHelicalCoil({1e88L, 1e86L, 10, 0}, reason));
@@ -323,12 +329,12 @@ TEST(CoilCapacitance, MedhurstAtHisTabulatedRatios) {
       {0.50, 0.50}, {0.45, 0.52}, {0.40, 0.54}, {0.35, 0.57}, {0.30, 0.60}, {0.25, 0.64},
       {0.20, 0.70}, {0.15, 0.79}, {0.10, 0.96},
   };
-  std::string reason;
+  Refusal reason;
   for (const auto& row : table) {
     // A coil of 100 mm diameter to the wire's centre, spread to the ratio's length.
     const HelicalCoil coil{0.099L, 0.001L, 10, row.ratio * 0.1L};
     long double c = 0;
-    ASSERT_TRUE(MedhurstCapacitance(coil, c, reason)) << reason;
+    ASSERT_TRUE(MedhurstCapacitance(coil, c, reason)) << Said(reason);
     EXPECT_NEAR(static_cast<double>(c / 1e-12L), static_cast<double>(row.H * 10), 1e-9)
         << double(row.ratio);
   }
@@ -348,7 +354,7 @@ TEST(CoilCapacitance, MedhurstAtHisTabulatedRatios) {
 TEST(CoilCapacitance, MedhurstTakesHisTableEndsAsTheWindowGivesThem) {
   // Lengths typed in millimetres: 10 turns of 1 mm wire on a 99 mm form is l/D = 0.1, and
   // 50 turns of 1 mm wire spread over 50 D is l/D = 50, however the conversion rounds.
-  std::string reason;
+  Refusal reason;
   const struct {
     HelicalCoil coil;
     long double H;
@@ -359,7 +365,7 @@ TEST(CoilCapacitance, MedhurstTakesHisTableEndsAsTheWindowGivesThem) {
   };
   for (const auto& end : ends) {
     long double c = 0;
-    ASSERT_TRUE(MedhurstCapacitance(end.coil, c, reason)) << reason;
+    ASSERT_TRUE(MedhurstCapacitance(end.coil, c, reason)) << Said(reason);
     EXPECT_LE(Relative(c, end.H * CoilDiameter(end.coil) * 100 * 1e-12L), 1e-12L);
   }
 }
@@ -371,17 +377,17 @@ TEST(CoilCapacitance, TopLoads) {
   // The builders' example: a toroid of 61 cm by 15.2 cm, about 26.5 pF.
   EXPECT_NEAR(static_cast<double>(ToroidCapacitance(0.61L, 0.152L) / 1e-12L), 26.5, 0.05);
   // Only shapes that exist are computed: a sphere of some size, a tube inside its ring.
-  std::string reason;
+  Refusal reason;
   EXPECT_TRUE(CheckSphere(1e-300L, reason));
   EXPECT_TRUE(CheckToroid(0.61L, 0.609L, reason));
   for (const long double d : {0.0L, -0.3L, std::nanl("")}) {
     EXPECT_FALSE(CheckSphere(d, reason)) << d;
-    EXPECT_EQ(reason, "The sphere needs a diameter above 0");
+    EXPECT_EQ(reason.Cause, SphereWithoutDiameter);
   }
   for (const auto& [d1, d2] : {std::pair{0.61L, 0.0L}, {0.61L, 0.61L}, {0.1L, 0.2L},
                                {0.61L, -0.1L}, {0.61L, std::nanl("")}}) {
     EXPECT_FALSE(CheckToroid(d1, d2, reason)) << d1 << "x" << d2;
-    EXPECT_EQ(reason, "The toroid needs a tube diameter above 0 and below its outer diameter");
+    EXPECT_EQ(reason.Cause, ToroidTubeOutOfRange);
   }
 }
 
@@ -498,9 +504,9 @@ TEST(CoilCoupling, UnreachableCouplingReportsTheLargest) {
 }
 
 TEST(CoilCoupling, HeightSearchWorkIsBoundedByTheGeometry) {
-  std::string reason;
+  Refusal reason;
   for (const Primary& p : {Flat, Helix}) {
-    EXPECT_TRUE(CheckHeightSearch(p, {0.16L, 0.0004L, 1500, 0}, reason)) << reason;
+    EXPECT_TRUE(CheckHeightSearch(p, {0.16L, 0.0004L, 1500, 0}, reason)) << Said(reason);
   }
   // Turns kilometres apart would put millions of heights into the search, and a thousand turns
   // over four thousand millions of pairs into each of its sums.
@@ -513,15 +519,16 @@ TEST(CoilCoupling, HeightSearchWorkIsBoundedByTheGeometry) {
       {{HelicalPrimary, 0.24L, 0.006L, 1000, 0.1L, 0}, {0.16L, 0.001L, 4000, 0}},
   };
   for (const auto& r : refused) {
-    ASSERT_TRUE(CheckCoupling(r.primary, r.secondary, reason)) << reason;
+    ASSERT_TRUE(CheckCoupling(r.primary, r.secondary, reason)) << Said(reason);
     EXPECT_FALSE(CheckHeightSearch(r.primary, r.secondary, reason));
-    EXPECT_EQ(reason.rfind("The height search", 0), 0u) << reason;
+    EXPECT_TRUE(reason.Cause == SearchTooManyHeights || reason.Cause == SearchTooManyPairs)
+        << Said(reason);
   }
 }
 
 TEST(CoilCoupling, RefusedPlacements) {
-  std::string reason;
-  EXPECT_TRUE(CheckCoupling(Flat, Secondary, reason)) << reason;
+  Refusal reason;
+  EXPECT_TRUE(CheckCoupling(Flat, Secondary, reason)) << Said(reason);
   const Primary crossing{FlatSpiral, 0.12L, 0.006L, 5, 0.015L, 0};  // spans the radius 80 mm
   EXPECT_FALSE(CheckCoupling(crossing, Secondary, reason));
   EXPECT_FALSE(CheckCoupling(Flat, {0.16L, 0.0001L, 900000, 0}, reason));  // 4.5e6 pairs

@@ -18,8 +18,8 @@ using circuit_test::Describe;
 DesignValues Design(const ModeTriple& modes, const DesignInputs& inputs) {
   ComputeDesignRatios(modes);
   DesignValues d{};
-  std::string reason;
-  EXPECT_TRUE(ComputeDesignValues(inputs, d, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(ComputeDesignValues(inputs, d, refusal)) << Describe(refusal);
   return d;
 }
 
@@ -153,27 +153,27 @@ TEST(Design, InputsThatCannotBeComputedAreRefused) {
   };
   const struct {
     DesignInputs in;
-    const char* reason;
+    RefusalCause reason;
   } cases[] = {
-      {with(DefaultDesignInputs, &DesignInputs::C1, 0), "C1 must not be 0"},
-      {with(DefaultDesignInputs, &DesignInputs::C3, 0), "C3 must not be 0"},
-      {with(DefaultDesignInputs, &DesignInputs::L3, 0), "L3 must not be 0"},
-      {with(DefaultDesignInputs, &DesignInputs::L3, -0.0217L), "L3 and C3 must have the same sign"},
-      {with(DefaultDesignInputs, &DesignInputs::C1, -1e-8L), "C1 and C3 must have the same sign"},
-      {with(byW0, &DesignInputs::w0, 0), "w0 must not be 0"},
-      {with(byW0, &DesignInputs::C1, 0), "C1 must not be 0"},
-      {with(byW0, &DesignInputs::w0, 1e-2470L), "the design has no finite value for these inputs"},
-      {with(DefaultDesignInputs, &DesignInputs::L3, 1e-4940L),
-       "the design has no finite value for these inputs"},
+      {with(DefaultDesignInputs, &DesignInputs::C1, 0), DesignC1Zero},
+      {with(DefaultDesignInputs, &DesignInputs::C3, 0), DesignC3Zero},
+      {with(DefaultDesignInputs, &DesignInputs::L3, 0), DesignL3Zero},
+      {with(DefaultDesignInputs, &DesignInputs::L3, -0.0217L), DesignL3C3Signs},
+      {with(DefaultDesignInputs, &DesignInputs::C1, -1e-8L), DesignCapacitanceSigns},
+      {with(byW0, &DesignInputs::w0, 0), DesignW0Zero},
+      {with(byW0, &DesignInputs::C1, 0), DesignC1Zero},
+      {with(byW0, &DesignInputs::w0, 1e-2470L), DesignNotFinite},
+      {with(DefaultDesignInputs, &DesignInputs::L3, 1e-4940L), DesignNotFinite},
   };
   for (const auto& c : cases) {
     ComputeDesignRatios({1, 2, 3});
     CircuitValues.C1 = CircuitValues.C3 = CircuitValues.W = 7;
     DesignValues d{};
     d.w0 = 3;
-    std::string reason;
-    EXPECT_FALSE(ComputeDesignValues(c.in, d, reason)) << c.reason;
-    EXPECT_EQ(reason, std::string("Design not computed: ") + c.reason);
+    Refusal refusal;
+    EXPECT_FALSE(ComputeDesignValues(c.in, d, refusal)) << c.reason;
+    EXPECT_EQ(refusal.Of, DesignRefused) << c.reason;
+    EXPECT_EQ(refusal.Cause, c.reason);
     EXPECT_EQ(d.w0, 3.0L) << c.reason;
     EXPECT_EQ(CircuitValues.C1, 7.0L) << c.reason;
     EXPECT_EQ(CircuitValues.C3, 7.0L) << c.reason;

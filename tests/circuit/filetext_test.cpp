@@ -100,8 +100,8 @@ TEST(FileText, RepeatedSaveGivesTheSameFiles) {
 std::string TableLine(const ModeTriple& modes, const DesignInputs& in) {
   ComputeDesignRatios(modes);
   DesignValues d{};
-  std::string reason;
-  EXPECT_TRUE(ComputeDesignValues(in, d, reason)) << reason;
+  Refusal refusal;
+  EXPECT_TRUE(ComputeDesignValues(in, d, refusal)) << circuit_test::Describe(refusal);
   return DesignTableLine(modes, d);
 }
 

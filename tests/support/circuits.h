@@ -20,8 +20,9 @@ namespace circuit_test {
 inline circuit::CircuitParameters LosslessDesign(const circuit::ModeTriple& modes,
                                                  circuit::DesignValues& design) {
   circuit::ComputeDesignRatios(modes);
-  std::string reason;
-  EXPECT_TRUE(circuit::ComputeDesignValues(DefaultDesignInputs, design, reason)) << reason;
+  circuit::Refusal refusal;
+  EXPECT_TRUE(circuit::ComputeDesignValues(DefaultDesignInputs, design, refusal))
+      << Describe(refusal);
   return {0, design.L1, design.C1, 0,          design.L2,           design.C2,
           0, design.L3, design.C3, design.k12, DefaultParameters.Vp};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/options.h"
+#include "app/words/refusal_text.h"
 #include "circuit/coil.h"
 #include "circuit/units.h"
 #include "numtext/numtext.h"
@@ -66,6 +67,12 @@ long double Millimetres(long double metres) { return metres * circuit::Millimetr
 
 int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
+// False, with the refusal's sentence as the message.
+bool Refused(const circuit::Refusal& refusal, std::string& message) {
+  message = RefusalText(refusal);
+  return false;
+}
+
 struct Options {
   CommandArguments given;
   bool Has(const char* name) const { return given.Has(name); }
@@ -121,17 +128,20 @@ bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::st
   } else {
     long double wanted = 0;
     if (!Number(o, "--inductance", wanted, message)) return false;
-    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, message)) return false;
+    circuit::Refusal refusal;
+    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, refusal)) {
+      return Refused(refusal, message);
+    }
   }
-  if (!circuit::CheckHelicalCoil(coil, message)) return false;
+  circuit::Refusal refusal;
+  if (!circuit::CheckHelicalCoil(coil, refusal)) return Refused(refusal, message);
   out.Add("turns", coil.turns);
   out.Add("inductance", circuit::HelicalInductance(coil));
   long double c = 0;
-  std::string outside;
-  if (circuit::MedhurstCapacitance(coil, c, outside)) {
+  if (circuit::MedhurstCapacitance(coil, c, refusal)) {
     out.Add("self_capacitance", c);
   } else {
-    out.notes.push_back("no self_capacitance: " + outside);
+    out.notes.push_back("no self_capacitance: " + RefusalText(refusal));
   }
   return true;
 }
@@ -159,11 +169,13 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
   primary.wireDiameter = Metres(wire);
   primary.spacing = Metres(spacing);
   primary.height = Metres(height);
-  return circuit::CheckPrimary(primary, message);
+  circuit::Refusal refusal;
+  return circuit::CheckPrimary(primary, refusal) || Refused(refusal, message);
 }
 
 // The top load's reasons stand in lower case on the command line, like its own; false.
-bool LowerFirst(std::string& message) {
+bool LowerFirst(const circuit::Refusal& refusal, std::string& message) {
+  message = RefusalText(refusal);
   message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
   return false;
 }
@@ -176,7 +188,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   if (o.Has("--sphere")) {
     long double d = 0;
     if (!Number(o, "--sphere", d, message)) return false;
-    if (!circuit::CheckSphere(d, message)) return LowerFirst(message);
+    circuit::Refusal refusal;
+    if (!circuit::CheckSphere(d, refusal)) return LowerFirst(refusal, message);
     out.Add("top_load_capacitance", circuit::SphereCapacitance(Metres(d)));
     return true;
   }
@@ -192,7 +205,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
       !CheckGivenNumber("--toroid " + text, d2, message)) {
     return false;
   }
-  if (!circuit::CheckToroid(d1, d2, message)) return LowerFirst(message);
+  circuit::Refusal refusal;
+  if (!circuit::CheckToroid(d1, d2, refusal)) return LowerFirst(refusal, message);
   out.Add("top_load_capacitance", circuit::ToroidCapacitance(Metres(d1), Metres(d2)));
   return true;
 }
@@ -201,7 +215,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
 // false when no height does, and the largest k12 is written instead.
 bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::HelicalCoil& coil,
                  Output& out, bool& reached, std::string& message) {
-  if (!circuit::CheckCoupling(primary, coil, message)) return false;
+  circuit::Refusal refusal;
+  if (!circuit::CheckCoupling(primary, coil, refusal)) return Refused(refusal, message);
   if (o.Has("--k12")) {
     long double wanted = 0;
     if (!Number(o, "--k12", wanted, message)) return false;
@@ -209,7 +224,7 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
       message = "--k12 must lie strictly between 0 and 1";
       return false;
     }
-    if (!circuit::CheckHeightSearch(primary, coil, message)) return false;
+    if (!circuit::CheckHeightSearch(primary, coil, refusal)) return Refused(refusal, message);
     const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
     if (found.heights.empty()) {
       reached = false;

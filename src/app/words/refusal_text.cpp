@@ -2,6 +2,7 @@
 #include "app/words/refusal_text.h"
 
 #include "circuit/coil.h"
+#include "circuit/units.h"
 #include "numtext/numtext.h"
 
 namespace app {
