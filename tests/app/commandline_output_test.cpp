@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "circuit/waveforms.h"
+#include "circuit/units.h"
 #include "support/circuit_fixtures.h"
 #include "support/process.h"
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 using support::ProcessOptions;
 using support::ProcessRun;
 using Complex = std::complex<long double>;
-
-constexpr long double PiL = 3.141592653589793238462643383279502884L;
 
 // The start values of the parameter window as "Save" writes them.
 const char* const StartValues =
@@ -126,7 +125,7 @@ long double FastestOscillation(const circuit::CircuitParameters& p) {
 // rounded up, as the window does.
 TEST_F(CommandOutput, ASpanAloneGetsSamplesForTheFastestMode) {
   const circuit::CircuitParameters& p = circuit_test::DefaultParameters;
-  const long double periods = FastestOscillation(p) / (2 * PiL);  // a second
+  const long double periods = FastestOscillation(p) / (2 * circuit::Pi);  // a second
   const struct {
     long double samples;  // the count that the span asks for
     long expected;

@@ -18,6 +18,8 @@
 #include "app/io/values_file.h"
 #include "app/messages.h"
 #include "app/parameter_window.h"
+#include "circuit/values.h"
+#include "numtext/numtext.h"
 #include "support/app.h"
 #include "numtext/numtext.h"
 #include "toolkit/windows.h"
@@ -438,8 +440,9 @@ TEST_F(AppSave, ANonFiniteValueIsRefusedAndNothingWritten) {
 class AppLoad : public AppTest {};
 
 // Field values R1 ... k12 after a load, against the defaults they start with.
-const long double Defaults[10] = {0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L,
-                                  1e-10L, 100.0L,  0.0217L, 4.4e-11L, 0.5L};
+constexpr circuit::CircuitParameters Start = circuit::StartParameters;
+const long double Defaults[10] = {Start.R1, Start.L1, Start.C1, Start.R2, Start.L2,
+                                  Start.C2, Start.R3, Start.L3, Start.C3, Start.k12};
 
 std::vector<long double> SavedFieldValues() {
   const toolkit::Control* fields[] = {app::R1Field, app::L1Field, app::C1Field, app::R2Field,

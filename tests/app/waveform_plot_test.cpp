@@ -11,6 +11,7 @@
 
 #include "app/words/refusal_text.h"
 #include "app/waveform_plot.h"
+#include "circuit/values.h"
 #include "circuit/waveforms.h"
 #include "gfx/graph.h"
 #include "platform/headless.h"
@@ -121,8 +122,8 @@ void RowsOf(const app::PlotRect& panel, const std::set<int>& colours, int& top, 
 
 // The circuit in the parameter window at the program's start, with another k12.
 std::vector<WaveformSample> StartCircuit(long double k12) {
-  const circuit::CircuitParameters p{0.1L,   0.0001L, 1e-8L,    10.0L, 0.001L, 1e-10L,
-                                     100.0L, 0.0217L, 4.4e-11L, k12,   10000.0L};
+  circuit::CircuitParameters p = circuit::StartParameters;
+  p.k12 = k12;
   circuit::WaveformSpan span{};
   circuit::Refusal refusal;
   std::vector<WaveformSample> samples;
