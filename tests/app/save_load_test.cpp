@@ -21,7 +21,6 @@
 #include "circuit/values.h"
 #include "numtext/numtext.h"
 #include "support/app.h"
-#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
