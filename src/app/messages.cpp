@@ -8,9 +8,9 @@
 
 #include "app/io/textfile.h"
 #include "app/records.h"
+#include "numtext/numtext.h"
 #include "platform/pc.h"
 #include "toolkit/logpane.h"
-#include "numtext/numtext.h"
 
 namespace app {
 

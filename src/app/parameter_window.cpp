@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/records.h"
 #include "app/io/textfile.h"
 #include "app/io/values_file.h"
+#include "app/messages.h"
+#include "app/records.h"
 #include "app/words/refusal_text.h"
 #include "circuit/filetext.h"
 #include "circuit/transforms.h"

@@ -7,8 +7,8 @@
 
 #include "circuit/units.h"
 #include "gfx/graph.h"
-#include "toolkit/control.h"
 #include "numtext/numtext.h"
+#include "toolkit/control.h"
 
 namespace app {
 

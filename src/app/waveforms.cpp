@@ -18,12 +18,12 @@
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
-#include "circuit/waveforms.h"
 #include "circuit/units.h"
+#include "circuit/waveforms.h"
 #include "gfx/graph.h"
+#include "numtext/numtext.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
-#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace app {

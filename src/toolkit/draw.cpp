@@ -5,9 +5,9 @@
 #include <string>
 
 #include "gfx/graph.h"
+#include "numtext/numtext.h"
 #include "toolkit/frame.h"
 #include "toolkit/geometry.h"
-#include "numtext/numtext.h"
 #include "toolkit/palette.h"
 
 namespace toolkit {

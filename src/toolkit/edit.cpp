@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "gfx/graph.h"
+#include "numtext/numtext.h"
 #include "platform/pc.h"
 #include "platform/scancode.h"
 #include "toolkit/draw.h"
 #include "toolkit/geometry.h"
-#include "numtext/numtext.h"
 #include "toolkit/palette.h"
 
 namespace toolkit {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "circuit/coil.h"
-#include "support/app.h"
 #include "numtext/numtext.h"
+#include "support/app.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "app/parameter_window.h"
 #include "app/words/refusal_text.h"
 #include "circuit/coil.h"
+#include "numtext/numtext.h"
 #include "platform/headless.h"
 #include "support/app.h"
 #include "support/screen.h"
-#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "circuit/waveforms.h"
 #include "circuit/units.h"
+#include "circuit/waveforms.h"
 #include "support/circuit_fixtures.h"
 #include "support/process.h"
 

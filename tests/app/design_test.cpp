@@ -3,8 +3,8 @@
 
 #include "app/parameter_window.h"
 #include "circuit/design.h"
-#include "support/app.h"
 #include "numtext/numtext.h"
+#include "support/app.h"
 #include "toolkit/windows.h"
 
 namespace {

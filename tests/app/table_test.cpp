@@ -10,8 +10,8 @@
 #include "app/design_table.h"
 #include "platform/headless.h"
 #include "platform/host.h"
-#include "toolkit/startup.h"
 #include "support/app.h"
+#include "toolkit/startup.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/words/refusal_text.h"
 #include "app/waveform_plot.h"
+#include "app/words/refusal_text.h"
 #include "circuit/values.h"
 #include "circuit/waveforms.h"
 #include "gfx/graph.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/parameter_window.h"
-#include "app/words/refusal_text.h"
 #include "app/waveform_plot.h"
 #include "app/waveforms.h"
+#include "app/words/refusal_text.h"
 #include "circuit/waveforms.h"
 #include "support/app.h"
 #include "toolkit/control.h"

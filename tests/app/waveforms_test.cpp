@@ -19,9 +19,9 @@
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/waveforms.h"
+#include "numtext/numtext.h"
 #include "support/app.h"
 #include "toolkit/control.h"
-#include "numtext/numtext.h"
 #include "toolkit/windows.h"
 
 namespace {
