@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/pc.h"
+#include "platform/pc_types.h"
 
 namespace platform {
 

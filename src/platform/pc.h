@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc_types.h"
+
 namespace platform {
 
 // ---- Video memory -------------------------------------------------------------------------
-// The display adapter the "hardware" has; the graphics device detects it. The SDL host is a
-// 16-colour VGA; the headless host may pretend to be a 4- or 2-colour adapter, or none.
-enum Adapter : std::uint8_t { NoAdapter, Vga16, FourColour, TwoColour };
-
 struct Rgb {
   std::uint8_t R, G, B;
 };
@@ -111,9 +109,6 @@ void SetHeapBudget(std::int32_t bytes);  // total budget; the hosts set it at st
 void ResetHeap(std::int32_t budget);
 
 // ---- Clock, environment, console ------------------------------------------------------------
-struct DateTime {
-  int Year, Month, Day, Hour, Minute, Second;
-};
 DateTime Now();
 DateTime SystemClock();  // the local date and time of the machine, for the hosts
 std::string GetEnv(const std::string& name);  // empty when not set

@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/keys.h"
-#include "platform/sdl_host.h"
+#include "platform/sdl_scancodes.h"
 #include "platform/sdl_state.h"
 
 namespace sdlhost {
