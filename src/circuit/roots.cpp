@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "circuit/design.h"
-#include "circuit/waveforms.h"
 
 namespace circuit {
 

@@ -1,4 +1,5 @@
-// The scaled circuit of one parameter set and the roots of polynomials with real coefficients.
+// The scaled circuit of one parameter set, the roots of polynomials with real coefficients and
+// the natural frequencies of the circuit.
 #pragma once
 
 #include <complex>
@@ -28,5 +29,21 @@ struct PolynomialRoot {
 // real axis are made real and the others exact conjugate pairs. False when the iteration does
 // not settle.
 bool PolynomialRoots(const long double* c, int degree, PolynomialRoot* roots);
+
+// A root p of D(s) in rad/s and its estimated relative error.
+struct CircuitRoot {
+  long double Re, Im, RelativeError;
+};
+
+struct CircuitRoots {
+  int Count;
+  CircuitRoot Root[6];  // increasing |Im|, then Re: real roots first, then pairs, upper first
+};
+
+// The six roots of D(s), the natural frequencies of the circuit, with the error bound of each
+// (from its residual, the rounding of D there and the derivative of D). Exactly imaginary for
+// a lossless circuit, and for a lossless mode whose decay is within its error bound; real
+// roots exactly real. Refuses (RootsRefused) the parameters that the transforms refuse.
+bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal);
 
 }  // namespace circuit

@@ -1,5 +1,6 @@
-// The time responses of the circuit: its natural frequencies, the sampled waveforms of the six
-// responses after C1 is released, the automatic span, the transfer report and the modes.
+// The time responses of the circuit over its natural frequencies (roots.h): the sampled
+// waveforms of the six responses after C1 is released, the automatic span, the transfer report
+// and the modes.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "circuit/refusal.h"
+#include "circuit/roots.h"
 #include "circuit/values.h"
 
 namespace circuit {
@@ -25,22 +27,6 @@ constexpr int ResponseCount = 6;
 struct WaveformSample {
   long double Value[ResponseCount];  // amperes and volts
 };
-
-// A root p of D(s) in rad/s and its estimated relative error.
-struct CircuitRoot {
-  long double Re, Im, RelativeError;
-};
-
-struct CircuitRoots {
-  int Count;
-  CircuitRoot Root[6];  // increasing |Im|, then Re: real roots first, then pairs, upper first
-};
-
-// The six roots of D(s), the natural frequencies of the circuit, with the error bound of each
-// (from its residual, the rounding of D there and the derivative of D). Exactly imaginary for
-// a lossless circuit, and for a lossless mode whose decay is within its error bound; real
-// roots exactly real. Refuses (RootsRefused) the parameters that the transforms refuse.
-bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal);
 
 // The automatic sampling: at least this many samples a period of the fastest oscillating mode.
 // An overdamped root has no period and does not set the count, but in a circuit without an
