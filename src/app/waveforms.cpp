@@ -58,6 +58,7 @@ Picture Current;
 // A span or sample count the user typed is kept; the others follow the circuit.
 bool SpanTyped = false;
 bool SamplesTyped = false;
+long double TypedSpan = 0;  // the span typed last (µs), which a refused one gives back
 
 // A value that is not a number stays the same value, so that it is not computed and logged
 // again at every look.
@@ -225,6 +226,7 @@ void ResetWaveformsWindow() {
   Logged = LoggedInputs();
   SpanTyped = false;
   SamplesTyped = false;
+  TypedSpan = 0;
   ParametersChanged = FollowParameters;
 }
 
@@ -237,8 +239,6 @@ void OpenWaveformsWindow() {
 }
 
 namespace {
-
-long double TypedSpan = 0;  // the span typed last (µs), which a refused one gives back
 
 // A span of 0 gives the automatic span back. One the picture cannot draw is refused and the
 // field shows its span again: the typed one, or the automatic one (the one last drawn while
