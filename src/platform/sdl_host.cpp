@@ -259,3 +259,5 @@ void Start(DisplayNeed need) {
 }
 
 }  // namespace sdlhost
+
+extern "C" const sdlhost::SdlHostEntry KorvaneSdlHost{.Start = sdlhost::Start};

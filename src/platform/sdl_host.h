@@ -20,4 +20,12 @@ enum DisplayNeed : std::uint8_t { VisibleDisplay, AnyDisplay };
 // When the X connection is lost the program ends at once with a message and exit code 1.
 void Start(DisplayNeed need = VisibleDisplay);
 
+// The host as the program reaches it in the module korvane-sdl.so, which alone links SDL: one
+// table under one unmangled name, so that one dlsym finds every entry.
+struct SdlHostEntry {
+  void (*Start)(DisplayNeed need);
+};
+
 }  // namespace sdlhost
+
+extern "C" const sdlhost::SdlHostEntry KorvaneSdlHost;
