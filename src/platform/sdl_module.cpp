@@ -11,6 +11,10 @@ namespace sdlhost {
 
 namespace {
 
+// The module's file name, and its places from the running program's folder.
+constexpr char ModuleName[] = "korvane-sdl.so";
+constexpr const char* ModuleFolders[] = {"/", "/../lib/korvane/"};
+
 // The running program's folder, whatever the name it was started by.
 std::string ProgramFolder() {
   char path[4096];

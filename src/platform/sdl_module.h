@@ -6,13 +6,10 @@
 
 namespace sdlhost {
 
-// The module's file name, and where it is looked for from the running program's folder: beside
-// it (the build tree), then where an installed bin/korvane finds it.
-inline constexpr char ModuleName[] = "korvane-sdl.so";
-inline constexpr const char* ModuleFolders[] = {"/", "/../lib/korvane/"};
-
-// Loads the module and returns its entry table. A module that is missing or will not load is
-// refused with one line on standard error naming the loader's reason, and null is returned.
+// Loads the module korvane-sdl.so from beside the running program (the build tree), else from
+// ../lib/korvane/ beside it (an installed bin/korvane), and returns its entry table. A module
+// that is missing or will not load is refused with one line on standard error naming the
+// loader's reason, and null is returned.
 const SdlHostEntry* LoadHost();
 
 }  // namespace sdlhost
