@@ -1,16 +1,10 @@
-// Speed of the waveform engine: samples per second against a plain 6x6 matrix-vector loop,
-// and one curve from the engine beside the same curve from ngspice.
+// Speed of the waveform engine: samples per second against a plain 6x6 matrix-vector loop, the
+// automatic span, the report and the modes (ngspice_bench sets the whole program beside
+// ngspice).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "circuit/netlist.h"
 #include "circuit/waveforms.h"
 
 namespace {
@@ -116,73 +110,5 @@ void BM_CircuitModes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CircuitModes);
-
-// One curve: the start values over their automatic span, at the automatic samples.
-struct Curve {
-  long double Span;
-  long Samples;
-};
-
-Curve StartCurve() {
-  WaveformSpan span{};
-  circuit::Refusal refusal;
-  AutomaticWaveformSpan(StartValues, 32767, span, refusal);
-  return {span.Span, span.Samples};
-}
-
-void BM_CurveFromEngine(benchmark::State& state) {
-  const Curve curve = StartCurve();
-  std::vector<WaveformSample> out;
-  circuit::Refusal refusal;
-  for (auto _ : state) {
-    SampleWaveforms(StartValues, curve.Span, curve.Samples, out, refusal);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["samples"] = static_cast<double>(curve.Samples + 1);
-}
-BENCHMARK(BM_CurveFromEngine)->Unit(benchmark::kMicrosecond);
-
-// The same curve from ngspice (a process run, its output read back), at the step and the
-// tolerances with which it agrees with the engine to a few 1e-6 of each peak; the engine's own
-// error is below 1e-12 at any step.
-void BM_CurveFromNgspice(benchmark::State& state) {
-  if (std::system("command -v ngspice > /dev/null 2>&1") != 0) {
-    state.SkipWithError("ngspice is not installed");
-    return;
-  }
-  const Curve curve = StartCurve();
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("korvane_bench_" + std::to_string(getpid())))
-          .string();
-  std::filesystem::create_directories(dir);
-  std::ofstream deck(dir + "/curve.cir", std::ios::binary);
-  for (const std::string& line : NetlistLines(StartValues, curve.Span, "curve")) {
-    if (line.rfind(".tran ", 0) == 0 || line == ".end") continue;
-    deck << line << "\r\n";
-  }
-  const long double step = curve.Span / static_cast<long double>(curve.Samples);
-  char tran[160];
-  std::snprintf(tran, sizeof tran, ".tran %.17Le %.17Le 0 %.17Le uic\r\n", step, curve.Span,
-                step / 256);
-  deck << ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n"
-       << tran
-       << ".control\r\nrun\r\nlinearize\r\nset wr_singlescale\r\noption numdgt=16\r\nwrdata " << dir
-       << "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n.endc\r\n.end\r\n";
-  deck.close();
-  const std::string command = "cd '" + dir + "' && ngspice -b curve.cir > log.txt 2>&1";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("ngspice failed");
-    std::ifstream in(dir + "/out.txt");
-    std::vector<WaveformSample> rows;
-    long double t, v[6];
-    while (in >> t >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
-      rows.push_back({{v[3], v[4], v[5], v[0], v[1], v[2]}});
-    }
-    benchmark::DoNotOptimize(rows.data());
-  }
-  state.counters["samples"] = static_cast<double>(curve.Samples + 1);
-  std::filesystem::remove_all(dir);
-}
-BENCHMARK(BM_CurveFromNgspice)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
