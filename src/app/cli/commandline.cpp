@@ -53,7 +53,7 @@ const Command Commands[] = {
      RunCoilCommand, true},
 };
 
-// The sample rows of one run are held in memory.
+// A run takes at most as many samples as the window's.
 constexpr long CommandSampleLimit = circuit::MaxWaveformSamples;
 
 std::string HelpText() {
@@ -220,18 +220,16 @@ bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string&
   return true;
 }
 
-// Every response of every row within the range of a double, checked before a row is written.
-bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& rows,
-               std::string& error) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (int c = 0; c < PlotResponseCount; ++c) {
-      const long double value = rows[i].Value[PlotOrder[c]];
-      if (std::fabs(value) <= DBL_MAX) continue;
-      const std::string what = std::string(PlotNames[c]) + " = " + numtext::NumberText(value) +
-                               PlotUnit(c) + " at t = " +
-                               numtext::NumberText(SampleTime(span, i, rows.size())) + " s";
-      return CheckResultNumber(what, value, error);
-    }
+// Every response within the range of a double at every time, judged from the circuit's bound
+// before a row is written, so that a refusal never follows rows.
+bool CheckBounds(const circuit::WaveformStream& stream, std::string& error) {
+  for (int c = 0; c < PlotResponseCount; ++c) {
+    const long double bound = stream.Bound[PlotOrder[c]];
+    if (bound <= DBL_MAX) continue;
+    const std::string what = "|" + std::string(PlotNames[c]) + "| up to " +
+                             numtext::NumberText(bound) + PlotUnit(c) +
+                             " (the circuit's initial energy allows it)";
+    return CheckResultNumber(what, bound, error);
   }
   return true;
 }
@@ -275,6 +273,11 @@ bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments
 
 }  // namespace
 
+// Rows are written as they are sampled, a block of samples at a time, so that a run needs
+// the same memory for any number of rows.
+constexpr long StreamSamples = 256;
+constexpr std::size_t OutputBlock = 1u << 16;
+
 int RunWaveformsCommand(int argc, char** argv) {
   const char* name = argv[0];
   Arguments a;
@@ -282,21 +285,30 @@ int RunWaveformsCommand(int argc, char** argv) {
   std::string error;
   circuit::Refusal refusal;
   std::vector<std::string> notes;
-  std::vector<circuit::WaveformSample> rows;
+  circuit::WaveformStream stream{};
   if (!ReadArguments(argc, argv, WaveformsOptions, a, error) ||
       !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
-      !Worded(circuit::SampleWaveforms(p, a.Span, a.Samples, rows, refusal), refusal, error) ||
-      !CheckRows(a.Span, rows, error)) {
+      !Worded(circuit::StartWaveformStream(p, a.Span, a.Samples, stream, refusal), refusal,
+              error) ||
+      !CheckBounds(stream, error)) {
     return RefuseCommand(name, error);
   }
-  // Rows go out in blocks, so a long run needs no second copy of itself as text.
   // A failed write ends the output; FinishCommand reports it.
+  const std::size_t rows = static_cast<std::size_t>(stream.Remaining);
+  std::vector<circuit::WaveformSample> samples(StreamSamples);
   std::string block = std::string(WaveformCsvHeader) + "\n";
+  block.reserve(OutputBlock + StreamSamples * (WaveformCsvRowSize + 1));
   bool written = true;
-  for (std::size_t i = 0; i < rows.size() && written; ++i) {
-    block += WaveformCsvRow(SampleTime(a.Span, i, rows.size()), rows[i]);
-    block += "\n";
-    if (block.size() >= (1u << 16)) {
+  std::size_t i = 0;
+  while (written) {
+    const long count = circuit::NextWaveformSamples(stream, samples.data(), StreamSamples);
+    if (count == 0) break;
+    for (long k = 0; k < count; ++k, ++i) {
+      char row[WaveformCsvRowSize];
+      block.append(row, WriteWaveformCsvRow(SampleTime(a.Span, i, rows), samples[static_cast<std::size_t>(k)], row));
+      block += '\n';
+    }
+    if (block.size() >= OutputBlock) {
       written = WriteOutput(block);
       block.clear();
     }
