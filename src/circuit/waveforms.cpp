@@ -527,12 +527,10 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
 namespace {
 
 // With R1, R2, R3 at least 0 the stored energy |y|²/2 never grows, so no response exceeds
-// |y(0)| times the length of its row of the readout. The margin covers the rounding of
-// MaxWaveformSamples steps (below 1e-12 of the state).
+// |y(0)| times the length of its row of the readout.
 void BoundResponses(const ScaledSystem& s, long double bound[N]) {
   long double size = 0;
   for (long double v : s.y0) size = std::hypot(size, v);
-  size *= 1 + 1e-9L;
   const StateReadout& r = s.Readout;
   bound[ResponseIl1] = size * std::hypot(r.I1FromY1, r.I1FromY2);
   bound[ResponseIl2] = size * std::fabs(r.I2FromY2);

@@ -120,7 +120,9 @@ struct StateReadout {
 // The samples of SampleWaveforms given in blocks, so that a long run is written as it is
 // computed: the state advance of one step, the state at the next sample and the samples still
 // to give. Bound holds, for each response, a value that |response| never exceeds at any time
-// (the stored energy never exceeds the initial one), known before the first sample.
+// (the stored energy never exceeds the initial one), known before the first sample; the
+// samples may pass it by their rounding, less than StreamRounding of it over the most steps.
+constexpr long double StreamRounding = 1e-9L;
 struct WaveformStream {
   long double Step[ResponseCount][ResponseCount];
   long double State[ResponseCount];

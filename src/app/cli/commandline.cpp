@@ -225,11 +225,12 @@ bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string&
 bool CheckBounds(const circuit::WaveformStream& stream, std::string& error) {
   for (int c = 0; c < PlotResponseCount; ++c) {
     const long double bound = stream.Bound[PlotOrder[c]];
-    if (bound <= DBL_MAX) continue;
+    const long double reach = bound * (1 + circuit::StreamRounding);
+    if (reach <= DBL_MAX) continue;
     const std::string what = "|" + std::string(PlotNames[c]) + "| up to " +
                              numtext::NumberText(bound) + PlotUnit(c) +
                              " (the circuit's initial energy allows it)";
-    return CheckResultNumber(what, bound, error);
+    return CheckResultNumber(what, reach, error);
   }
   return true;
 }
