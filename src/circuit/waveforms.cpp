@@ -526,9 +526,13 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
 
 namespace {
 
-// With R1, R2, R3 at least 0 the stored energy |y|²/2 never grows, so no response exceeds
-// |y(0)| times the length of its row of the readout.
-void BoundResponses(const ScaledSystem& s, long double bound[N]) {
+// Without a negative resistance the stored energy |y|²/2 never grows, so no response exceeds
+// |y(0)| times the length of its row of the readout; a negative one leaves them unbounded.
+void BoundResponses(const CircuitParameters& p, const ScaledSystem& s, long double bound[N]) {
+  if (p.R1 < 0 || p.R2 < 0 || p.R3 < 0) {
+    for (int i = 0; i < N; ++i) bound[i] = HUGE_VALL;
+    return;
+  }
   long double size = 0;
   for (long double v : s.y0) size = std::hypot(size, v);
   const StateReadout& r = s.Readout;
@@ -566,7 +570,7 @@ bool StartWaveformStream(const CircuitParameters& p, long double span, long samp
   std::copy(s.y0, s.y0 + N, stream.State);
   stream.Readout = s.Readout;
   stream.Remaining = samples + 1;
-  BoundResponses(s, stream.Bound);
+  BoundResponses(p, s, stream.Bound);
   return true;
 }
 

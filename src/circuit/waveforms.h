@@ -119,9 +119,10 @@ struct StateReadout {
 
 // The samples of SampleWaveforms given in blocks, so that a long run is written as it is
 // computed: the state advance of one step, the state at the next sample and the samples still
-// to give. Bound holds, for each response, a value that |response| never exceeds at any time
-// (the stored energy never exceeds the initial one), known before the first sample; the
-// samples may pass it by their rounding, less than StreamRounding of it over the most steps.
+// to give. Bound holds, for each response, a value that |response| never exceeds at any time,
+// known before the first sample: from the initial energy, which a circuit without a negative
+// resistance never exceeds (infinity for one with such a resistance). The samples may pass it
+// by their rounding, less than StreamRounding of it over the most steps.
 constexpr long double StreamRounding = 1e-9L;
 struct WaveformStream {
   long double Step[ResponseCount][ResponseCount];
@@ -131,8 +132,9 @@ struct WaveformStream {
   long double Bound[ResponseCount];
 };
 
-// Starts the samples of SampleWaveforms(p, span, samples), refusing what it refuses except
-// responses that the bound alone shows to leave the range, which the caller judges.
+// Starts the samples of SampleWaveforms(p, span, samples), refusing what it refuses save
+// responses that leave the range of numbers: a caller that must know of those before the
+// first sample trusts Bound, or where Bound is too large takes the samples of a copy first.
 bool StartWaveformStream(const CircuitParameters& p, long double span, long samples,
                          WaveformStream& stream, Refusal& refusal);
 

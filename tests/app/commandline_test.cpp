@@ -203,13 +203,21 @@ TEST_F(CommandLine, StreamedRowsAreTheLibraryTextOfEverySample) {
   EXPECT_TRUE(r.Out == expected);
 }
 
-// A circuit whose energy could carry a response past the largest double is refused before any
-// row, however many rows were asked for.
+// A response past the largest double is refused before any row, however many rows were asked
+// for and however late it comes: a circuit with a negative resistance grows without a bound.
 TEST_F(CommandLine, AResponseBeyondTheRangeIsRefusedBeforeTheFirstRow) {
-  const Result r = Run({"waveforms", "v.kvr", "--vp", "1e308", "--span", "1e-2", "--samples",
-                        "1000000"});
-  ExpectOneRefusal(r);
-  EXPECT_NE(r.Err.find("|Vc2| up to 1E+309 V"), std::string::npos) << r.Err;
+  const Result swing = Run({"waveforms", "v.kvr", "--vp", "1e308", "--span", "1e-2",
+                            "--samples", "1000000"});
+  ExpectOneRefusal(swing);
+  EXPECT_NE(swing.Err.find("Vc2 = "), std::string::npos) << swing.Err;
+  std::string growing = StartValues;
+  growing.replace(0, 23, "-1.00000000000000E+0000");  // R1 = -1 ohm
+  WriteText(Directory / "growing.kvr", growing);
+  const Result early = Run({"waveforms", "growing.kvr", "--span", "1e-1", "--samples", "1000000"});
+  EXPECT_EQ(early.Status, 0) << early.Err;
+  const Result late = Run({"waveforms", "growing.kvr", "--span", "1", "--samples", "1000000"});
+  ExpectOneRefusal(late);
+  EXPECT_NE(late.Err.find("beyond the range of a double"), std::string::npos) << late.Err;
 }
 
 // An option given again counts as given last, as in the coil command.

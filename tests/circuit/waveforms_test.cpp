@@ -153,9 +153,10 @@ TEST(Waveforms, LosslessCircuitKeepsItsEnergy) {
 }
 
 // The stream gives SampleWaveforms' samples exactly in blocks of any size, and each response's
-// bound is the initial energy in that element alone, ½·C1·Vp² = ½·C·V² or ½·L'·I² with L' the
-// inductance left when the coupled loop's current is free, L·(1 - k12²); the lossless design
-// reaches its Vc3 bound at the transfer time, the others stay within theirs.
+// bound is the initial energy in that element alone, ½·C1·Vp² = ½·C·V² or ½·L'·I² with L'
+// the inductance left when the coupled loop's current is free, L·(1 - k12²); the lossless
+// design reaches its Vc3 bound at the transfer time, the others stay within theirs. A negative
+// resistance leaves the responses unbounded.
 TEST(Waveforms, TheStreamGivesTheSamplesInBlocksWithinTheirBounds) {
   DesignValues design{};
   const CircuitParameters lossless = LosslessDesign(ModeTriple{1, 2, 3}, design);
@@ -206,6 +207,12 @@ TEST(Waveforms, TheStreamGivesTheSamplesInBlocksWithinTheirBounds) {
       }
     }
   }
+  CircuitParameters growing = DefaultParameters;
+  growing.R3 = -1;
+  WaveformStream stream{};
+  Refusal refusal;
+  ASSERT_TRUE(StartWaveformStream(growing, 1e-4L, 10, stream, refusal)) << Describe(refusal);
+  for (const long double bound : stream.Bound) EXPECT_EQ(bound, HUGE_VALL);
 }
 
 TEST(Waveforms, UncoupledPrimaryIsTheSeriesRlcAndTheRestStaysAtZero) {

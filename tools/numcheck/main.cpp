@@ -66,10 +66,12 @@ int main(int argc, char** argv) {
     if (digit == 17 && near) ++inBand17;
   });
   long double least[3] = {1, 1, 1};
-  for (std::size_t i = 0; i < nearest.size(); ++i) least[i % 3] = std::min(least[i % 3], nearest[i]);
-  std::printf("near ties: %ld values, %ld of them on a tie or within 2^-120; of 32767 exponents %ld have one within"
-              " 2^-61 of an 18-digit tie, %ld of a 17-digit tie; nearest beyond that 2^%.1Lf (18th digit),"
-              " 2^%.1Lf (17th digit), 2^%.1Lf (15th digit)\n",
+  for (std::size_t i = 0; i < nearest.size(); ++i) {
+    least[i % 3] = std::min(least[i % 3], nearest[i]);
+  }
+  std::printf("near ties: %ld values, %ld of them on a tie or within 2^-120; of 32767 exponents"
+              " %ld have one within 2^-61 of an 18-digit tie, %ld of a 17-digit tie; nearest"
+              " beyond that 2^%.1Lf (18th digit), 2^%.1Lf (17th digit), 2^%.1Lf (15th digit)\n",
               hard.load(), exact.load(), inBand.load(), inBand17.load(), std::log2(least[0]),
               std::log2(least[2]), std::log2(least[1]));
 

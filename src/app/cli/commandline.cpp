@@ -55,6 +55,10 @@ const Command Commands[] = {
 
 // A run takes at most as many samples as the window's.
 constexpr long CommandSampleLimit = circuit::MaxWaveformSamples;
+// Rows are written as they are sampled, a block of samples at a time, so that a run needs
+// the same memory for any number of rows.
+constexpr long StreamSamples = 256;
+constexpr std::size_t OutputBlock = 1u << 16;
 
 std::string HelpText() {
   std::string text =
@@ -220,29 +224,48 @@ bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string&
   return true;
 }
 
-// Every response within the range of a double at every time, judged from the circuit's bound
-// before a row is written, so that a refusal never follows rows.
-bool CheckBounds(const circuit::WaveformStream& stream, std::string& error) {
-  for (int c = 0; c < PlotResponseCount; ++c) {
-    const long double bound = stream.Bound[PlotOrder[c]];
-    const long double reach = bound * (1 + circuit::StreamRounding);
-    if (reach <= DBL_MAX) continue;
-    const std::string what = "|" + std::string(PlotNames[c]) + "| up to " +
-                             numtext::NumberText(bound) + PlotUnit(c) +
-                             " (the circuit's initial energy allows it)";
-    return CheckResultNumber(what, reach, error);
-  }
-  return true;
-}
-
-// The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
-// them. Its notes go to standard error only when the command succeeds.
 // A circuit's refusal in the words of the error line.
 bool Worded(bool done, const circuit::Refusal& refusal, std::string& error) {
   if (!done) error = RefusalText(refusal);
   return done;
 }
 
+// Every response of every row within the range of a double, known before a row is written so
+// that a refusal never follows rows: from the circuit's bound, or where that is beyond the range,
+// from the samples of a copy of the stream, taken once without being kept.
+bool CheckRows(long double span, const circuit::WaveformStream& stream, std::string& error) {
+  bool bounded = true;
+  for (const long double bound : stream.Bound) {
+    bounded = bounded && bound * (1 + circuit::StreamRounding) <= DBL_MAX;
+  }
+  if (bounded) return true;
+  circuit::WaveformStream trial = stream;
+  const std::size_t rows = static_cast<std::size_t>(stream.Remaining);
+  std::vector<circuit::WaveformSample> samples(StreamSamples);
+  std::string beyond;  // the first response beyond a double, in the order of the rows
+  std::size_t i = 0;
+  while (const long count = circuit::NextWaveformSamples(trial, samples.data(), StreamSamples)) {
+    for (long k = 0; k < count; ++k, ++i) {
+      for (int c = 0; c < PlotResponseCount; ++c) {
+        const long double value = samples[static_cast<std::size_t>(k)].Value[PlotOrder[c]];
+        if (!std::isfinite(value)) {
+          return Worded(false, Refuse(circuit::WaveformsRefused, circuit::ResponsesBeyondRange),
+                        error);
+        }
+        if (std::fabs(value) <= DBL_MAX || !beyond.empty()) continue;
+        const std::string what = std::string(PlotNames[c]) + " = " +
+                                 numtext::NumberText(value) + PlotUnit(c) + " at t = " +
+                                 numtext::NumberText(SampleTime(span, i, rows)) + " s";
+        CheckResultNumber(what, value, beyond);
+      }
+    }
+  }
+  error = beyond;
+  return beyond.empty();
+}
+
+// The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
+// them. Its notes go to standard error only when the command succeeds.
 bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments& a,
                 std::vector<std::string>& notes, std::string& error) {
   const bool needSamples = withSamples && !a.HasSamples;
@@ -274,11 +297,6 @@ bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments
 
 }  // namespace
 
-// Rows are written as they are sampled, a block of samples at a time, so that a run needs
-// the same memory for any number of rows.
-constexpr long StreamSamples = 256;
-constexpr std::size_t OutputBlock = 1u << 16;
-
 int RunWaveformsCommand(int argc, char** argv) {
   const char* name = argv[0];
   Arguments a;
@@ -291,7 +309,7 @@ int RunWaveformsCommand(int argc, char** argv) {
       !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
       !Worded(circuit::StartWaveformStream(p, a.Span, a.Samples, stream, refusal), refusal,
               error) ||
-      !CheckBounds(stream, error)) {
+      !CheckRows(a.Span, stream, error)) {
     return RefuseCommand(name, error);
   }
   // A failed write ends the output; FinishCommand reports it.
@@ -306,7 +324,8 @@ int RunWaveformsCommand(int argc, char** argv) {
     if (count == 0) break;
     for (long k = 0; k < count; ++k, ++i) {
       char row[WaveformCsvRowSize];
-      block.append(row, WriteWaveformCsvRow(SampleTime(a.Span, i, rows), samples[static_cast<std::size_t>(k)], row));
+      const circuit::WaveformSample& sample = samples[static_cast<std::size_t>(k)];
+      block.append(row, WriteWaveformCsvRow(SampleTime(a.Span, i, rows), sample, row));
       block += '\n';
     }
     if (block.size() >= OutputBlock) {
