@@ -25,12 +25,12 @@ struct DecimalDigits {
   int Exponent;
 };
 
-// ---- The 18 digits in integer arithmetic ----------------------------------------------------
+// ---- The 18 (or 17) digits in integer arithmetic ---------------------------------------------
 //
 // The digits of a value m x 2^e are round(m x 2^e x 10^k) with k = 17 - E, E its decimal
-// exponent. 10^k comes from a table as a 128-bit significand with a relative error below
-// 2^-126 (the proof is at TenToThe), so the scaled value y, below 2^64, is known to within
-// 2^-62. Where that leaves the rounding open (y within the band of a tie), the tie is settled
+// exponent (16 - E for the 17 digits of the round-trip text, which keeps y smaller still).
+// 10^k comes from a table as a 128-bit significand with a relative error below 2^-126 (the
+// proof is at TenToThe), so the scaled value y, below 2^64, is known to within 2^-62. Where that leaves the rounding open (y within the band of a tie), the tie is settled
 // with exact big integers.
 
 __extension__ typedef unsigned __int128 Wide;
