@@ -326,12 +326,13 @@ DecimalDigits ExactDigits(long double magnitude) {
 constexpr int RoundTripDigits = 17;
 constexpr std::uint64_t TenToThe16 = 10000000000000000;
 
-// The 8 decimal digits of n < 10^8.
+// The 8 decimal digits of n < 10^8, as two independent halves of four.
 void WriteEightDigits(std::uint32_t n, char* out) {
-  for (int i = 6; i >= 0; i -= 2) {
-    std::memcpy(out + i, DigitPairs + 2 * (n % 100), 2);
-    n /= 100;
-  }
+  const std::uint32_t high = n / 10000, low = n % 10000;
+  std::memcpy(out, DigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, DigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, DigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, DigitPairs + 2 * (low % 100), 2);
 }
 
 // Adds one to the last digit of a digit string, passing over a point; returns true when a
