@@ -1,5 +1,6 @@
-// Speed of the number text forms, each beside snprintf("%.14Le") of the same values, and of a
-// design table line beside one snprintf of the same line.
+// Speed of the number text forms, each beside snprintf("%.14Le") of the same values (the
+// round-trip text beside "%.16Le"), and of a design table line beside one snprintf of the
+// same line.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,6 +55,27 @@ void BM_FixedText(benchmark::State& state) {
   Run(state, Table, [](long double x) { return numtext::FixedText(x, 7, 3); });
 }
 void BM_FixedSnprintf(benchmark::State& state) { Run(state, Table, LibraryText); }
+// The 17-digit numbers of the CSV rows, written into a buffer as the rows are.
+void BM_RoundTripText(benchmark::State& state) {
+  char text[numtext::RoundTripTextSize];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(numtext::WriteRoundTripText(Component[i], text));
+    benchmark::ClobberMemory();
+    i = (i + 1) % Component.size();
+  }
+}
+void BM_RoundTripSnprintf(benchmark::State& state) {
+  char text[numtext::RoundTripTextSize];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.16Le", Component[i]));
+    benchmark::ClobberMemory();
+    i = (i + 1) % Component.size();
+  }
+}
+BENCHMARK(BM_RoundTripText);
+BENCHMARK(BM_RoundTripSnprintf);
 BENCHMARK(BM_ScientificText);
 BENCHMARK(BM_ScientificSnprintf);
 BENCHMARK(BM_NumberText);

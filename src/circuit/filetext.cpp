@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "numtext/numtext.h"
 
@@ -91,10 +90,6 @@ std::string VoltageGainLine(long double C1, long double C3) {
   return "Voltage gain: " + FixedText(VoltageGain(C1, C3), 7, 2);
 }
 
-std::string RoundTripNumber(long double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.16Le", x);
-  return text;
-}
+std::string RoundTripNumber(long double x) { return numtext::RoundTripText(x); }
 
 }  // namespace circuit

@@ -121,8 +121,7 @@ bool Exponential(Matrix a, Matrix& result) {
 struct ScaledSystem {
   Matrix A;
   long double y0[N];
-  // x from y: the currents by the upper triangular U⁻¹, the voltages by 1/√C.
-  long double I1FromY1, I1FromY2, I2FromY2, I3FromY3, VFromY[3];
+  StateReadout Readout;
 };
 
 ScaledSystem BuildSystem(const CircuitBlock& v) {
@@ -157,11 +156,11 @@ ScaledSystem BuildSystem(const CircuitBlock& v) {
     }
   }
   s.y0[3] = v.Vp * rootC[0];
-  s.I1FromY1 = 1 / a;
-  s.I1FromY2 = -b / (a * c);
-  s.I2FromY2 = 1 / c;
-  s.I3FromY3 = 1 / d;
-  for (int j = 0; j < 3; ++j) s.VFromY[j] = 1 / rootC[j];
+  s.Readout.I1FromY1 = 1 / a;
+  s.Readout.I1FromY2 = -b / (a * c);
+  s.Readout.I2FromY2 = 1 / c;
+  s.Readout.I3FromY3 = 1 / d;
+  for (int j = 0; j < 3; ++j) s.Readout.VFromY[j] = 1 / rootC[j];
   return s;
 }
 
@@ -188,21 +187,27 @@ bool SampleFinite(const WaveformSample& x) {
   return true;
 }
 
-void Apply(const Matrix& m, const long double y[N], long double next[N]) {
+void Apply(const long double (&m)[N][N], const long double y[N], long double next[N]) {
   for (int i = 0; i < N; ++i) {
-    const long double* row = m.a[i];
+    const long double* row = m[i];
     next[i] = row[0] * y[0] + row[1] * y[1] + row[2] * y[2] + row[3] * y[3] + row[4] * y[4] +
               row[5] * y[5];
   }
 }
 
+void Apply(const Matrix& m, const long double y[N], long double next[N]) { Apply(m.a, y, next); }
+
+void ResponsesOf(const StateReadout& r, const long double y[N], WaveformSample& x) {
+  x.Value[ResponseIl1] = r.I1FromY1 * y[0] + r.I1FromY2 * y[1];
+  x.Value[ResponseIl2] = r.I2FromY2 * y[1];
+  x.Value[ResponseIl3] = r.I3FromY3 * y[2];
+  x.Value[ResponseVc1] = r.VFromY[0] * y[3];
+  x.Value[ResponseVc2] = r.VFromY[1] * y[4];
+  x.Value[ResponseVc3] = r.VFromY[2] * y[5];
+}
+
 void ResponsesOf(const ScaledSystem& s, const long double y[N], WaveformSample& x) {
-  x.Value[ResponseIl1] = s.I1FromY1 * y[0] + s.I1FromY2 * y[1];
-  x.Value[ResponseIl2] = s.I2FromY2 * y[1];
-  x.Value[ResponseIl3] = s.I3FromY3 * y[2];
-  x.Value[ResponseVc1] = s.VFromY[0] * y[3];
-  x.Value[ResponseVc2] = s.VFromY[1] * y[4];
-  x.Value[ResponseVc3] = s.VFromY[2] * y[5];
+  ResponsesOf(s.Readout, y, x);
 }
 
 Matrix Times(Matrix m, long double f) {
@@ -320,23 +325,23 @@ Measure ResponseMeasure(const ScaledSystem& s, WaveformResponse response) {
   Measure m{};
   switch (response) {
     case ResponseIl1:
-      m.Row[0][0] = s.I1FromY1;
-      m.Row[0][1] = s.I1FromY2;
+      m.Row[0][0] = s.Readout.I1FromY1;
+      m.Row[0][1] = s.Readout.I1FromY2;
       break;
     case ResponseIl2:
-      m.Row[0][1] = s.I2FromY2;
+      m.Row[0][1] = s.Readout.I2FromY2;
       break;
     case ResponseIl3:
-      m.Row[0][2] = s.I3FromY3;
+      m.Row[0][2] = s.Readout.I3FromY3;
       break;
     case ResponseVc1:
-      m.Row[0][3] = s.VFromY[0];
+      m.Row[0][3] = s.Readout.VFromY[0];
       break;
     case ResponseVc2:
-      m.Row[0][4] = s.VFromY[1];
+      m.Row[0][4] = s.Readout.VFromY[1];
       break;
     case ResponseVc3:
-      m.Row[0][5] = s.VFromY[2];
+      m.Row[0][5] = s.Readout.VFromY[2];
       break;
   }
   return m;
@@ -519,9 +524,29 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
   return true;
 }
 
-bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
-                     std::vector<WaveformSample>& out, Refusal& refusal) {
-  out.clear();
+namespace {
+
+// Without a negative resistance the stored energy |y|²/2 never grows, so no response exceeds
+// |y(0)| times the length of its row of the readout; a negative one leaves them unbounded.
+void BoundResponses(const CircuitParameters& p, const ScaledSystem& s, long double bound[N]) {
+  if (p.R1 < 0 || p.R2 < 0 || p.R3 < 0) {
+    for (int i = 0; i < N; ++i) bound[i] = HUGE_VALL;
+    return;
+  }
+  long double size = 0;
+  for (long double v : s.y0) size = std::hypot(size, v);
+  const StateReadout& r = s.Readout;
+  bound[ResponseIl1] = size * std::hypot(r.I1FromY1, r.I1FromY2);
+  bound[ResponseIl2] = size * std::fabs(r.I2FromY2);
+  bound[ResponseIl3] = size * std::fabs(r.I3FromY3);
+  for (int j = 0; j < 3; ++j) bound[ResponseVc1 + j] = size * std::fabs(r.VFromY[j]);
+}
+
+}  // namespace
+
+bool StartWaveformStream(const CircuitParameters& p, long double span, long samples,
+                         WaveformStream& stream, Refusal& refusal) {
+  stream = WaveformStream{};
   ScaledCircuit circuit{};
   if (!ScaleForSpan(p, span, circuit, refusal)) return false;
   if (samples < 1 || samples > MaxWaveformSamples) {
@@ -536,25 +561,43 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
     for (long double& x : row) x *= tau;
   }
   Matrix phi{};
-  const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
   if (!Exponential(step, phi)) {
-    refusal = tooLarge;
+    refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
     return false;
   }
   if (Lossless(p)) Orthogonalise(phi);
-  out.resize(static_cast<std::size_t>(samples) + 1);
-  long double y[N];
-  for (int i = 0; i < N; ++i) y[i] = s.y0[i];
-  for (WaveformSample& x : out) {
-    ResponsesOf(s, y, x);
+  std::copy(&phi.a[0][0], &phi.a[0][0] + N * N, &stream.Step[0][0]);
+  std::copy(s.y0, s.y0 + N, stream.State);
+  stream.Readout = s.Readout;
+  stream.Remaining = samples + 1;
+  BoundResponses(p, s, stream.Bound);
+  return true;
+}
+
+long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count) {
+  const long taken = std::min(count, stream.Remaining);
+  long double* y = stream.State;
+  for (long k = 0; k < taken; ++k) {
+    ResponsesOf(stream.Readout, y, out[k]);
     long double next[N];
-    Apply(phi, y, next);
+    Apply(stream.Step, y, next);
     for (int i = 0; i < N; ++i) y[i] = next[i];
   }
+  stream.Remaining -= taken;
+  return taken;
+}
+
+bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
+                     std::vector<WaveformSample>& out, Refusal& refusal) {
+  out.clear();
+  WaveformStream stream{};
+  if (!StartWaveformStream(p, span, samples, stream, refusal)) return false;
+  out.resize(static_cast<std::size_t>(stream.Remaining));
+  NextWaveformSamples(stream, out.data(), stream.Remaining);
   for (const WaveformSample& x : out) {
     if (!SampleFinite(x)) {
       out.clear();
-      refusal = tooLarge;
+      refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
       return false;
     }
   }

@@ -109,6 +109,38 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
 bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
                      std::vector<WaveformSample>& out, Refusal& refusal);
 
+// How the responses follow from the circuit's scaled state y (stored energy |y|²/2): the
+// currents through the upper triangular inverse of the inductance matrix's Cholesky factor,
+// Il1 = I1FromY1·y1 + I1FromY2·y2, Il2 = I2FromY2·y2, Il3 = I3FromY3·y3, the voltages
+// Vc_j = VFromY[j]·y(3 + j).
+struct StateReadout {
+  long double I1FromY1, I1FromY2, I2FromY2, I3FromY3, VFromY[3];
+};
+
+// The samples of SampleWaveforms given in blocks, so that a long run is written as it is
+// computed: the state advance of one step, the state at the next sample and the samples still
+// to give. Bound holds, for each response, a value that |response| never exceeds at any time,
+// known before the first sample: from the initial energy, which a circuit without a negative
+// resistance never exceeds (infinity for one with such a resistance). The samples may pass it
+// by their rounding, less than StreamRounding of it over the most steps.
+constexpr long double StreamRounding = 1e-9L;
+struct WaveformStream {
+  long double Step[ResponseCount][ResponseCount];
+  long double State[ResponseCount];
+  StateReadout Readout;
+  long Remaining;
+  long double Bound[ResponseCount];
+};
+
+// Starts the samples of SampleWaveforms(p, span, samples), refusing what it refuses save
+// responses that leave the range of numbers: a caller that must know of those before the
+// first sample trusts Bound, or where Bound is too large takes the samples of a copy first.
+bool StartWaveformStream(const CircuitParameters& p, long double span, long samples,
+                         WaveformStream& stream, Refusal& refusal);
+
+// The next samples, up to count of them, into out; returns how many (0 at the end).
+long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count);
+
 // The circuit's modes: the overdamped ones (a pair of real roots, no frequency) first, then
 // the oscillating ones in increasing frequency, each with its Q and its ratio to the lowest.
 struct CircuitMode {

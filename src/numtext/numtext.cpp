@@ -25,12 +25,12 @@ struct DecimalDigits {
   int Exponent;
 };
 
-// ---- The 18 digits in integer arithmetic ----------------------------------------------------
+// ---- The 18 (or 17) digits in integer arithmetic ---------------------------------------------
 //
 // The digits of a value m x 2^e are round(m x 2^e x 10^k) with k = 17 - E, E its decimal
-// exponent. 10^k comes from a table as a 128-bit significand with a relative error below
-// 2^-126 (the proof is at TenToThe), so the scaled value y, below 2^64, is known to within
-// 2^-62. Where that leaves the rounding open (y within the band of a tie), the tie is settled
+// exponent (16 - E for the 17 digits of the round-trip text, which keeps y smaller still).
+// 10^k comes from a table as a 128-bit significand with a relative error below 2^-126 (the
+// proof is at TenToThe), so the scaled value y, below 2^64, is known to within 2^-62. Where that leaves the rounding open (y within the band of a tie), the tie is settled
 // with exact big integers.
 
 __extension__ typedef unsigned __int128 Wide;
@@ -277,7 +277,6 @@ std::uint64_t RoundedScaled(const BinaryValue& v, int k) {
 }
 
 constexpr std::uint64_t TenToThe17 = 100000000000000000;
-constexpr std::uint64_t TenToThe18 = 1000000000000000000;
 
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -293,27 +292,47 @@ void WriteNineDigits(std::uint32_t n, char* out) {
   out[0] = static_cast<char>('0' + n);
 }
 
+// The magnitude of a finite value above 0 to `kept` significant digits (17 or 18), nearest
+// with ties to even, as an integer from 10^(kept - 1) below 10^kept and the decimal exponent
+// of its first digit. Both counts keep the scaled value below 2^64, as RoundedScaled needs.
+std::uint64_t DigitInteger(long double magnitude, int kept, std::uint64_t lowest,
+                           int& exponent) {
+  const BinaryValue v = Decompose(magnitude);
+  exponent = EstimatedExponent(v);
+  std::uint64_t digits = RoundedScaled(v, kept - 1 - exponent);
+  if (digits < lowest || digits > 10 * lowest) {
+    exponent += digits < lowest ? -1 : 1;
+    digits = RoundedScaled(v, kept - 1 - exponent);
+  }
+  if (digits == 10 * lowest) {  // rounded up to the next power of ten
+    digits = lowest;
+    ++exponent;
+  }
+  return digits;
+}
+
 DecimalDigits ExactDigits(long double magnitude) {
   DecimalDigits d{};
   if (magnitude == 0) {
     std::memset(d.Digit, '0', KeptDigits);
     return d;
   }
-  const BinaryValue v = Decompose(magnitude);
-  int exponent = EstimatedExponent(v);
-  std::uint64_t digits = RoundedScaled(v, KeptDigits - 1 - exponent);
-  if (digits < TenToThe17 || digits > TenToThe18) {
-    exponent += digits < TenToThe17 ? -1 : 1;
-    digits = RoundedScaled(v, KeptDigits - 1 - exponent);
-  }
-  if (digits == TenToThe18) {  // rounded up to the next power of ten
-    digits = TenToThe17;
-    ++exponent;
-  }
+  const std::uint64_t digits = DigitInteger(magnitude, KeptDigits, TenToThe17, d.Exponent);
   WriteNineDigits(static_cast<std::uint32_t>(digits / 1000000000), d.Digit);
   WriteNineDigits(static_cast<std::uint32_t>(digits % 1000000000), d.Digit + 9);
-  d.Exponent = exponent;
   return d;
+}
+
+constexpr int RoundTripDigits = 17;
+constexpr std::uint64_t TenToThe16 = 10000000000000000;
+
+// The 8 decimal digits of n < 10^8, as two independent halves of four.
+void WriteEightDigits(std::uint32_t n, char* out) {
+  const std::uint32_t high = n / 10000, low = n % 10000;
+  std::memcpy(out, DigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, DigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, DigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, DigitPairs + 2 * (low % 100), 2);
 }
 
 // Adds one to the last digit of a digit string, passing over a point; returns true when a
@@ -433,6 +452,37 @@ std::string FixedText(long double x, std::int16_t width, std::int16_t decimals) 
     return Padded(text, static_cast<std::size_t>(length), width);
   }
   return FixedLayout(negative, d, decimals > 0 ? decimals : 0, width);
+}
+
+std::size_t WriteRoundTripText(long double x, char* out) {
+  if (!std::isfinite(x)) {
+    return static_cast<std::size_t>(std::snprintf(out, RoundTripTextSize, "%.16Le", x));
+  }
+  char* p = out;
+  if (std::signbit(x)) *p++ = '-';
+  const long double magnitude = std::fabs(x);
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  if (magnitude != 0) digits = DigitInteger(magnitude, RoundTripDigits, TenToThe16, exponent);
+  p[0] = static_cast<char>('0' + digits / TenToThe16);
+  p[1] = '.';
+  const std::uint64_t rest = digits % TenToThe16;
+  WriteEightDigits(static_cast<std::uint32_t>(rest / 100000000), p + 2);
+  WriteEightDigits(static_cast<std::uint32_t>(rest % 100000000), p + 10);
+  p += 18;
+  *p++ = 'e';
+  *p++ = exponent < 0 ? '-' : '+';
+  // At least two digits, as the C form has them; at most four (4951).
+  const int size = exponent < 0 ? -exponent : exponent;
+  if (size >= 1000) *p++ = static_cast<char>('0' + size / 1000);
+  if (size >= 100) *p++ = static_cast<char>('0' + size / 100 % 10);
+  std::memcpy(p, DigitPairs + 2 * (size % 100), 2);
+  return static_cast<std::size_t>(p + 2 - out);
+}
+
+std::string RoundTripText(long double x) {
+  char text[RoundTripTextSize];
+  return std::string(text, WriteRoundTripText(x, text));
 }
 
 std::string IntegerText(std::int32_t n, std::int16_t width) {

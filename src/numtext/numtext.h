@@ -13,6 +13,15 @@ std::string FixedText(long double x, std::int16_t width, std::int16_t decimals);
 std::string IntegerText(std::int32_t n, std::int16_t width);
 std::string NumberText(long double x);
 
+// The C form of printf "%.16Le", byte for byte: the sign of a negative value (or zero), 17
+// significant digits correctly rounded with ties to even, "e", the exponent's sign and at
+// least two digits, as in -1.2345678901234567e-05; enough to give back the same double in any
+// reader. WriteRoundTripText writes it to out, which holds RoundTripTextSize characters, and
+// returns its length (no terminating NUL).
+constexpr std::size_t RoundTripTextSize = 32;
+std::size_t WriteRoundTripText(long double x, char* out);
+std::string RoundTripText(long double x);
+
 // The grammar of numbers typed into Fields and stored in the values file: an optional sign
 // ("+" or "-"), digits with an optional decimal point and fraction, and an optional exponent
 // ("E" or "e", an optional sign, digits). The two readers differ only in these settings.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,47 @@ TEST_F(CommandLine, WaveformsWithItsOptions) {
       EXPECT_LE(std::fabs(row[static_cast<std::size_t>(c) + 1] - v), 1e-16L * std::fabs(v));
     }
   }
+}
+
+// Rows are written as they are sampled, in blocks: over many blocks every number is the C
+// library's "%.16Le" of the engine's sample, byte for byte.
+TEST_F(CommandLine, StreamedRowsAreTheLibraryTextOfEverySample) {
+  const long count = 1000;
+  const Result r = Run({"waveforms", "v.kvr", "--span", "1e-4", "--samples", "1000"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::vector<circuit::WaveformSample> samples;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::SampleWaveforms(StartCircuit, 1e-4L, count, samples, refusal));
+  std::string expected = "t,Vc1,Vc2,Vc3,Il1,Il2,Il3\n";
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    char number[40];
+    std::snprintf(number, sizeof number, "%.16Le",
+                  static_cast<long double>(i) * 1e-4L / static_cast<long double>(count));
+    expected += number;
+    for (const circuit::WaveformResponse response : app::PlotOrder) {
+      std::snprintf(number, sizeof number, ",%.16Le", samples[i].Value[response]);
+      expected += number;
+    }
+    expected += '\n';
+  }
+  EXPECT_TRUE(r.Out == expected);
+}
+
+// A response past the largest double is refused before any row, however many rows were asked
+// for and however late it comes: a circuit with a negative resistance grows without a bound.
+TEST_F(CommandLine, AResponseBeyondTheRangeIsRefusedBeforeTheFirstRow) {
+  const Result swing = Run({"waveforms", "v.kvr", "--vp", "1e308", "--span", "1e-2",
+                            "--samples", "1000000"});
+  ExpectOneRefusal(swing);
+  EXPECT_NE(swing.Err.find("Vc2 = "), std::string::npos) << swing.Err;
+  std::string growing = StartValues;
+  growing.replace(0, 23, "-1.00000000000000E+0000");  // R1 = -1 ohm
+  WriteText(Directory / "growing.kvr", growing);
+  const Result early = Run({"waveforms", "growing.kvr", "--span", "1e-1", "--samples", "1000000"});
+  EXPECT_EQ(early.Status, 0) << early.Err;
+  const Result late = Run({"waveforms", "growing.kvr", "--span", "1", "--samples", "1000000"});
+  ExpectOneRefusal(late);
+  EXPECT_NE(late.Err.find("beyond the range of a double"), std::string::npos) << late.Err;
 }
 
 // An option given again counts as given last, as in the coil command.

@@ -152,6 +152,69 @@ TEST(Waveforms, LosslessCircuitKeepsItsEnergy) {
   }
 }
 
+// The stream gives SampleWaveforms' samples exactly in blocks of any size, and each response's
+// bound is the initial energy in that element alone, ½·C1·Vp² = ½·C·V² or ½·L'·I² with L'
+// the inductance left when the coupled loop's current is free, L·(1 - k12²); the lossless
+// design reaches its Vc3 bound at the transfer time, the others stay within theirs. A negative
+// resistance leaves the responses unbounded.
+TEST(Waveforms, TheStreamGivesTheSamplesInBlocksWithinTheirBounds) {
+  DesignValues design{};
+  const CircuitParameters lossless = LosslessDesign(ModeTriple{1, 2, 3}, design);
+  struct Case {
+    CircuitParameters p;
+    long double span;
+    long samples;
+    bool reachesVc3;
+  };
+  for (const Case& c : {Case{DefaultParameters, 1e-4L, 1000, false},
+                        Case{lossless, 100 * Pi / design.w0, 6000, true}}) {
+    const std::vector<WaveformSample> whole = Sample(c.p, c.span, c.samples);
+    for (const long block : {1L, 7L, 256L, 5000L}) {
+      WaveformStream stream{};
+      Refusal refusal;
+      ASSERT_TRUE(StartWaveformStream(c.p, c.span, c.samples, stream, refusal))
+          << Describe(refusal);
+      std::vector<WaveformSample> part(static_cast<std::size_t>(block));
+      std::size_t at = 0, wrong = 0;
+      while (const long n = NextWaveformSamples(stream, part.data(), block)) {
+        for (long k = 0; k < n; ++k, ++at) {
+          for (int r = 0; r < ResponseCount; ++r) {
+            const long double v = part[static_cast<std::size_t>(k)].Value[r];
+            wrong += at >= whole.size() || v != whole[at].Value[r];
+          }
+        }
+      }
+      EXPECT_EQ(at, whole.size()) << block;
+      EXPECT_EQ(wrong, 0u) << block;
+      EXPECT_EQ(NextWaveformSamples(stream, part.data(), block), 0);
+
+      const CircuitParameters& p = c.p;
+      const long double energy = p.C1 * p.Vp * p.Vp, free = 1 - p.k12 * p.k12;
+      long double expected[ResponseCount];
+      expected[ResponseVc1] = std::sqrt(energy / p.C1);
+      expected[ResponseVc2] = std::sqrt(energy / p.C2);
+      expected[ResponseVc3] = std::sqrt(energy / p.C3);
+      expected[ResponseIl1] = std::sqrt(energy / (p.L1 * free));
+      expected[ResponseIl2] = std::sqrt(energy / (p.L2 * free));
+      expected[ResponseIl3] = std::sqrt(energy / p.L3);
+      const Peaks peaks = PeaksOf(whole);
+      for (int r = 0; r < ResponseCount; ++r) {
+        EXPECT_LE(std::fabs(stream.Bound[r] / expected[r] - 1), 1e-15L) << ResponseNames[r];
+        EXPECT_LE(peaks.Value[r], stream.Bound[r] * (1 + StreamRounding)) << ResponseNames[r];
+      }
+      if (c.reachesVc3) {
+        EXPECT_GE(peaks.Value[ResponseVc3], stream.Bound[ResponseVc3] * (1 - 1e-12L));
+      }
+    }
+  }
+  CircuitParameters growing = DefaultParameters;
+  growing.R3 = -1;
+  WaveformStream stream{};
+  Refusal refusal;
+  ASSERT_TRUE(StartWaveformStream(growing, 1e-4L, 10, stream, refusal)) << Describe(refusal);
+  for (const long double bound : stream.Bound) EXPECT_EQ(bound, HUGE_VALL);
+}
+
 TEST(Waveforms, UncoupledPrimaryIsTheSeriesRlcAndTheRestStaysAtZero) {
   // With k12 = 0 the primary rings (or creeps) alone: i = Vp/(ωd·L1)·e^(-αt)·sin(ωd·t),
   // Vc1 = Vp·e^(-αt)·(cos(ωd·t) + α/ωd·sin(ωd·t)), α = R1/(2·L1), and with sinh and cosh

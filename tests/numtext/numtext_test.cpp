@@ -5,6 +5,7 @@
 
 #include "numcheck.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -146,19 +147,24 @@ TEST(NumText, ScientificMatchesLibraryDigits) {
   }
 }
 
-// A sample of numtext-check: the 18 digits (through FixedText) and the scientific text agree
-// with the C library next to decimal ties of both stages, at the limits and at random.
+// A sample of numtext-check: the 18 digits (through FixedText), the scientific text and the
+// 17-digit round-trip text agree with the C library next to decimal ties of every stage, at the
+// limits and at random.
 TEST(NumText, AgreesWithLibrary) {
-  int inBand = 0;
+  int inBand18 = 0, inBand17 = 0;
   for (int biased = 0; biased < 32767; biased += 97) {
-    for (int digit : {18, 15}) {
+    for (int digit : {18, 17, 15}) {
       const numcheck::NearTies ties = numcheck::NearTiesAt(biased, digit);
       ASSERT_FALSE(ties.Values.empty()) << biased;
-      if (digit == 18 && (ties.ExactTies > 0 || ties.Nearest < std::ldexp(1.0L, -61))) ++inBand;
+      const bool near = ties.ExactTies > 0 || ties.Nearest < std::ldexp(1.0L, -61);
+      if (digit == 18 && near) ++inBand18;
+      if (digit == 17 && near) ++inBand17;
       for (long double x : ties.Values) ASSERT_EQ(numcheck::Mismatch(x), "");
     }
   }
-  EXPECT_GT(inBand, 300);  // most binades hold a value that only exact arithmetic rounds
+  // Most binades hold a value that only exact arithmetic rounds.
+  EXPECT_GT(inBand18, 300);
+  EXPECT_GT(inBand17, 300);
   const std::vector<long double> limits = numcheck::LimitValues();
   for (std::size_t i = 0; i < limits.size(); i += i < 200 ? 1 : 11) {
     ASSERT_EQ(numcheck::Mismatch(limits[i]), "");
@@ -166,6 +172,30 @@ TEST(NumText, AgreesWithLibrary) {
   }
   std::mt19937_64 random(5);
   for (int n = 0; n < 20000; ++n) ASSERT_EQ(numcheck::Mismatch(numcheck::RandomValue(random)), "");
+}
+
+// The round-trip text is the C form "%.16Le" to the byte: signs of zero, the exponent's
+// widths from two digits to four, carries into a new power of ten and the ends of the range.
+TEST(NumText, RoundTripText) {
+  const RealCase cases[] = {
+      {0.0L, "0.0000000000000000e+00"},
+      {-0.0L, "-0.0000000000000000e+00"},
+      {1.0L, "1.0000000000000000e+00"},
+      {-2.5e-5L, "-2.5000000000000000e-05"},
+      {1.2345678901234567e-05L, "1.2345678901234567e-05"},
+      {1e100L, "1.0000000000000000e+100"},
+      {9.99999999999999995e-10L, "1.0000000000000000e-09"},  // digits 17 on are 9...95
+      {0x1p-16445L, "3.6451995318824746e-4951"},              // the least subnormal
+      {LDBL_MAX, "1.1897314953572318e+4932"},
+      {DBL_MAX, "1.7976931348623157e+308"},
+  };
+  for (const RealCase& c : cases) EXPECT_EQ(numtext::RoundTripText(c.x), c.text) << c.text;
+  char text[numtext::RoundTripTextSize];
+  for (long double x : {std::numeric_limits<long double>::infinity(), -HUGE_VALL}) {
+    char library[32];
+    std::snprintf(library, sizeof library, "%.16Le", x);
+    EXPECT_EQ(std::string(text, numtext::WriteRoundTripText(x, text)), library);
+  }
 }
 
 TEST(NumText, IntegerForms) {

@@ -379,11 +379,15 @@ std::string Mismatch(long double x) {
   }
   const std::string expected = scientific(shown, 15, shownExponent);
   const std::string text = numtext::ScientificText(x);
-  if (got == wide && text == expected) return {};
+  char roundTrip[64];
+  std::snprintf(roundTrip, sizeof roundTrip, "%.16Le", x);
+  const std::string written = numtext::RoundTripText(x);
+  if (got == wide && text == expected && written == roundTrip) return {};
   char value[64];
   std::snprintf(value, sizeof value, "%La", x);
   return std::string(value) + " (" + library + "): FixedText " + got + " against " + wide +
-         ", ScientificText " + text + " against " + expected;
+         ", ScientificText " + text + " against " + expected + ", RoundTripText " + written +
+         " against " + roundTrip;
 }
 
 }  // namespace numcheck

@@ -13,7 +13,7 @@ namespace numcheck {
 long double FromBits(int biasedExponent, std::uint64_t significand);
 
 // For one biased exponent (0: the subnormals), the significands whose values lie nearest to a
-// decimal tie at the given significant digit (18 or 15), from above and from below, with their
+// decimal tie at the given significant digit (18, 17 or 15), from above and from below, with their
 // neighbours. Nearest is the least distance to a tie beyond 2^-120, in units of the last kept
 // digit; ExactTies counts the values nearer than that, which lie on a tie or next to it.
 struct NearTies {
@@ -30,7 +30,7 @@ std::vector<long double> LimitValues();
 long double RandomValue(std::mt19937_64& random);
 
 // Empty when ScientificText and the 18-digit window of FixedText agree with the C library's
-// digits for x; else the texts that differ.
+// digits for x, and RoundTripText with its "%.16Le"; else the texts that differ.
 std::string Mismatch(long double x);
 
 }  // namespace numcheck

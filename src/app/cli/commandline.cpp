@@ -53,8 +53,12 @@ const Command Commands[] = {
      RunCoilCommand, true},
 };
 
-// The sample rows of one run are held in memory.
+// A run takes at most as many samples as the window's.
 constexpr long CommandSampleLimit = circuit::MaxWaveformSamples;
+// Rows are written as they are sampled, a block of samples at a time, so that a run needs
+// the same memory for any number of rows.
+constexpr long StreamSamples = 256;
+constexpr std::size_t OutputBlock = 1u << 16;
 
 std::string HelpText() {
   std::string text =
@@ -220,30 +224,48 @@ bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string&
   return true;
 }
 
-// Every response of every row within the range of a double, checked before a row is written.
-bool CheckRows(long double span, const std::vector<circuit::WaveformSample>& rows,
-               std::string& error) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (int c = 0; c < PlotResponseCount; ++c) {
-      const long double value = rows[i].Value[PlotOrder[c]];
-      if (std::fabs(value) <= DBL_MAX) continue;
-      const std::string what = std::string(PlotNames[c]) + " = " + numtext::NumberText(value) +
-                               PlotUnit(c) + " at t = " +
-                               numtext::NumberText(SampleTime(span, i, rows.size())) + " s";
-      return CheckResultNumber(what, value, error);
-    }
-  }
-  return true;
-}
-
-// The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
-// them. Its notes go to standard error only when the command succeeds.
 // A circuit's refusal in the words of the error line.
 bool Worded(bool done, const circuit::Refusal& refusal, std::string& error) {
   if (!done) error = RefusalText(refusal);
   return done;
 }
 
+// Every response of every row within the range of a double, known before a row is written so
+// that a refusal never follows rows: from the circuit's bound, or where that is beyond the range,
+// from the samples of a copy of the stream, taken once without being kept.
+bool CheckRows(long double span, const circuit::WaveformStream& stream, std::string& error) {
+  bool bounded = true;
+  for (const long double bound : stream.Bound) {
+    bounded = bounded && bound * (1 + circuit::StreamRounding) <= DBL_MAX;
+  }
+  if (bounded) return true;
+  circuit::WaveformStream trial = stream;
+  const std::size_t rows = static_cast<std::size_t>(stream.Remaining);
+  std::vector<circuit::WaveformSample> samples(StreamSamples);
+  std::string beyond;  // the first response beyond a double, in the order of the rows
+  std::size_t i = 0;
+  while (const long count = circuit::NextWaveformSamples(trial, samples.data(), StreamSamples)) {
+    for (long k = 0; k < count; ++k, ++i) {
+      for (int c = 0; c < PlotResponseCount; ++c) {
+        const long double value = samples[static_cast<std::size_t>(k)].Value[PlotOrder[c]];
+        if (!std::isfinite(value)) {
+          return Worded(false, Refuse(circuit::WaveformsRefused, circuit::ResponsesBeyondRange),
+                        error);
+        }
+        if (std::fabs(value) <= DBL_MAX || !beyond.empty()) continue;
+        const std::string what = std::string(PlotNames[c]) + " = " +
+                                 numtext::NumberText(value) + PlotUnit(c) + " at t = " +
+                                 numtext::NumberText(SampleTime(span, i, rows)) + " s";
+        CheckResultNumber(what, value, beyond);
+      }
+    }
+  }
+  error = beyond;
+  return beyond.empty();
+}
+
+// The span (and for waveforms the samples) of a run: given, or chosen as the window chooses
+// them. Its notes go to standard error only when the command succeeds.
 bool ChooseSpan(const circuit::CircuitParameters& p, bool withSamples, Arguments& a,
                 std::vector<std::string>& notes, std::string& error) {
   const bool needSamples = withSamples && !a.HasSamples;
@@ -282,21 +304,31 @@ int RunWaveformsCommand(int argc, char** argv) {
   std::string error;
   circuit::Refusal refusal;
   std::vector<std::string> notes;
-  std::vector<circuit::WaveformSample> rows;
+  circuit::WaveformStream stream{};
   if (!ReadArguments(argc, argv, WaveformsOptions, a, error) ||
       !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
-      !Worded(circuit::SampleWaveforms(p, a.Span, a.Samples, rows, refusal), refusal, error) ||
-      !CheckRows(a.Span, rows, error)) {
+      !Worded(circuit::StartWaveformStream(p, a.Span, a.Samples, stream, refusal), refusal,
+              error) ||
+      !CheckRows(a.Span, stream, error)) {
     return RefuseCommand(name, error);
   }
-  // Rows go out in blocks, so a long run needs no second copy of itself as text.
   // A failed write ends the output; FinishCommand reports it.
+  const std::size_t rows = static_cast<std::size_t>(stream.Remaining);
+  std::vector<circuit::WaveformSample> samples(StreamSamples);
   std::string block = std::string(WaveformCsvHeader) + "\n";
+  block.reserve(OutputBlock + StreamSamples * (WaveformCsvRowSize + 1));
   bool written = true;
-  for (std::size_t i = 0; i < rows.size() && written; ++i) {
-    block += WaveformCsvRow(SampleTime(a.Span, i, rows.size()), rows[i]);
-    block += "\n";
-    if (block.size() >= (1u << 16)) {
+  std::size_t i = 0;
+  while (written) {
+    const long count = circuit::NextWaveformSamples(stream, samples.data(), StreamSamples);
+    if (count == 0) break;
+    for (long k = 0; k < count; ++k, ++i) {
+      char row[WaveformCsvRowSize];
+      const circuit::WaveformSample& sample = samples[static_cast<std::size_t>(k)];
+      block.append(row, WriteWaveformCsvRow(SampleTime(a.Span, i, rows), sample, row));
+      block += '\n';
+    }
+    if (block.size() >= OutputBlock) {
       written = WriteOutput(block);
       block.clear();
     }

@@ -2,7 +2,7 @@
 #include "app/io/csv.h"
 
 #include "app/words/waveform_text.h"
-#include "circuit/filetext.h"
+#include "numtext/numtext.h"
 
 namespace app {
 
@@ -11,13 +11,19 @@ long double SampleTime(long double span, std::size_t i, std::size_t rows) {
   return static_cast<long double>(i) * span / static_cast<long double>(rows - 1);
 }
 
-std::string WaveformCsvRow(long double t, const circuit::WaveformSample& sample) {
-  std::string row = circuit::RoundTripNumber(t);
+std::size_t WriteWaveformCsvRow(long double t, const circuit::WaveformSample& sample,
+                                char* out) {
+  char* p = out + numtext::WriteRoundTripText(t, out);
   for (const circuit::WaveformResponse response : PlotOrder) {
-    row += ',';
-    row += circuit::RoundTripNumber(sample.Value[response]);
+    *p++ = ',';
+    p += numtext::WriteRoundTripText(sample.Value[response], p);
   }
-  return row;
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string WaveformCsvRow(long double t, const circuit::WaveformSample& sample) {
+  char row[WaveformCsvRowSize];
+  return std::string(row, WriteWaveformCsvRow(t, sample, row));
 }
 
 std::vector<std::string> WaveformCsvLines(long double span,
