@@ -189,7 +189,8 @@ bool ClipBand(const SDL_Surface* surface, const DrawRect& r, Band* b) {
 void KeepShown(const Band& b) {
   for (int y = b.First; y <= b.Last; ++y) {
     const int at = y * VideoMemory::Width + b.Left;
-    std::memcpy(Sdl.Presentation.Shown + at, platform::Video.Pixels + at, static_cast<std::size_t>(b.Right - b.Left + 1));
+    std::memcpy(Sdl.Presentation.Shown + at, platform::Video.Pixels + at,
+                static_cast<std::size_t>(b.Right - b.Left + 1));
   }
 }
 
