@@ -2,7 +2,9 @@
 # Korvane beside a bare SDL program that presents the same 640 x 480 frames at the same scale
 # through the window surface, each on a virtual X display without a window manager: the CPU
 # taken while the pointer moves 50 times a second, the resident memory, the time to the first
-# frame, and the wake-ups a second over every thread while nothing happens.
+# frame, and the wake-ups a second over every thread while nothing happens. Then Korvane
+# alone, side by side in one process: the CPU while a window is dragged by its title bar against
+# the pointer moving over the same path, step for step.
 # Usage: run_present_bench.sh KORVANE BARE FIRST-FRAME [ROUNDS]
 set -u
 korvane=$(realpath "$1")
@@ -43,6 +45,17 @@ for i in $(seq 0 $((move_seconds * 50 - 1))); do
   moves+=(mousemove "$x" "$y" sleep 0.02)
 done
 
+# The drag's path from the parameter window's title bar (screen pixel 160, 12 at scale 2 in a
+# window centred at y 32), down and back on an ellipse, as many steps as the moves above.
+grab_x=320
+grab_y=56
+path=()
+for i in $(seq 0 $((move_seconds * 50 - 1))); do
+  read -r x y < <(awk -v i="$i" -v gx=$grab_x -v gy=$grab_y \
+    'BEGIN {a = i * 0.13; printf "%d %d", gx + 250 * sin(a), gy + 150 * (1 - cos(a))}')
+  path+=(mousemove "$x" "$y" sleep 0.02)
+done
+
 # Starts a program (the screen pixel 300, 120 is lit in both first frames) and sets pid and
 # first_ms.
 launch() {
@@ -73,6 +86,30 @@ round() {
   finish
 }
 
+# The CPU percent of a core that the path takes, the pointer only moving, the process $pid.
+path_cpu() {
+  local c0 t0 c1 t1
+  c0=$(cpu_ns "$pid")
+  t0=$(date +%s%N)
+  xdotool "${path[@]}"
+  c1=$(cpu_ns "$pid")
+  t1=$(date +%s%N)
+  awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) 'BEGIN {printf "%.3f", 100 * c / t}'
+}
+
+# Appends "drag_cpu_percent move_cpu_percent" of one Korvane to the file $1: the path moved
+# over, then dragged along with the left button held from the grab point.
+drag_round() {
+  launch "$korvane"
+  local moving dragging
+  moving=$(path_cpu)
+  xdotool mousemove $grab_x $grab_y sleep 0.2 mousedown 1 sleep 0.2
+  dragging=$(path_cpu)
+  xdotool mousemove $grab_x $grab_y sleep 0.2 mouseup 1
+  echo "$dragging $moving" >>"$1"
+  finish
+}
+
 # The wake-ups a second of every thread with the window still.
 idle() {
   launch "$@"
@@ -91,7 +128,9 @@ column_of() { awk -v c="$2" '{print $c}' "$1" | median; }
 for r in $(seq "$rounds"); do
   round "$work/ours" "$korvane"
   round "$work/bare" "$bare"
-  echo "round $r: Korvane $(tail -n1 "$work/ours"), bare $(tail -n1 "$work/bare") (first ms, cpu %, rss KiB)" >&2
+  drag_round "$work/drag"
+  echo "round $r: Korvane $(tail -n1 "$work/ours"), bare $(tail -n1 "$work/bare") (first ms, cpu %, rss KiB);" \
+    "Korvane dragging, moving $(tail -n1 "$work/drag") (cpu %)" >&2
 done
 idle_ours=$(idle "$korvane")
 idle_bare=$(idle "$bare")
@@ -110,3 +149,6 @@ row "resident memory, MiB" "$(column_of "$work/ours" 3 | awk '{print $1 / 1024}'
 row "first frame, ms" "$(column_of "$work/ours" 1)" "$(column_of "$work/bare" 1)" \
   "$(paired_ratio 1 3 | awk '{printf "%.2f", $1}')" "<= 1.2"
 row "idle wake-ups a second (${idle_seconds} s)" "$idle_ours" "$idle_bare" "-" "0"
+printf '%-34s %9s %9s %7s %7s %7s\n' "Korvane, median of $rounds rounds" dragging moving ratio paired goal
+row "cpu % of a core, the same path" "$(column_of "$work/drag" 1)" "$(column_of "$work/drag" 2)" \
+  "$(awk '{print $1 / $2}' "$work/drag" | median | awk '{printf "%.2f", $1}')" "<= 2"

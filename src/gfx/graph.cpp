@@ -83,7 +83,7 @@ std::uint8_t ToColour(std::int16_t colour) {
 void WriteRow(int x, int y, int count, const std::uint8_t* bytes, int period, std::int16_t mode) {
   if (count <= 0) return;
   std::uint8_t* row = platform::Video.Pixels + y * ScreenWidth + x;
-  platform::MarkRowsWritten(y, y + 1);
+  platform::MarkColumnsWritten(y, x, x + count - 1);
   if (period == 1 && mode == CopyPut) {
     std::memset(row, bytes[0], static_cast<std::size_t>(count));
     return;

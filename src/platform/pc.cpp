@@ -99,6 +99,7 @@ void InstallHost(const Host& host) {
   Video.Colours = 0;
   Video.Dirty = false;
   Video.WrittenFrom = Video.WrittenTo = 0;
+  std::memset(Video.WrittenBlocks, 0, sizeof Video.WrittenBlocks);
 }
 
 void HostKey(std::uint8_t character, std::uint8_t scan) {

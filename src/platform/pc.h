@@ -19,6 +19,8 @@ struct Rgb {
 struct VideoMemory {
   static constexpr int Width = 640;
   static constexpr int Height = 480;
+  // A row's columns in 64 blocks of this many, one bit of WrittenBlocks each.
+  static constexpr int BlockWidth = Width / 64;
   std::uint8_t Pixels[Width * Height];
   Rgb Palette[16];
   int Colours;  // 16, 4 or 2 while a graphics mode is set; 0 in text mode
@@ -27,12 +29,15 @@ struct VideoMemory {
   // them with Dirty), so that it looks at those alone. Dirty set without them named (none of
   // them, as when a test writes pixels itself) means any row may have changed.
   int WrittenFrom, WrittenTo;
+  // Of each of those rows the blocks written, bit b for columns b * BlockWidth onwards, so that
+  // the host looks at those columns alone; 0 in every other row.
+  std::uint64_t WrittenBlocks[Height];
 };
 
 extern VideoMemory Video;
 
-// A drawing write to rows from up to to: the frame is dirty and those rows changed.
-inline void MarkRowsWritten(int from, int to) {
+// Rows from up to to are among those written: the frame is dirty.
+inline void TakeInWrittenRows(int from, int to) {
   Video.Dirty = true;
   if (Video.WrittenFrom >= Video.WrittenTo) {
     Video.WrittenFrom = from;
@@ -42,6 +47,18 @@ inline void MarkRowsWritten(int from, int to) {
   if (from < Video.WrittenFrom) Video.WrittenFrom = from;
   if (to > Video.WrittenTo) Video.WrittenTo = to;
 }
+
+// A drawing write to columns left up to right, both included, of row y (on the screen).
+inline void MarkColumnsWritten(int y, int left, int right) {
+  TakeInWrittenRows(y, y + 1);
+  const int first = left / VideoMemory::BlockWidth, last = right / VideoMemory::BlockWidth;
+  Video.WrittenBlocks[y] |= (~std::uint64_t{0} << first) & (~std::uint64_t{0} >> (63 - last));
+}
+
+// A drawing write to the whole of rows from up to to.
+void MarkRowsWritten(int from, int to);
+// The host has presented what was written: no row is named any more.
+void ForgetWrites();
 
 Adapter DetectAdapter();
 // Sets a graphics mode of the adapter with this many colours (16, 4 or 2; 0 for as many as

@@ -31,7 +31,7 @@ struct SdlState {
     SDL_Rect Windowed;  // where the borderless window came from
   } Window;
 
-  // What the window surface holds, to draw only the rows that changed.
+  // What the window surface holds, to draw only the pixels that changed.
   struct {
     Uint64 RefreshMs = 16;
     Uint64 LastPresent;

@@ -1,4 +1,4 @@
-// The SDL host's window: the screen scaled into it, the rows that changed presented through the
+// The SDL host's window: the screen scaled into it, the pixels that changed presented through the
 // window surface, and fullscreen with or without a window manager.
 #include "platform/sdl_window.h"
 
@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -19,13 +20,66 @@ namespace {
 
 using platform::VideoMemory;
 
-// Changed rows are handed to the window system in at most this many bands.
-constexpr int MaxBands = 8;
+// Changed pixels are handed to the window system in at most this many bands.
+constexpr int MaxBands = 32;
+// A band takes in a run of changed columns when it then covers at most this many screen pixels
+// that no run named, so that the far edges of an outline stay bands of their own.
+constexpr int MaxUnchangedInBand = 320;
 
-// Rows First..Last of the screen, of which columns Left..Right changed.
+// Rows First..Last of the screen, of which columns Left..Right changed; Changed counts the
+// pixels of the runs it was made from.
 struct Band {
   int First, Last, Left, Right;
+  int Changed;
 };
+
+int Area(int first, int last, int left, int right) { return (last - first + 1) * (right - left + 1); }
+
+// The screen pixels a band covers beyond its runs once it takes in a run of row y.
+int UnchangedWith(const Band& b, int y, int left, int right) {
+  return Area(b.First, y, std::min(b.Left, left), std::max(b.Right, right)) - b.Changed - (right - left + 1);
+}
+
+void TakeIn(Band* b, int y, int left, int right) {
+  b->Last = std::max(b->Last, y);
+  b->Left = std::min(b->Left, left);
+  b->Right = std::max(b->Right, right);
+  b->Changed += right - left + 1;
+}
+
+// Adds the run of changed columns left..right of row y to the bands: to the band that reaches
+// the row above or this one and covers the fewest pixels no run named with it, when those are
+// few; else to a band of its own; when there are as many bands as may be, to the one that
+// grows least.
+void AddRun(Band* bands, int* count, int y, int left, int right) {
+  Band* best = nullptr;
+  int fewest = MaxUnchangedInBand + 1;
+  for (int i = 0; i < *count; ++i) {
+    if (bands[i].Last < y - 1) continue;
+    int unchanged = UnchangedWith(bands[i], y, left, right);
+    if (unchanged < fewest) {
+      fewest = unchanged;
+      best = &bands[i];
+    }
+  }
+  if (!best && *count < MaxBands) {
+    bands[(*count)++] = {y, y, left, right, right - left + 1};
+    return;
+  }
+  if (!best) {
+    int least = 0;
+    for (int i = 0; i < *count; ++i) {
+      const Band& b = bands[i];
+      int growth = Area(b.First, std::max(b.Last, y), std::min(b.Left, left), std::max(b.Right, right)) -
+                   Area(b.First, b.Last, b.Left, b.Right);
+      if (!best || growth < least) {
+        least = growth;
+        best = &bands[i];
+      }
+    }
+  }
+  TakeIn(best, y, left, right);
+}
 
 // The surface's pixel of the screen's 16 colours: 1 to 4 bytes, as the display has them.
 struct Pixel24 {
@@ -56,12 +110,15 @@ void ScaleBand(SDL_Surface* surface, const DrawRect& r, const Band& b, const Uin
   }
 }
 
-void DrawBand(SDL_Surface* surface, const DrawRect& r, const Band& b) {
-  Uint32 values[16];
+// The surface's values of the palette's 16 colours.
+void MapPalette(const SDL_Surface* surface, Uint32* values) {
   for (int i = 0; i < 16; ++i) {
     const platform::Rgb& c = platform::Video.Palette[i];
     values[i] = SDL_MapRGB(surface->format, c.R, c.G, c.B);
   }
+}
+
+void DrawBand(SDL_Surface* surface, const DrawRect& r, const Band& b, const Uint32* values) {
   switch (surface->format->BytesPerPixel) {
     case 1: ScaleBand<std::uint8_t>(surface, r, b, values); break;
     case 2: ScaleBand<std::uint16_t>(surface, r, b, values); break;
@@ -70,38 +127,52 @@ void DrawBand(SDL_Surface* surface, const DrawRect& r, const Band& b) {
   }
 }
 
-// The rows that differ from what the surface shows, as bands of neighbouring rows with the
-// columns that changed in them (the last band takes in the rest when there are too many);
-// the whole screen when the surface shows nothing valid. Only rows written since the last
-// frame are looked at, when the writes named them.
+std::uint64_t EightAt(const std::uint8_t* bytes) {
+  std::uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+// Columns left..right of row y where the screen differs from what the surface shows, narrowed
+// to the first and last that differ; false when none does. Runs are short: they are walked
+// eight columns at a time rather than handed to memcmp.
+bool NarrowToChanged(int y, int* left, int* right) {
+  const std::uint8_t* now = platform::Video.Pixels + y * VideoMemory::Width;
+  const std::uint8_t* was = Sdl.Presentation.Shown + y * VideoMemory::Width;
+  int l = *left, r = *right;
+  while (l + 7 <= r && EightAt(now + l) == EightAt(was + l)) l += 8;
+  while (l <= r && now[l] == was[l]) ++l;
+  if (l > r) return false;
+  while (r - 7 >= l && EightAt(now + r - 7) == EightAt(was + r - 7)) r -= 8;
+  while (now[r] == was[r]) --r;
+  *left = l;
+  *right = r;
+  return true;
+}
+
+// The pixels that differ from what the surface shows, as bands of rows with the columns that
+// changed in them; the whole screen when the surface shows nothing valid. Only the blocks of
+// the rows written since the last frame are looked at, when the writes named them.
 int ChangedBands(Band* bands) {
-  constexpr int W = VideoMemory::Width;
-  auto& frame = Sdl.Presentation;
+  constexpr int W = VideoMemory::Width, H = VideoMemory::Height, B = VideoMemory::BlockWidth;
+  const auto& frame = Sdl.Presentation;
   if (!frame.ShownValid || std::memcmp(frame.ShownPalette, platform::Video.Palette, sizeof frame.ShownPalette) != 0) {
-    bands[0] = {0, VideoMemory::Height - 1, 0, W - 1};
+    bands[0] = {0, H - 1, 0, W - 1, W * H};
     return 1;
   }
-  int from = 0, to = VideoMemory::Height;
-  if (platform::Video.WrittenFrom < platform::Video.WrittenTo) {
-    from = std::max(0, platform::Video.WrittenFrom);
-    to = std::min(VideoMemory::Height, platform::Video.WrittenTo);
-  }
+  const bool named = platform::Video.WrittenFrom < platform::Video.WrittenTo;
+  const int from = named ? std::max(0, platform::Video.WrittenFrom) : 0;
+  const int to = named ? std::min(H, platform::Video.WrittenTo) : H;
   int count = 0;
   for (int y = from; y < to; ++y) {
-    const std::uint8_t* now = platform::Video.Pixels + y * W;
-    const std::uint8_t* was = frame.Shown + y * W;
-    if (std::memcmp(now, was, W) == 0) continue;
-    int left = 0, right = W - 1;
-    while (now[left] == was[left]) ++left;
-    while (now[right] == was[right]) --right;
-    Band* last = count > 0 ? &bands[count - 1] : nullptr;
-    if (!last || (last->Last != y - 1 && count < MaxBands)) {
-      bands[count++] = {y, y, left, right};
-      continue;
+    std::uint64_t blocks = named ? platform::Video.WrittenBlocks[y] : ~std::uint64_t{0};
+    while (blocks != 0) {
+      const int first = std::countr_zero(blocks);
+      const int run = std::countr_one(blocks >> first);
+      blocks = run + first >= 64 ? 0 : blocks & (~std::uint64_t{0} << (first + run));
+      int left = first * B, right = (first + run) * B - 1;
+      if (NarrowToChanged(y, &left, &right)) AddRun(bands, &count, y, left, right);
     }
-    last->Last = y;
-    last->Left = std::min(last->Left, left);
-    last->Right = std::max(last->Right, right);
   }
   return count;
 }
@@ -114,7 +185,16 @@ bool ClipBand(const SDL_Surface* surface, const DrawRect& r, Band* b) {
   return b->Left <= b->Right && b->First <= b->Last;
 }
 
-// Draws what changed into the window surface and hands the window system only those rows;
+// The band's pixels as the surface is about to show them.
+void KeepShown(const Band& b) {
+  for (int y = b.First; y <= b.Last; ++y) {
+    const int at = y * VideoMemory::Width + b.Left;
+    std::memcpy(Sdl.Presentation.Shown + at, platform::Video.Pixels + at,
+                static_cast<std::size_t>(b.Right - b.Left + 1));
+  }
+}
+
+// Draws what changed into the window surface and hands the window system only those bands;
 // the whole window, black borders included, when the surface is new or the window lost its
 // contents.
 void ShowFrame() {
@@ -143,13 +223,14 @@ void ShowFrame() {
     DrawRect r = DrawRectFor(surface->w, surface->h);
     Band bands[MaxBands];
     int changed = ChangedBands(bands);
+    Uint32 values[16];
+    MapPalette(surface, values);
     for (int i = 0; i < changed; ++i) {
       const Band& b = bands[i];
-      std::memcpy(frame.Shown + b.First * VideoMemory::Width, platform::Video.Pixels + b.First * VideoMemory::Width,
-                  static_cast<std::size_t>((b.Last - b.First + 1) * VideoMemory::Width));
+      KeepShown(b);
       Band visible = b;
       if (!ClipBand(surface, r, &visible)) continue;
-      DrawBand(surface, r, visible);
+      DrawBand(surface, r, visible, values);
       rects[count++] = {r.X + visible.Left * r.Scale, r.Y + visible.First * r.Scale,
                         (visible.Right - visible.Left + 1) * r.Scale, (visible.Last - visible.First + 1) * r.Scale};
     }
@@ -304,7 +385,7 @@ void Present() {
   if (MsUntilNextFrame() > 0) return;
   platform::Video.Dirty = false;
   ShowFrame();
-  platform::Video.WrittenFrom = platform::Video.WrittenTo = 0;
+  platform::ForgetWrites();
 }
 
 void ToggleFullscreen() {

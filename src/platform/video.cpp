@@ -1,4 +1,5 @@
 // The video memory of the emulated display adapter.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/host.h"
@@ -30,6 +31,20 @@ int ColoursOf(Adapter adapter) {
   return 0;
 }
 }  // namespace
+
+void MarkRowsWritten(int from, int to) {
+  from = std::max(from, 0);
+  to = std::min(to, VideoMemory::Height);
+  if (from >= to) return;
+  TakeInWrittenRows(from, to);
+  std::fill(Video.WrittenBlocks + from, Video.WrittenBlocks + to, ~std::uint64_t{0});
+}
+
+void ForgetWrites() {
+  const int from = std::max(Video.WrittenFrom, 0), to = std::min(Video.WrittenTo, VideoMemory::Height);
+  if (from < to) std::fill(Video.WrittenBlocks + from, Video.WrittenBlocks + to, 0);
+  Video.WrittenFrom = Video.WrittenTo = 0;
+}
 
 Adapter DetectAdapter() { return TheHost.Display; }
 

@@ -831,4 +831,68 @@ TEST_F(Gfx, SmallFontFitsTheLogPane) {
   EXPECT_EQ(GetX(), 3 + TextWidth("Hello"));
 }
 
+// ---- What the writes name for the host ----------------------------------------------------------
+
+// Whether the writes since the last ForgetWrites name pixel x, y: its row among the written
+// rows, its block among that row's.
+bool Named(int x, int y) {
+  const platform::VideoMemory& v = platform::Video;
+  return y >= v.WrittenFrom && y < v.WrittenTo && (v.WrittenBlocks[y] >> (x / v.BlockWidth) & 1) != 0;
+}
+
+void DrawEveryKind() {
+  static const PointType Star[] = {{300, 10}, {360, 200}, {210, 80}, {390, 80}, {240, 200}};
+  static std::uint8_t image[4 + 40 * 30];
+  GetImage(0, 0, 39, 29, image);
+  Line(0, 479, 639, 0);
+  Rectangle(-20, 100, 700, 300);
+  SetWriteMode(XORPut);
+  SetColor(11);
+  Rectangle(123, 45, 517, 401);
+  SetWriteMode(CopyPut);
+  PutPixel(639, 479, 12);
+  SetFillStyle(LtSlashFill, 6);
+  Bar3D(20, 330, 180, 470, 9, true);
+  FillPoly(5, Star);
+  SetColor(4);
+  Rectangle(400, 300, 600, 420);
+  SetFillStyle(HatchFill, 2);
+  FloodFill(500, 350, 4);
+  SetViewPort(600, 5, 639, 60, true);
+  OutTextXY(0, 0, "Korvane");
+  SetViewPort(0, 0, 639, 479, true);
+  PutImage(601, 441, image, XORPut);
+  PutImage(333, 222, image, CopyPut);
+}
+
+// The host compares and presents only what the writes name: every pixel a drawing changes is
+// named, and an outline names only the blocks of its edges.
+TEST_F(Gfx, WritesNameEveryPixelTheyChange) {
+  SetFillStyle(XHatchFill, 3);
+  Bar(0, 0, 639, 479);
+  platform::ForgetWrites();
+  const std::vector<std::uint8_t> before = Screen();
+  DrawEveryKind();
+  int changed = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (At(x, y) == before[static_cast<std::size_t>(y * 640 + x)]) continue;
+      ++changed;
+      ASSERT_TRUE(Named(x, y)) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(changed, 20000);
+
+  platform::ForgetWrites();
+  EXPECT_FALSE(Named(0, 0));
+  SetWriteMode(XORPut);
+  Rectangle(123, 45, 517, 401);
+  const std::uint64_t edges = std::uint64_t{1} << (123 / 10) | std::uint64_t{1} << (517 / 10);
+  EXPECT_EQ(platform::Video.WrittenFrom, 45);
+  EXPECT_EQ(platform::Video.WrittenTo, 402);
+  EXPECT_EQ(platform::Video.WrittenBlocks[46], edges);
+  EXPECT_EQ(platform::Video.WrittenBlocks[400], edges);
+  EXPECT_EQ(platform::Video.WrittenBlocks[45], (~std::uint64_t{0} >> (63 - 51)) & (~std::uint64_t{0} << 12));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/graph.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/sdl_host.h"
@@ -443,6 +444,90 @@ TEST_F(SdlHost, TheScreenIsScaledIntoTheWindowSurfaceCentredOnBlack) {
     EXPECT_EQ(mouse.X, m.ScreenX) << m.X << ", " << m.Y;
     EXPECT_EQ(mouse.Y, m.ScreenY) << m.X << ", " << m.Y;
   }
+  SDL_SetWindowSize(window, oldW, oldH);
+  PumpQueued();
+}
+
+// Every pixel of the surface: the screen's pixel scaled through the draw rectangle, black
+// around it; the first that differs is named.
+::testing::AssertionResult SurfaceShowsTheScreen(const SDL_Surface* surface) {
+  const sdlhost::DrawRect r = sdlhost::DrawRectFor(surface->w, surface->h);
+  for (int y = 0; y < surface->h; ++y) {
+    for (int x = 0; x < surface->w; ++x) {
+      int sx = x - r.X, sy = y - r.Y;
+      Uint32 want = Black;
+      if (sx >= 0 && sy >= 0 && sx < 640 * r.Scale && sy < 480 * r.Scale) {
+        const platform::Rgb c = platform::Video.Palette[platform::Video.Pixels[sy / r.Scale * 640 + sx / r.Scale]];
+        want = Uint32(c.R) << 16 | Uint32(c.G) << 8 | c.B;
+      }
+      if (SurfaceColour(surface, x, y) != want) {
+        return ::testing::AssertionFailure() << "surface pixel " << x << ", " << y;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Shows what the drawing writes named, as soon as the display refresh allows.
+void PresentWritten() {
+  while (platform::Video.Dirty) {
+    Wake();
+    platform::Pump();
+  }
+}
+
+void Outline(int x, int y, int w, int h) {
+  gfx::Rectangle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x + w),
+                 static_cast<std::int16_t>(y + h));
+}
+
+// A window's outline dragged and resized in XOR over a busy picture, as the toolkit draws it,
+// partly off the screen, with frames that change more places than the host keeps bands for:
+// after every frame the surface shows exactly the screen.
+TEST_F(SdlHost, ADraggedOutlineIsPresentedExactly) {
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  int oldW = 0, oldH = 0;
+  SDL_GetWindowSize(window, &oldW, &oldH);
+  SDL_SetWindowSize(window, 1400, 1000);
+  std::int16_t driver = gfx::Detect, mode = 0;
+  gfx::InitGraph(driver, mode, "");
+  ASSERT_EQ(gfx::GraphResult(), gfx::grOk);
+  gfx::SetFillStyle(gfx::XHatchFill, 3);
+  gfx::Bar(0, 0, 639, 479);
+  gfx::SetFillStyle(gfx::SolidFill, 7);
+  gfx::Bar(40, 30, 300, 200);
+  PresentNow();
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_EQ(surface->w, 1400);
+  ASSERT_TRUE(SurfaceShowsTheScreen(surface));
+
+  gfx::SetWriteMode(gfx::XORPut);
+  gfx::SetColor(7);
+  int x = 40, y = 30, w = 260, h = 170;
+  Outline(x, y, w, h);
+  const struct {
+    int Dx, Dy, Dw, Dh;
+  } steps[] = {{3, 1, 0, 0},  {17, 5, 0, 0},  {-2, 9, 0, 0},   {40, -20, 0, 0}, {0, 0, 11, 6},
+               {-7, -3, 7, 3}, {200, 150, 0, 0}, {150, 120, 0, 0}, {-600, -400, 0, 0}, {30, 2, -90, -60}};
+  unsigned seed = 7;
+  for (const auto& step : steps) {
+    Outline(x, y, w, h);
+    x += step.Dx;
+    y += step.Dy;
+    w += step.Dw;
+    h += step.Dh;
+    Outline(x, y, w, h);
+    PresentWritten();
+    ASSERT_TRUE(SurfaceShowsTheScreen(surface)) << x << ", " << y << ", " << w << " x " << h;
+    // A scatter of points, far more places than bands.
+    for (int i = 0; i < 300; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      gfx::PutPixel(static_cast<std::int16_t>(seed >> 8 & 511), static_cast<std::int16_t>(seed >> 20 & 255), 14);
+    }
+    PresentWritten();
+    ASSERT_TRUE(SurfaceShowsTheScreen(surface));
+  }
+  gfx::RestoreCrtMode();
   SDL_SetWindowSize(window, oldW, oldH);
   PumpQueued();
 }
