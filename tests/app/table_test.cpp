@@ -36,7 +36,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 void OpenTableWindow() { ChooseOption(WriteTable); }
 
-class AppTable : public AppTest {};
+class AppTable : public AppTest {
+ protected:
+  void TearDown() override {
+    app::TableWorkers = 0;
+    AppTest::TearDown();
+  }
+};
 
 TEST_F(AppTable, StartValuesGive150LinesAndTheGain) {
   StartHost();
@@ -237,6 +243,7 @@ TEST_F(AppTable, ANameThatIsNoRegularFileIsRefused) {
 // A million lines take seconds; the input is looked at every tenth of a second, so each of the
 // scenario steps below is seen at one look while the table runs.
 void AskForAMillionLines() {  // 20000 x 5 x 10 lines
+  app::TableWorkers = 1;
   TypeInto(TableField(0), "20000");
   TypeInto(TableField(1), "9");
   TypeInto(TableField(2), "19");
