@@ -3,11 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/design_table.h"
+#include "circuit/design.h"
+#include "circuit/filetext.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "support/app.h"
@@ -36,6 +39,31 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 void OpenTableWindow() { ChooseOption(WriteTable); }
 
+// The first lines of a table with the design window's start values, computed line by line as
+// the "Design" button computes a design, each with its CR LF; the gain line closes a whole one.
+std::string TableComputedHere(int maxK, int maxLk, int maxMl, std::size_t lines) {
+  const circuit::DesignInputs inputs = circuit::StartDesignInputs;
+  std::string text;
+  std::size_t count = 0;
+  for (int k = 1; k <= maxK; ++k) {
+    for (int l = k + 1; l <= k + maxLk; l += 2) {
+      for (int m = l + 1; m <= l + maxMl; m += 2) {
+        if (count++ == lines) return text;
+        const circuit::ModeTriple modes{static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
+                                        static_cast<std::int16_t>(m)};
+        circuit::ComputeDesignRatios(modes);
+        circuit::DesignValues design{};
+        circuit::Refusal refusal;
+        EXPECT_TRUE(circuit::ComputeDesignValues(inputs, design, refusal));
+        text += circuit::DesignTableLine(modes, design) + "\r\n";
+      }
+    }
+  }
+  if (count == lines) text += circuit::VoltageGainLine(inputs.C1, inputs.C3) + "\r\n";
+  return text;
+}
+
+// Each test starts with one worker per core.
 class AppTable : public AppTest {
  protected:
   void TearDown() override {
@@ -88,6 +116,45 @@ TEST_F(AppTable, EvenMaximumDifferencesAddNoLines) {
   EXPECT_EQ(Kept[1], Kept[0]);
   EXPECT_EQ(ReadFile("kvr.klm"), Kept[2]);
   EXPECT_EQ(SplitLines(Kept[2]).size(), 15u * 2u * 1u + 1u);
+}
+
+// The lines are computed on worker threads and written in order by one: the file is the same
+// for any number of workers. 1001 x 5 x 10 lines: many blocks, the last one short.
+std::string WorkersTables[4];
+template <unsigned Workers>
+void UseWorkers() {
+  app::TableWorkers = Workers;
+}
+template <int Run>
+void KeepWorkersTable() {
+  WorkersTables[Run] = ReadFile("kvr.klm");
+}
+
+TEST_F(AppTable, TheFileIsTheSameForAnyNumberOfWorkers) {
+  StartHost();
+  OpenTableWindow();
+  TypeInto(TableField(0), "1001");
+  TypeInto(TableField(1), "9");
+  TypeInto(TableField(2), "19");
+  headless::Call(UseWorkers<1>);
+  Click(WriteTableButton());
+  headless::Call(KeepWorkersTable<0>);
+  headless::Call(UseWorkers<3>);
+  Click(WriteTableButton());
+  headless::Call(KeepWorkersTable<1>);
+  headless::Call(UseWorkers<0>);  // one per core
+  Click(WriteTableButton());
+  headless::Call(KeepWorkersTable<2>);
+  headless::Call(UseWorkers<64>);
+  Click(WriteTableButton());
+  headless::Call(KeepWorkersTable<3>);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string expected = TableComputedHere(1001, 9, 19, 50050);
+  for (int run = 0; run < 4; ++run) {
+    EXPECT_TRUE(WorkersTables[run] == expected) << "run " << run << ": "
+                                                << WorkersTables[run].size() << " bytes";
+  }
 }
 
 TEST_F(AppTable, SmallestRangeAndScaleByW0) {
@@ -240,8 +307,9 @@ TEST_F(AppTable, ANameThatIsNoRegularFileIsRefused) {
 }
 
 // ---- A table stopped while it is written ----------------------------------------------------
-// A million lines take seconds; the input is looked at every tenth of a second, so each of the
-// scenario steps below is seen at one look while the table runs.
+// On one worker a million lines take more than a second; the input is looked at every tenth of
+// a second, so each of the scenario steps below is seen at one look while the table runs. (On
+// every core the table would end before the last of them.)
 void AskForAMillionLines() {  // 20000 x 5 x 10 lines
   app::TableWorkers = 1;
   TypeInto(TableField(0), "20000");
@@ -266,6 +334,30 @@ void ExpectStoppedTable(const std::string& log) {
     ASSERT_EQ(line.rfind("Mode=", 0), 0u) << line;
     ASSERT_EQ(line.substr(line.size() - 3), " us") << line;
   }
+}
+
+// On every core a table stops as on one worker: after a complete line, the lines before it
+// those of the table from its start. The table has billions of lines, so that Esc comes long
+// before its end on any machine.
+TEST_F(AppTable, OnEveryCoreATableStopsAfterACompleteLine) {
+  StartHost();
+  OpenTableWindow();
+  TypeInto(TableField(0), "1000");  // 1000 x 2001 x 2001 lines
+  TypeInto(TableField(1), "4001");
+  TypeInto(TableField(2), "4001");
+  Click(WriteTableButton());
+  headless::KeyName("Esc");
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  const std::string head = Lines({"Writing the table kvr.klm: 4004001000 lines, about 517 GB (an "
+                                  "estimate)",
+                                  "Table stopped after "});
+  ASSERT_EQ(log.rfind(head.substr(0, head.size() - 2), 0), 0u) << log;
+  const std::size_t count = std::stoul(log.substr(head.size() - 2));
+  EXPECT_EQ(log.substr(head.size() - 2 + std::to_string(count).size()), " lines: kvr.klm\r\n");
+  EXPECT_GT(count, 0u);
+  EXPECT_TRUE(ReadFile("kvr.klm") == TableComputedHere(1000, 4001, 4001, count)) << count;
 }
 
 platform::QuitHandler SeenQuitHandlers[2];
