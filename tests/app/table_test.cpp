@@ -119,38 +119,35 @@ TEST_F(AppTable, EvenMaximumDifferencesAddNoLines) {
 }
 
 // The lines are computed on worker threads and written in order by one: the file is the same
-// for any number of workers. 1001 x 5 x 10 lines: many blocks, the last one short.
+// for any number of workers. 301 x 5 x 10 lines: several blocks of lines, the last one short.
 std::string WorkersTables[4];
-template <unsigned Workers>
-void UseWorkers() {
-  app::TableWorkers = Workers;
-}
 template <int Run>
 void KeepWorkersTable() {
   WorkersTables[Run] = ReadFile("kvr.klm");
+}
+template <unsigned Workers, int Run>
+void WriteTableOnWorkers() {
+  headless::Call([] { app::TableWorkers = Workers; });
+  Click(WriteTableButton());
+  // Where the table takes longer than a tenth of a second (a sanitizer's build), its looks at
+  // the input take these idle polls, not the step that reads the file.
+  headless::Idle(100);
+  headless::Call(KeepWorkersTable<Run>);
 }
 
 TEST_F(AppTable, TheFileIsTheSameForAnyNumberOfWorkers) {
   StartHost();
   OpenTableWindow();
-  TypeInto(TableField(0), "1001");
+  TypeInto(TableField(0), "301");
   TypeInto(TableField(1), "9");
   TypeInto(TableField(2), "19");
-  headless::Call(UseWorkers<1>);
-  Click(WriteTableButton());
-  headless::Call(KeepWorkersTable<0>);
-  headless::Call(UseWorkers<3>);
-  Click(WriteTableButton());
-  headless::Call(KeepWorkersTable<1>);
-  headless::Call(UseWorkers<0>);  // one per core
-  Click(WriteTableButton());
-  headless::Call(KeepWorkersTable<2>);
-  headless::Call(UseWorkers<64>);
-  Click(WriteTableButton());
-  headless::Call(KeepWorkersTable<3>);
+  WriteTableOnWorkers<1, 0>();
+  WriteTableOnWorkers<3, 1>();
+  WriteTableOnWorkers<0, 2>();  // one per core
+  WriteTableOnWorkers<64, 3>();
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  const std::string expected = TableComputedHere(1001, 9, 19, 50050);
+  const std::string expected = TableComputedHere(301, 9, 19, 15050);
   for (int run = 0; run < 4; ++run) {
     EXPECT_TRUE(WorkersTables[run] == expected) << "run " << run << ": "
                                                 << WorkersTables[run].size() << " bytes";
