@@ -292,6 +292,8 @@ TableEnd RunTable(const TableRange& range, const circuit::DesignInputs& inputs,
   Run.Total = lines;
   Run.StepsPerLook = LinesPerClockReading;
   toolkit::StartBusy(Run);
+  // The work and its threads are this call's own: a program that ends while the table runs
+  // (the display lost) ends them with it, and no destructor runs under a working thread.
   TableWork work;
   work.Range = range;
   work.Inputs = inputs;

@@ -304,29 +304,30 @@ TEST_F(AppTable, ANameThatIsNoRegularFileIsRefused) {
 }
 
 // ---- A table stopped while it is written ----------------------------------------------------
-// On one worker a million lines take more than a second; the input is looked at every tenth of
-// a second, so each of the scenario steps below is seen at one look while the table runs. (On
-// every core the table would end before the last of them.)
-void AskForAMillionLines() {  // 20000 x 5 x 10 lines
+// On one worker four million lines take seconds; the input is looked at every tenth of a
+// second, so each of the scenario steps below is seen at one look while the table runs, and
+// the file stays near a million lines. (On every core the table would end before the last of
+// the steps.)
+void AskForFourMillionLines() {  // 20000 x 5 x 40 lines
   app::TableWorkers = 1;
   TypeInto(TableField(0), "20000");
   TypeInto(TableField(1), "9");
-  TypeInto(TableField(2), "19");
+  TypeInto(TableField(2), "79");
 }
-const char* const WritingMillion =
-    "Writing the table kvr.klm: 1000000 lines, about 133 MB (an estimate)";
+const char* const WritingFourMillion =
+    "Writing the table kvr.klm: 4000000 lines, about 532 MB (an estimate)";
 
 // The lines of a stopped table: as many complete design lines as its log line says, and no
 // gain line.
 void ExpectStoppedTable(const std::string& log) {
-  const std::string head = Lines({WritingMillion, "Table stopped after "});
+  const std::string head = Lines({WritingFourMillion, "Table stopped after "});
   ASSERT_EQ(log.rfind(head.substr(0, head.size() - 2), 0), 0u) << log;
   const std::size_t count = std::stoul(log.substr(head.size() - 2));
   EXPECT_EQ(log.substr(head.size() - 2 + std::to_string(count).size()), " lines: kvr.klm\r\n");
   const std::vector<std::string> lines = SplitLines(ReadFile("kvr.klm"));
   EXPECT_EQ(lines.size(), count);
   EXPECT_GT(count, 0u);
-  EXPECT_LT(count, 1000000u);
+  EXPECT_LT(count, 4000000u);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.rfind("Mode=", 0), 0u) << line;
     ASSERT_EQ(line.substr(line.size() - 3), " us") << line;
@@ -367,7 +368,7 @@ void SeeQuitHandler() {
 TEST_F(AppTable, EscStopsATableAtALineAndOtherKeysAreDropped) {
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   headless::Call(SeeQuitHandler<0>);
   Click(WriteTableButton());
   headless::Type("7");  // no field takes it
@@ -379,14 +380,14 @@ TEST_F(AppTable, EscStopsATableAtALineAndOtherKeysAreDropped) {
   EXPECT_NE(SeenQuitHandlers[0], nullptr);
   EXPECT_EQ(SeenQuitHandlers[1], SeenQuitHandlers[0]);  // the table's own handler is gone
   EXPECT_EQ(app::MaxKField->Fld.IntValue, 20000);
-  EXPECT_EQ(app::MaxMlField->Fld.ValueText, "19");
+  EXPECT_EQ(app::MaxMlField->Fld.ValueText, "79");
   EXPECT_EQ(app::TableFileField->Fld.ValueText, "kvr.klm");
 }
 
 TEST_F(AppTable, ASecondPressOfWriteTableStopsIt) {
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   Click(WriteTableButton());
   Click(WriteTableButton());
   ChooseOption(Exit);
@@ -399,7 +400,7 @@ TEST_F(AppTable, ASecondPressOfWriteTableStopsIt) {
 TEST_F(AppTable, AQuitRequestStopsTheTableAndEndsTheProgram) {
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   Click(WriteTableButton());  // the last step: the quit request comes at the next look
   ASSERT_EQ(RunProgram(), 0);
   ExpectStoppedTable(LogAfterIntroduction());
@@ -437,7 +438,7 @@ TEST_F(AppTable, AProgressBarShowsTheShareWritten) {
   SeenFilled.clear();
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   Click(WriteTableButton());
   headless::Idle(2);
   headless::Call(SeeBar);
