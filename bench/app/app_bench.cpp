@@ -1,12 +1,14 @@
 // Benchmarks of the application: writing a design table of 500,000 lines through "Write table"
-// beside fprintf-table, a plain program writing the same lines with fprintf, and the time from the start of a process to
-// its first presented frame on the headless host.
+// beside fprintf-table, a plain program writing the same lines with fprintf, a table of
+// 2,000,000 lines on 1, 2, 4 and 8 workers, and the time from the start of a process to its
+// first presented frame on the headless host.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +30,20 @@ extern char** environ;
 namespace {
 
 // 10000 values of k, l - k in 1, 3, ... 9 and m - l in 1, 3, ... 19: 10000 x 5 x 10 lines.
-constexpr int MaxK = 10000, MaxLk = 9, MaxMl = 19;
+constexpr std::int16_t MaxK = 10000, MaxLk = 9, MaxMl = 19;
 constexpr long TableLines = 10000L * 5 * 10;
 
+// A table for the workers: 20000 x 5 x 20 lines, enough for each worker count to run a second
+// or more.
+constexpr std::int16_t WideMaxK = 20000, WideMaxLk = 9, WideMaxMl = 39;
+constexpr long WideTableLines = 20000L * 5 * 20;
+
 std::string TablePath() {
-  return (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid())))
-      .string();
+  // On a file system in memory where there is one, so that the disk does not set the pace.
+  const std::filesystem::path memory = "/dev/shm";
+  const std::filesystem::path folder =
+      std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+  return (folder / ("korvane-bench-" + std::to_string(getpid()))).string();
 }
 
 long long MonotonicNanoseconds() {
@@ -44,23 +54,25 @@ long long MonotonicNanoseconds() {
 
 // Both writers are timed on the wall clock, start to end of the whole table, and their rate is
 // counted from that time.
-void CountLines(benchmark::State& state, double seconds, const std::string& path) {
+void CountLines(benchmark::State& state, long lines, double seconds, const std::string& path) {
   state.counters["lines/s"] =
-      static_cast<double>(TableLines) * static_cast<double>(state.iterations()) / seconds;
+      static_cast<double>(lines) * static_cast<double>(state.iterations()) / seconds;
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }
 
-void BM_WriteTableAction(benchmark::State& state) {
+// Writes the table of the range through "Write table" in every iteration.
+void WriteTables(benchmark::State& state, std::int16_t maxK, std::int16_t maxLk, std::int16_t maxMl,
+                 long lines) {
   headless::Start();
   // The table looks at its input now and then: idle polls, so that no quit request comes.
   headless::Idle(1 << 30);
   toolkit::StartGraphics(gfx::Detect, 0);
   toolkit::LogBufferSize = app::MessageLogSize;
   app::BuildRecords();
-  app::MaxKField->Fld.IntValue = MaxK;
-  app::MaxLkField->Fld.IntValue = MaxLk;
-  app::MaxMlField->Fld.IntValue = MaxMl;
+  app::MaxKField->Fld.IntValue = maxK;
+  app::MaxLkField->Fld.IntValue = maxLk;
+  app::MaxMlField->Fld.IntValue = maxMl;
   const std::string path = TablePath();
   app::TableFileField->Fld.ValueText = path;
   double seconds = 0;
@@ -71,9 +83,30 @@ void BM_WriteTableAction(benchmark::State& state) {
     state.SetIterationTime(elapsed);
     seconds += elapsed;
   }
-  CountLines(state, seconds, path);
+  CountLines(state, lines, seconds, path);
+}
+
+// On one worker per core of the machine.
+void BM_WriteTableAction(benchmark::State& state) {
+  WriteTables(state, MaxK, MaxLk, MaxMl, TableLines);
 }
 BENCHMARK(BM_WriteTableAction)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// On as many workers as the argument: their lines a second against those of one worker.
+void BM_WriteTable(benchmark::State& state) {
+  app::TableWorkers = static_cast<unsigned>(state.range(0));
+  WriteTables(state, WideMaxK, WideMaxLk, WideMaxMl, WideTableLines);
+  app::TableWorkers = 0;
+}
+BENCHMARK(BM_WriteTable)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The path of a program built beside this one.
 std::string SiblingProgram(const char* name) {
@@ -105,7 +138,7 @@ void BM_FprintfTable(benchmark::State& state) {
     state.SetIterationTime(elapsed);
     seconds += elapsed;
   }
-  CountLines(state, seconds, path);
+  CountLines(state, TableLines, seconds, path);
 }
 BENCHMARK(BM_FprintfTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,17 @@
 // range, written while the program still answers what stops it.
 #include "app/design_table.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "app/design_window.h"
 #include "app/io/textfile.h"
@@ -24,6 +32,7 @@ Control* MaxLkField;
 Control* MaxMlField;
 Control* TableFileField;
 Control* WriteTableButton;
+unsigned TableWorkers = 0;
 
 namespace {
 
@@ -35,6 +44,136 @@ std::string T(long double x) { return NumberText(x); }
 
 // The largest odd number not above n (n >= 1): the last difference the table's loops reach.
 std::int32_t LargestOddUpTo(std::int32_t n) { return n % 2 == 1 ? n : n - 1; }
+
+// The range of the table's loops, as the "Table" window gives it.
+struct TableRange {
+  std::int32_t maxK, maxLk, maxMl;
+};
+
+// The triple of a line, counted from 0 in the loop order: k, then l, then m ascending.
+circuit::ModeTriple TripleAt(const TableRange& range, std::int64_t line) {
+  const std::int64_t perL = (range.maxMl + 1) / 2;
+  const std::int64_t perK = perL * ((range.maxLk + 1) / 2);
+  const std::int64_t k = 1 + line / perK, l = k + 1 + 2 * (line % perK / perL),
+                     m = l + 1 + 2 * (line % perL);
+  return {static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
+          static_cast<std::int16_t>(m)};
+}
+
+// ---- The lines, computed on every core -------------------------------------------------------
+// Workers compute the lines in blocks, each block into a slot of a ring, and the one thread
+// that runs the toolkit writes the blocks in order: the file is the same for any number of
+// workers. A block takes a few milliseconds, so the writer never waits long between looks at
+// the input, and a worker sees a stop within a line.
+
+unsigned TableWorkerCount() {
+  const unsigned workers = TableWorkers != 0 ? TableWorkers : std::thread::hardware_concurrency();
+  return workers != 0 ? workers : 1;
+}
+
+constexpr std::int64_t LinesPerBlock = 2048;
+constexpr std::size_t SlotsPerWorker = 3;  // how far the workers may run ahead of the writer
+
+struct LineBlock {
+  std::int64_t Number = -1;        // the block the slot holds; -1: none yet
+  std::string Text;                // its lines, each ended by CR LF
+  std::vector<std::size_t> Ends;   // where each line ends in Text
+  bool Refused = false;            // the triple after the last line has no design:
+  circuit::ModeTriple RefusedModes{};
+  circuit::Refusal Refusal{};      // why
+};
+
+struct TableWork {
+  TableRange Range;
+  circuit::DesignInputs Inputs;
+  std::int64_t Lines, Blocks;
+  std::vector<LineBlock> Ring;  // block n in slot n % size, once block n - size is written
+  std::mutex Lock;              // guards the counters, and the slots' Number
+  std::condition_variable BlockDone, SlotFree;
+  std::int64_t NextBlock = 0;   // the next block a worker takes
+  std::int64_t Written = 0;     // the blocks the writer is done with
+  std::atomic<bool> Stopping{false};
+};
+
+// Computes the block's lines into its slot, up to a triple without a design or a stop.
+void FillBlock(TableWork& work, LineBlock& block, std::int64_t number) {
+  block.Text.clear();
+  block.Ends.clear();
+  block.Refused = false;
+  const std::int64_t end = std::min(work.Lines, (number + 1) * LinesPerBlock);
+  circuit::DesignValues design{};
+  for (std::int64_t line = number * LinesPerBlock; line < end; ++line) {
+    if (work.Stopping.load(std::memory_order_relaxed)) return;
+    const circuit::ModeTriple modes = TripleAt(work.Range, line);
+    if (!circuit::ComputeDesign(modes, work.Inputs, design, block.Refusal)) {
+      block.Refused = true;
+      block.RefusedModes = modes;
+      return;
+    }
+    block.Text += circuit::DesignTableLine(modes, design);
+    block.Text += "\r\n";
+    block.Ends.push_back(block.Text.size());
+  }
+}
+
+// A worker: takes the next block while its slot is free, until the blocks run out or the
+// table stops.
+void ComputeBlocks(TableWork& work) {
+  std::unique_lock<std::mutex> hold(work.Lock);
+  for (;;) {
+    work.SlotFree.wait(hold, [&work] {
+      return work.Stopping || work.NextBlock == work.Blocks ||
+             work.NextBlock - work.Written < static_cast<std::int64_t>(work.Ring.size());
+    });
+    if (work.Stopping || work.NextBlock == work.Blocks) return;
+    const std::int64_t number = work.NextBlock++;
+    LineBlock& block = work.Ring[static_cast<std::size_t>(number) % work.Ring.size()];
+    hold.unlock();
+    FillBlock(work, block, number);
+    hold.lock();
+    block.Number = number;
+    work.BlockDone.notify_one();  // only the writer waits for a block
+  }
+}
+
+// A thread that cannot be started leaves its blocks to the others; with none, the writer
+// computes each block itself before it writes it.
+std::vector<std::thread> StartWorkers(TableWork& work, unsigned count) {
+  std::vector<std::thread> workers;
+  try {
+    while (workers.size() < count) workers.emplace_back(ComputeBlocks, std::ref(work));
+  } catch (const std::system_error&) {
+  }
+  return workers;
+}
+
+void StopWorkers(TableWork& work, std::vector<std::thread>& workers) {
+  {
+    const std::lock_guard<std::mutex> hold(work.Lock);
+    work.Stopping = true;
+  }
+  work.SlotFree.notify_all();
+  for (std::thread& worker : workers) worker.join();
+}
+
+const LineBlock& AwaitBlock(TableWork& work, bool computeHere, std::int64_t number) {
+  LineBlock& block = work.Ring[static_cast<std::size_t>(number) % work.Ring.size()];
+  if (computeHere) {
+    FillBlock(work, block, number);
+    return block;
+  }
+  std::unique_lock<std::mutex> hold(work.Lock);
+  work.BlockDone.wait(hold, [&block, number] { return block.Number == number; });
+  return block;
+}
+
+void ReleaseBlock(TableWork& work) {
+  {
+    const std::lock_guard<std::mutex> hold(work.Lock);
+    ++work.Written;
+  }
+  work.SlotFree.notify_one();
+}
 
 // ---- A table in progress ---------------------------------------------------------------------
 // A table may run to billions of lines. It is written in a busy loop, one step a line, which
@@ -89,35 +228,60 @@ std::string SizeText(long double bytes) {
 
 enum TableEnd : std::uint8_t { TableComplete, TableStopped, TableFailed };
 
-// Writes the design lines and the gain line into the created FileVar, or the lines up to a
-// stop. Failed when a write failed or a triple gave no design (then reason is set, or FileVar
-// holds the failure).
-TableEnd WriteTableLines(std::int32_t maxK, std::int32_t maxLk, std::int32_t maxMl,
-                         const circuit::DesignInputs& inputs, std::string& reason) {
-  circuit::DesignValues design{};
-  for (std::int32_t k = 1; k <= maxK; ++k) {
-    for (std::int32_t l = k + 1; l <= k + maxLk; l += 2) {
-      for (std::int32_t m = l + 1; m <= l + maxMl; m += 2) {
-        const circuit::ModeTriple modes{static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
-                                        static_cast<std::int16_t>(m)};
-        circuit::ComputeDesignRatios(modes);
-        circuit::Refusal refusal;
-        if (!circuit::ComputeDesignValues(inputs, design, refusal)) {
-          reason = "Mode " + T(k) + "," + T(l) + "," + T(m) + ": " + RefusalText(refusal);
-          return TableFailed;
-        }
-        if (!WriteLine(FileVar, circuit::DesignTableLine(modes, design))) return TableFailed;
-        if (!toolkit::BusyStep(Run)) return TableStopped;
-      }
-    }
+// Counts the block's lines as steps of the busy loop and writes the lines counted: all of
+// them, or those up to a stop. Failed when the write failed or the block ends at a triple
+// without a design (then reason says which).
+TableEnd WriteBlock(const LineBlock& block, std::string& reason) {
+  std::size_t counted = 0;
+  bool goOn = true;
+  while (goOn && counted < block.Ends.size()) {
+    ++counted;
+    goOn = toolkit::BusyStep(Run);
   }
-  if (!WriteLine(FileVar, circuit::VoltageGainLine(inputs.C1, inputs.C3))) return TableFailed;
+  if (counted > 0 && !WriteBytes(FileVar, block.Text.data(), block.Ends[counted - 1])) {
+    return TableFailed;
+  }
+  if (!goOn) return TableStopped;
+  if (block.Refused) {
+    const circuit::ModeTriple& modes = block.RefusedModes;
+    reason = "Mode " + T(modes.k) + "," + T(modes.l) + "," + T(modes.m) + ": " +
+             RefusalText(block.Refusal);
+    return TableFailed;
+  }
   return TableComplete;
 }
 
+// Writes the design lines and the gain line into the created FileVar, or the lines up to a
+// stop. Failed when a write failed or a triple gave no design (then reason is set, or FileVar
+// holds the failure).
+TableEnd WriteTableLines(TableWork& work, bool computeHere, std::string& reason) {
+  for (std::int64_t number = 0; number < work.Blocks; ++number) {
+    const TableEnd end = WriteBlock(AwaitBlock(work, computeHere, number), reason);
+    if (end != TableComplete) return end;
+    ReleaseBlock(work);
+  }
+  if (!WriteLine(FileVar, circuit::VoltageGainLine(work.Inputs.C1, work.Inputs.C3))) {
+    return TableFailed;
+  }
+  return TableComplete;
+}
+
+// The table leaves DesignRatios and the design's slots of CircuitValues as its last line, or
+// the triple it found without a design, made them.
+void KeepLastDesign(const TableRange& range, const circuit::DesignInputs& inputs,
+                    std::int64_t linesDone, const std::string& reason) {
+  circuit::DesignValues design{};
+  circuit::Refusal refusal;
+  if (linesDone > 0) {
+    circuit::ComputeDesignRatios(TripleAt(range, linesDone - 1));
+    circuit::ComputeDesignValues(inputs, design, refusal);
+  }
+  if (!reason.empty()) circuit::ComputeDesignRatios(TripleAt(range, linesDone));
+}
+
 // Runs the table in the busy loop, the progress bar and the stops in place while it runs.
-TableEnd RunTable(std::int32_t maxK, std::int32_t maxLk, std::int32_t maxMl,
-                  const circuit::DesignInputs& inputs, std::int64_t lines, std::string& reason) {
+TableEnd RunTable(const TableRange& range, const circuit::DesignInputs& inputs,
+                  std::int64_t lines, std::string& reason) {
   Run = toolkit::BusyLoop{};
   Run.Window = TableWindow;
   Run.StopButton = WriteTableButton;
@@ -128,7 +292,20 @@ TableEnd RunTable(std::int32_t maxK, std::int32_t maxLk, std::int32_t maxMl,
   Run.Total = lines;
   Run.StepsPerLook = LinesPerClockReading;
   toolkit::StartBusy(Run);
-  const TableEnd end = WriteTableLines(maxK, maxLk, maxMl, inputs, reason);
+  // The work and its threads are this call's own: a program that ends while the table runs
+  // (the display lost) ends them with it, and no destructor runs under a working thread.
+  TableWork work;
+  work.Range = range;
+  work.Inputs = inputs;
+  work.Lines = lines;
+  work.Blocks = (lines + LinesPerBlock - 1) / LinesPerBlock;
+  const unsigned count =
+      static_cast<unsigned>(std::min<std::int64_t>(TableWorkerCount(), work.Blocks));
+  work.Ring.resize(SlotsPerWorker * count);
+  std::vector<std::thread> workers = StartWorkers(work, count);
+  const TableEnd end = WriteTableLines(work, workers.empty(), reason);
+  StopWorkers(work, workers);
+  KeepLastDesign(range, inputs, Run.Done, reason);
   toolkit::EndBusy(Run);
   return end;
 }
@@ -170,7 +347,7 @@ void WriteTableAction(Control& /*button*/) {
   LogLine("Writing the table " + name + ": " + std::to_string(lines) + " lines, about " +
           SizeText(bytes) + " (an estimate)");
   std::string reason;
-  const TableEnd end = RunTable(maxK, maxLk, maxMl, inputs, lines, reason);
+  const TableEnd end = RunTable({maxK, maxLk, maxMl}, inputs, lines, reason);
   if (end == TableFailed && FileVar.Error == 0) {
     // A table must not hold a line of values out of range: the unfinished file goes.
     DiscardFile(FileVar);

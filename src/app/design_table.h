@@ -15,6 +15,10 @@ extern Control* MaxMlField;
 extern Control* TableFileField;
 extern Control* WriteTableButton;
 
+// The threads that compute the lines of a table, which one thread then writes in order: 0 (the
+// start value) for one per core of the machine. The tests and the benchmarks set it.
+extern unsigned TableWorkers;
+
 void BuildTableWindow(Control& optionsMenu);
 
 // The Action of "Write table".

@@ -16,17 +16,21 @@ bool IsValidModeTriple(const ModeTriple& modes) {
   return k < l && l < m && (l - k) % 2 == 1 && (m - l) % 2 == 1;
 }
 
-void ComputeDesignRatios(const ModeTriple& modes) {
+DesignRatioTable DesignRatiosOf(const ModeTriple& modes) {
   const long double k = modes.k, l = modes.l, m = modes.m;
   const long double a = k * k, b = l * l, c = m * m;
-  DesignRatios.l1c1 = {2 * a * c + (c - b) * (b - a), 2 * a * b * c};
-  DesignRatios.l2c2 = {b, a * c};
-  DesignRatios.l3c3 = {1, b};
-  DesignRatios.k12Squared = {(a - b) * (b - c), a * (b + c) - b * (b - c)};
-  DesignRatios.l2OverL3 = {(b - c) * (a - b), 2 * a * c};
-  DesignRatios.teslaLc = {a + b, 2 * a * b};
-  DesignRatios.k123 = {b - a, DesignRatios.teslaLc.numerator};
+  DesignRatioTable r;
+  r.l1c1 = {2 * a * c + (c - b) * (b - a), 2 * a * b * c};
+  r.l2c2 = {b, a * c};
+  r.l3c3 = {1, b};
+  r.k12Squared = {(a - b) * (b - c), a * (b + c) - b * (b - c)};
+  r.l2OverL3 = {(b - c) * (a - b), 2 * a * c};
+  r.teslaLc = {a + b, 2 * a * b};
+  r.k123 = {b - a, r.teslaLc.numerator};
+  return r;
 }
+
+void ComputeDesignRatios(const ModeTriple& modes) { DesignRatios = DesignRatiosOf(modes); }
 
 namespace {
 
@@ -43,14 +47,15 @@ bool AllFinite(const DesignValues& d, long double w0Squared) {
   return true;
 }
 
-}  // namespace
-
-bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, Refusal& refusal) {
-  const long double q1 = RatioValue(DesignRatios.l1c1);
-  const long double q2 = RatioValue(DesignRatios.l2c2);
-  const long double q3 = RatioValue(DesignRatios.l3c3);
-  const long double q4 = RatioValue(DesignRatios.k12Squared);
-  const long double q5 = RatioValue(DesignRatios.l2OverL3);
+// The design from the ratios and the inputs, and the w0 squared that L3 gives (0 when w0 fixes
+// the scale).
+bool DesignFromRatios(const DesignRatioTable& r, const DesignInputs& in, DesignValues& design,
+                      long double& w0Squared, Refusal& refusal) {
+  const long double q1 = RatioValue(r.l1c1);
+  const long double q2 = RatioValue(r.l2c2);
+  const long double q3 = RatioValue(r.l3c3);
+  const long double q4 = RatioValue(r.k12Squared);
+  const long double q5 = RatioValue(r.l2OverL3);
   if (in.C1 == 0) return Refuse(refusal, DesignC1Zero);
   if (in.C3 == 0) return Refuse(refusal, DesignC3Zero);
   // Every design reports the voltage gain, the root of C1 / C3.
@@ -58,7 +63,7 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, Refusal& 
   if (q4 < 0) return Refuse(refusal, DesignNegativeK12Squared);
 
   DesignValues d{};
-  long double w0Squared = 0;
+  w0Squared = 0;
   if (in.Scale == ScaleByW0) {
     long double w0 = in.w0;
     if (in.Unit == UnitHertz) w0 = w0 * 2 * Pi;
@@ -67,7 +72,7 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, Refusal& 
     d.C3 = in.C3;
     d.L1 = q1 / w0 / w0 / d.C1;
     d.L3 = q3 / w0 / w0 / d.C3;
-    d.L2 = d.L3 * DesignRatios.l2OverL3.numerator / DesignRatios.l2OverL3.denominator;
+    d.L2 = d.L3 * r.l2OverL3.numerator / r.l2OverL3.denominator;
     d.C2 = q2 / d.L2 / w0 / w0;
     d.w0 = w0;
   } else {
@@ -88,11 +93,25 @@ bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, Refusal& 
   if (!AllFinite(d, w0Squared) || d.w0 == 0 || !std::isfinite(VoltageGain(d.C1, d.C3))) {
     return Refuse(refusal, DesignNotFinite);
   }
-  CircuitValues.C1 = d.C1;
-  CircuitValues.C3 = d.C3;
-  if (in.Scale != ScaleByW0) CircuitValues.W = w0Squared;
   design = d;
   return true;
+}
+
+}  // namespace
+
+bool ComputeDesignValues(const DesignInputs& in, DesignValues& design, Refusal& refusal) {
+  long double w0Squared = 0;
+  if (!DesignFromRatios(DesignRatios, in, design, w0Squared, refusal)) return false;
+  CircuitValues.C1 = design.C1;
+  CircuitValues.C3 = design.C3;
+  if (in.Scale != ScaleByW0) CircuitValues.W = w0Squared;
+  return true;
+}
+
+bool ComputeDesign(const ModeTriple& modes, const DesignInputs& inputs, DesignValues& design,
+                   Refusal& refusal) {
+  long double w0Squared = 0;
+  return DesignFromRatios(DesignRatiosOf(modes), inputs, design, w0Squared, refusal);
 }
 
 long double ResonantFrequency(const DesignValues& design) { return design.w0 / 2 / Pi; }

@@ -61,12 +61,20 @@ struct TeslaCaseValues {
 // k < l < m with odd differences.
 bool IsValidModeTriple(const ModeTriple& modes);
 
-void ComputeDesignRatios(const ModeTriple& modes);
+// The seven design equations of the triple; DesignRatios is left as it is.
+DesignRatioTable DesignRatiosOf(const ModeTriple& modes);
+void ComputeDesignRatios(const ModeTriple& modes);  // DesignRatios := DesignRatiosOf(modes)
 
 // From the current DesignRatios and the inputs; keeps C1, C3 (and w0 squared when L3 fixes
 // the scale) in CircuitValues. Refuses inputs that would divide by zero or take the root of a
 // negative number, and results that are not finite, with the reason; nothing is stored then.
 bool ComputeDesignValues(const DesignInputs& inputs, DesignValues& design, Refusal& refusal);
+
+// The design of the triple as ComputeDesignRatios and then ComputeDesignValues give it, to the
+// last bit, with the same refusals, but with no global read or written: the lines of a design
+// table are computed with it on many threads at once.
+bool ComputeDesign(const ModeTriple& modes, const DesignInputs& inputs, DesignValues& design,
+                   Refusal& refusal);
 
 long double ResonantFrequency(const DesignValues& design);  // f0 in hertz
 long double TransferTime(const DesignValues& design);       // seconds

@@ -3,11 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/design_table.h"
+#include "circuit/design.h"
+#include "circuit/filetext.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "support/app.h"
@@ -36,7 +39,38 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 void OpenTableWindow() { ChooseOption(WriteTable); }
 
-class AppTable : public AppTest {};
+// The first lines of a table with the design window's start values, computed line by line as
+// the "Design" button computes a design, each with its CR LF; the gain line closes a whole one.
+std::string TableComputedHere(int maxK, int maxLk, int maxMl, std::size_t lines) {
+  const circuit::DesignInputs inputs = circuit::StartDesignInputs;
+  std::string text;
+  std::size_t count = 0;
+  for (int k = 1; k <= maxK; ++k) {
+    for (int l = k + 1; l <= k + maxLk; l += 2) {
+      for (int m = l + 1; m <= l + maxMl; m += 2) {
+        if (count++ == lines) return text;
+        const circuit::ModeTriple modes{static_cast<std::int16_t>(k), static_cast<std::int16_t>(l),
+                                        static_cast<std::int16_t>(m)};
+        circuit::ComputeDesignRatios(modes);
+        circuit::DesignValues design{};
+        circuit::Refusal refusal;
+        EXPECT_TRUE(circuit::ComputeDesignValues(inputs, design, refusal));
+        text += circuit::DesignTableLine(modes, design) + "\r\n";
+      }
+    }
+  }
+  if (count == lines) text += circuit::VoltageGainLine(inputs.C1, inputs.C3) + "\r\n";
+  return text;
+}
+
+// Each test starts with one worker per core.
+class AppTable : public AppTest {
+ protected:
+  void TearDown() override {
+    app::TableWorkers = 0;
+    AppTest::TearDown();
+  }
+};
 
 TEST_F(AppTable, StartValuesGive150LinesAndTheGain) {
   StartHost();
@@ -82,6 +116,42 @@ TEST_F(AppTable, EvenMaximumDifferencesAddNoLines) {
   EXPECT_EQ(Kept[1], Kept[0]);
   EXPECT_EQ(ReadFile("kvr.klm"), Kept[2]);
   EXPECT_EQ(SplitLines(Kept[2]).size(), 15u * 2u * 1u + 1u);
+}
+
+// The lines are computed on worker threads and written in order by one: the file is the same
+// for any number of workers. 301 x 5 x 10 lines: several blocks of lines, the last one short.
+std::string WorkersTables[4];
+template <int Run>
+void KeepWorkersTable() {
+  WorkersTables[Run] = ReadFile("kvr.klm");
+}
+template <unsigned Workers, int Run>
+void WriteTableOnWorkers() {
+  headless::Call([] { app::TableWorkers = Workers; });
+  Click(WriteTableButton());
+  // Where the table takes longer than a tenth of a second (a sanitizer's build), its looks at
+  // the input take these idle polls, not the step that reads the file.
+  headless::Idle(100);
+  headless::Call(KeepWorkersTable<Run>);
+}
+
+TEST_F(AppTable, TheFileIsTheSameForAnyNumberOfWorkers) {
+  StartHost();
+  OpenTableWindow();
+  TypeInto(TableField(0), "301");
+  TypeInto(TableField(1), "9");
+  TypeInto(TableField(2), "19");
+  WriteTableOnWorkers<1, 0>();
+  WriteTableOnWorkers<3, 1>();
+  WriteTableOnWorkers<0, 2>();  // one per core
+  WriteTableOnWorkers<64, 3>();
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string expected = TableComputedHere(301, 9, 19, 15050);
+  for (int run = 0; run < 4; ++run) {
+    EXPECT_TRUE(WorkersTables[run] == expected) << "run " << run << ": "
+                                                << WorkersTables[run].size() << " bytes";
+  }
 }
 
 TEST_F(AppTable, SmallestRangeAndScaleByW0) {
@@ -234,31 +304,58 @@ TEST_F(AppTable, ANameThatIsNoRegularFileIsRefused) {
 }
 
 // ---- A table stopped while it is written ----------------------------------------------------
-// A million lines take seconds; the input is looked at every tenth of a second, so each of the
-// scenario steps below is seen at one look while the table runs.
-void AskForAMillionLines() {  // 20000 x 5 x 10 lines
+// On one worker four million lines take seconds; the input is looked at every tenth of a
+// second, so each of the scenario steps below is seen at one look while the table runs, and
+// the file stays near a million lines. (On every core the table would end before the last of
+// the steps.)
+void AskForFourMillionLines() {  // 20000 x 5 x 40 lines
+  app::TableWorkers = 1;
   TypeInto(TableField(0), "20000");
   TypeInto(TableField(1), "9");
-  TypeInto(TableField(2), "19");
+  TypeInto(TableField(2), "79");
 }
-const char* const WritingMillion =
-    "Writing the table kvr.klm: 1000000 lines, about 133 MB (an estimate)";
+const char* const WritingFourMillion =
+    "Writing the table kvr.klm: 4000000 lines, about 532 MB (an estimate)";
 
 // The lines of a stopped table: as many complete design lines as its log line says, and no
 // gain line.
 void ExpectStoppedTable(const std::string& log) {
-  const std::string head = Lines({WritingMillion, "Table stopped after "});
+  const std::string head = Lines({WritingFourMillion, "Table stopped after "});
   ASSERT_EQ(log.rfind(head.substr(0, head.size() - 2), 0), 0u) << log;
   const std::size_t count = std::stoul(log.substr(head.size() - 2));
   EXPECT_EQ(log.substr(head.size() - 2 + std::to_string(count).size()), " lines: kvr.klm\r\n");
   const std::vector<std::string> lines = SplitLines(ReadFile("kvr.klm"));
   EXPECT_EQ(lines.size(), count);
   EXPECT_GT(count, 0u);
-  EXPECT_LT(count, 1000000u);
+  EXPECT_LT(count, 4000000u);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.rfind("Mode=", 0), 0u) << line;
     ASSERT_EQ(line.substr(line.size() - 3), " us") << line;
   }
+}
+
+// On every core a table stops as on one worker: after a complete line, the lines before it
+// those of the table from its start. The table has billions of lines, so that Esc comes long
+// before its end on any machine.
+TEST_F(AppTable, OnEveryCoreATableStopsAfterACompleteLine) {
+  StartHost();
+  OpenTableWindow();
+  TypeInto(TableField(0), "1000");  // 1000 x 2001 x 2001 lines
+  TypeInto(TableField(1), "4001");
+  TypeInto(TableField(2), "4001");
+  Click(WriteTableButton());
+  headless::KeyName("Esc");
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string log = LogAfterIntroduction();
+  const std::string head = Lines({"Writing the table kvr.klm: 4004001000 lines, about 517 GB (an "
+                                  "estimate)",
+                                  "Table stopped after "});
+  ASSERT_EQ(log.rfind(head.substr(0, head.size() - 2), 0), 0u) << log;
+  const std::size_t count = std::stoul(log.substr(head.size() - 2));
+  EXPECT_EQ(log.substr(head.size() - 2 + std::to_string(count).size()), " lines: kvr.klm\r\n");
+  EXPECT_GT(count, 0u);
+  EXPECT_TRUE(ReadFile("kvr.klm") == TableComputedHere(1000, 4001, 4001, count)) << count;
 }
 
 platform::QuitHandler SeenQuitHandlers[2];
@@ -271,7 +368,7 @@ void SeeQuitHandler() {
 TEST_F(AppTable, EscStopsATableAtALineAndOtherKeysAreDropped) {
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   headless::Call(SeeQuitHandler<0>);
   Click(WriteTableButton());
   headless::Type("7");  // no field takes it
@@ -283,14 +380,14 @@ TEST_F(AppTable, EscStopsATableAtALineAndOtherKeysAreDropped) {
   EXPECT_NE(SeenQuitHandlers[0], nullptr);
   EXPECT_EQ(SeenQuitHandlers[1], SeenQuitHandlers[0]);  // the table's own handler is gone
   EXPECT_EQ(app::MaxKField->Fld.IntValue, 20000);
-  EXPECT_EQ(app::MaxMlField->Fld.ValueText, "19");
+  EXPECT_EQ(app::MaxMlField->Fld.ValueText, "79");
   EXPECT_EQ(app::TableFileField->Fld.ValueText, "kvr.klm");
 }
 
 TEST_F(AppTable, ASecondPressOfWriteTableStopsIt) {
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   Click(WriteTableButton());
   Click(WriteTableButton());
   ChooseOption(Exit);
@@ -303,7 +400,7 @@ TEST_F(AppTable, ASecondPressOfWriteTableStopsIt) {
 TEST_F(AppTable, AQuitRequestStopsTheTableAndEndsTheProgram) {
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   Click(WriteTableButton());  // the last step: the quit request comes at the next look
   ASSERT_EQ(RunProgram(), 0);
   ExpectStoppedTable(LogAfterIntroduction());
@@ -341,7 +438,7 @@ TEST_F(AppTable, AProgressBarShowsTheShareWritten) {
   SeenFilled.clear();
   StartHost();
   OpenTableWindow();
-  AskForAMillionLines();
+  AskForFourMillionLines();
   Click(WriteTableButton());
   headless::Idle(2);
   headless::Call(SeeBar);

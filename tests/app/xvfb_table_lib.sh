@@ -16,13 +16,14 @@ type_into() {
   xdotool key Return
   sleep 0.3
 }
-# Opens the "Table" window and starts a table of eight million lines, about a gigabyte.
+# Opens the "Table" window and starts a table of eight hundred million lines, about a hundred
+# gigabytes: written on every core, it still runs for minutes after the steps that stop it.
 start_big_table() {
   click 175 10 3   # "Options" on the parameter window's title bar
   click 183 52 1   # "Write table": the table window
   type_into 0 20000
-  type_into 1 39
-  type_into 2 39
+  type_into 1 399
+  type_into 2 399
   click 74 200 1   # "Write table"
 }
 # A table being written: its temporary file has lines.

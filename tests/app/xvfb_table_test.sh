@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program in an X server with a design table of eight million lines: Esc stops it at a
+# The real program in an X server with a design table of 800 million lines: Esc stops it at a
 # line boundary, a second table is stopped by a second press of "Write table", and a third by
 # the window's close box, which then ends the program with exit code 0.
 # Usage: xvfb_table_test.sh path/to/korvane path/to/x_close
@@ -19,7 +19,7 @@ check_stopped_table() {
   local lines ends
   lines=$(tr -cd '\n' <kvr.klm | wc -c)
   ends=$(grep -c $'us\r$' kvr.klm || true)
-  [ "$lines" -gt 0 ] && [ "$lines" -lt 8000000 ] || fail "$lines lines"
+  [ "$lines" -gt 0 ] && [ "$lines" -lt 800000000 ] || fail "$lines lines"
   [ "$ends" -eq "$lines" ] || fail "$ends complete lines of $lines"
   [ "$(tail -c 1 kvr.klm | od -An -c | tr -d ' ')" = '\n' ] || fail "the file ends inside a line"
   grep -q 'Voltage gain' kvr.klm && fail "a stopped table has the gain line"

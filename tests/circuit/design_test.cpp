@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "circuit/transforms.h"
 #include "circuit/values.h"
@@ -185,6 +186,63 @@ TEST(Design, InputsThatCannotBeComputedAreRefused) {
   negative.C3 = -4.4e-11L;
   negative.L3 = -0.0217L;
   EXPECT_LT(Design({1, 2, 3}, negative).L1, 0.0L);
+}
+
+// The design of a triple without the globals, which the design table computes on many threads,
+// against the path of the "Design" button: the same values to the last bit, the same refusals,
+// and no global touched.
+TEST(Design, TheDesignOfATripleMatchesTheGlobalPathAndTouchesNoGlobal) {
+  const ModeTriple triples[] = {{1, 2, 3},       {1, 2, 5},           {2, 5, 8},
+                                {15, 18, 27},    {1000, 1009, 1028},  {1, 32764, 32767},
+                                {32764, 32765, 32766}};
+  DesignInputs byW0 = DefaultDesignInputs;
+  byW0.Scale = ScaleByW0;
+  DesignInputs byW0Radians = byW0;
+  byW0Radians.Unit = UnitRadPerSecond;
+  DesignInputs noC1 = DefaultDesignInputs;
+  noC1.C1 = 0;
+  DesignInputs overflow = byW0;  // L2 leaves the range for some triples only
+  overflow.Unit = UnitRadPerSecond;
+  overflow.w0 = 1e-10L;
+  overflow.C3 = 6.25e-4912L;
+  DesignInputs tinyL3 = DefaultDesignInputs;
+  tinyL3.L3 = 1e-4940L;
+  int done = 0, refused = 0;
+  for (const DesignInputs& in : {DefaultDesignInputs, byW0, byW0Radians, noC1, overflow, tinyL3}) {
+    for (const ModeTriple& t : triples) {
+      SCOPED_TRACE(std::to_string(t.k) + "," + std::to_string(t.l) + "," + std::to_string(t.m) +
+                   " scale " + std::to_string(in.Scale) + " C1 " +
+                   std::to_string(static_cast<double>(in.C1)));
+      ComputeDesignRatios(t);
+      DesignValues global{};
+      Refusal globalRefusal{};
+      const bool globalDone = ComputeDesignValues(in, global, globalRefusal);
+      ++(globalDone ? done : refused);
+
+      ComputeDesignRatios({7, 8, 9});
+      const DesignRatioTable ratiosBefore = DesignRatios;
+      CircuitValues.C1 = CircuitValues.C3 = CircuitValues.W = 5;
+      DesignValues pure{};
+      Refusal pureRefusal{};
+      EXPECT_EQ(ComputeDesign(t, in, pure, pureRefusal), globalDone);
+      if (globalDone) {
+        const long double a[] = {global.L1, global.L2, global.L3, global.C1,
+                                 global.C2, global.C3, global.k12, global.w0};
+        const long double b[] = {pure.L1, pure.L2, pure.L3, pure.C1,
+                                 pure.C2, pure.C3, pure.k12, pure.w0};
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(a[i], b[i]) << "value " << i;
+      } else {
+        EXPECT_TRUE(circuit_test::operator==(pureRefusal, globalRefusal)) << Describe(pureRefusal);
+      }
+      EXPECT_EQ(DesignRatios.l1c1.numerator, ratiosBefore.l1c1.numerator);
+      EXPECT_EQ(DesignRatios.k123.denominator, ratiosBefore.k123.denominator);
+      EXPECT_EQ(CircuitValues.C1, 5.0L);
+      EXPECT_EQ(CircuitValues.C3, 5.0L);
+      EXPECT_EQ(CircuitValues.W, 5.0L);
+    }
+  }
+  EXPECT_GT(done, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
