@@ -21,12 +21,14 @@ for size in 48 128 256; do
   [ "$got" = "${size}x$size" ] || fail "icon $size is '$got'"
 done
 
-# From a scratch folder with an empty environment: nothing but the prefix is there to find.
+# From a scratch folder with an empty environment (but a sanitizer's options): nothing but the
+# prefix is there to find.
 cd "$work"
 printf '0.5\n2.5e-5\n5e-8\n20\n0.05\n1e-11\n40\n0.08\n1.5e-11\n0.15\n' >c.kvr
 run() { # NAME EXPECTED-EXIT COMMAND...
   local name=$1 want=$2; shift 2
-  env -i PATH=/usr/bin:/bin HOME="$work" "$@" >"$work/$name.out" 2>"$work/$name.err"
+  env -i PATH=/usr/bin:/bin HOME="$work" ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
+    ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@" >"$work/$name.out" 2>"$work/$name.err"
   local rc=$?
   [ "$rc" = "$want" ] || fail "$name: exit $rc, not $want: $(head -c 300 "$work/$name.err")"
 }
