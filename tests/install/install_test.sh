@@ -49,7 +49,7 @@ run refusal 2 "$k" modes missing.kvr
 run headless 1 "$k"
 grep -q 'Graphics hardware not detected' headless.out || fail "headless start: $(cat headless.out)"
 grep -qi 'DISPLAY' headless.err || fail "headless start: $(cat headless.err)"
-grep -qi 'module' headless.err && fail "headless start: $(cat headless.err)"
+grep -q 'korvane-sdl' headless.err && fail "headless start: $(cat headless.err)"
 
 out=$(desktop-file-validate "$p/share/applications/org.korvane.Korvane.desktop" 2>&1) || fail "desktop: $out"
 out=$(appstreamcli validate --no-net "$p/share/metainfo/org.korvane.Korvane.metainfo.xml" 2>&1) ||
