@@ -167,7 +167,8 @@ TEST_F(JsonOutput, RefusalsWriteNoJson) {
   Write("v.kvr", StartValues);
   Write("zero.kvr", "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"modes", "v.kvr", "--format", "yaml"}, "korvane modes: --format is text or json, not 'yaml'\n"},
+      {{"modes", "v.kvr", "--format", "yaml"},
+       "korvane modes: --format is text or json, not 'yaml'\n"},
       {{"coil", "--sphere", "250", "--format=xml"},
        "korvane coil: --format is text or json, not 'xml'\n"},
       {{"coil", "--sphere", "-1", "--format", "json"}, ""},

@@ -1,5 +1,6 @@
 // "korvane coil": inductance, self-capacitance, coupling and top-load capacitance from a
-// geometry given on the command line, written as name=value lines for scripts.
+// geometry given on the command line, written for scripts as name=value lines or one JSON
+// object.
 #include "app/cli/coil_command.h"
 
 #include <cctype>

@@ -321,7 +321,8 @@ int RunWaveformsCommand(int argc, char** argv) {
   std::vector<std::string> notes;
   circuit::WaveformStream stream{};
   if (!ReadArguments(argc, argv, WaveformsOptions, a, error) ||
-      !CheckTextOnly(name, "CSV", a, error) || !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
+      !CheckTextOnly(name, "CSV", a, error) || !ReadCircuit(a, p, error) ||
+      !ChooseSpan(p, true, a, notes, error) ||
       !Worded(circuit::StartWaveformStream(p, a.Span, a.Samples, stream, refusal), refusal,
               error) ||
       !CheckRows(a.Span, stream, error)) {
@@ -384,7 +385,8 @@ int RunNetlistCommand(int argc, char** argv) {
   // One step over the span refuses the circuits that have no waveforms, as the window does.
   std::vector<circuit::WaveformSample> check;
   if (!ReadArguments(argc, argv, NetlistOptions, a, error) ||
-      !CheckTextOnly(name, "a SPICE netlist", a, error) || !ReadCircuit(a, p, error) || !ChooseSpan(p, false, a, notes, error) ||
+      !CheckTextOnly(name, "a SPICE netlist", a, error) || !ReadCircuit(a, p, error) ||
+      !ChooseSpan(p, false, a, notes, error) ||
       !Worded(circuit::SampleWaveforms(p, a.Span, 1, check, refusal), refusal, error)) {
     return RefuseCommand(name, error);
   }
