@@ -1,5 +1,6 @@
 // "korvane coil": inductance, self-capacitance, coupling and top-load capacitance from a
-// geometry given on the command line, written as name=value lines for scripts.
+// geometry given on the command line, written for scripts as name=value lines or one JSON
+// object.
 #include "app/cli/coil_command.h"
 
 #include <cctype>
@@ -39,6 +40,7 @@ constexpr const char* HelpText =
     "The top load:\n"
     "  --sphere MM         a sphere of this diameter\n"
     "  --toroid D1xD2      a toroid of outer diameter D1 and tube diameter D2\n"
+    "  --format FORMAT     text (the default, name=value lines) or json (one object)\n"
     "  --help              show this text\n"
     "\n"
     "Output: turns, inductance, self_capacitance (Medhurst) of the wound coil;\n"
@@ -57,7 +59,7 @@ constexpr OptionRule CoilOptions[] = {
     {"--primary-turns", NumberOption, 1, false}, {"--spacing", NumberOption, 1, false},
     {"--height", NumberOption, 1, false},        {"--k12", NumberOption, 1, false},
     {"--sphere", NumberOption, 1, false},        {"--toroid", WordOption, 1, false},
-    {"--help", HelpOption, 0, false},
+    FormatOption,                                {"--help", HelpOption, 0, false},
 };
 
 constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
@@ -102,14 +104,16 @@ bool Require(const Options& options, std::initializer_list<const char*> names, c
 
 // Written only once everything is computed, so that a refusal leaves standard output empty.
 struct Output {
-  std::vector<std::string> lines;
+  std::vector<NamedValue> values;
   std::vector<std::string> notes;  // for standard error
   std::string unusable;            // the first value that is not finite (or not above 0)
   std::string beyondRange;         // the first value beyond a double: the refusal
   void Add(const std::string& name, long double value, bool positive = true) {
     if (unusable.empty() && !(std::isfinite(value) && (value > 0 || !positive))) unusable = name;
-    lines.push_back(name + "=" + numtext::NumberText(value));
-    if (beyondRange.empty()) CheckResultNumber(lines.back(), value, beyondRange);
+    values.push_back({name, value});
+    if (beyondRange.empty()) {
+      CheckResultNumber(name + "=" + numtext::NumberText(value), value, beyondRange);
+    }
   }
 };
 
@@ -258,6 +262,9 @@ int RunCoilCommand(int argc, char** argv) {
     WriteOutput(HelpText);
     return FinishCommand("coil", CommandOk, {});
   }
+  OutputFormat format = TextFormat;
+  std::string formatError;
+  if (!ReadFormat(o.given, format, formatError)) return Refuse(formatError);
   const bool coilGiven = o.Has("--form") || o.Has("--wire") || o.Has("--turns") ||
                          o.Has("--length") || o.Has("--inductance");
   const bool primaryGiven = o.Has("--primary") || o.Has("--inner") || o.Has("--primary-wire") ||
@@ -287,9 +294,7 @@ int RunCoilCommand(int argc, char** argv) {
     return Refuse("the geometry gives no finite " + out.unusable + " above 0");
   }
   if (!out.beyondRange.empty()) return Refuse(out.beyondRange);
-  std::string text;
-  for (const std::string& line : out.lines) text += line + "\n";
-  WriteOutput(text);
+  WriteNamedValues(format, out.values);
   if (!reached) out.notes.push_back("no height gives the wanted k12");
   return FinishCommand("coil", reached ? CommandOk : NoHeightForK12, out.notes);
 }

@@ -20,6 +20,7 @@
 #include "app/cli/options.h"
 #include "app/io/csv.h"
 #include "app/io/values_file.h"
+#include "app/words/json_text.h"
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
@@ -43,7 +44,8 @@ struct Command {
 const Command Commands[] = {
     {"waveforms", "VALUES-FILE [--vp VOLTS] [--span SECONDS] [--samples N]",
      "the six responses as CSV: t,Vc1,Vc2,Vc3,Il1,Il2,Il3 (s, V, A)", RunWaveformsCommand, false},
-    {"modes", "VALUES-FILE", "the circuit's modes: frequency, Q and ratio to the lowest",
+    {"modes", "VALUES-FILE [--format json]",
+     "the circuit's modes: frequency, Q and ratio to the lowest", 
      RunModesCommand, false},
     {"netlist", "VALUES-FILE [--vp VOLTS] [--span SECONDS]",
      "a SPICE netlist of the circuit with a transient run over the span", RunNetlistCommand,
@@ -85,7 +87,9 @@ std::string HelpText() {
           "(a reader would take it for infinity) is refused.\n\n"
           "Results go to standard output, every line ending in LF. A bad file, option or\n"
           "circuit, or a result that cannot be written, is reported in one line on standard\n"
-          "error with exit status " + std::to_string(CommandFailed) + ".\n";
+          "error with exit status " + std::to_string(CommandFailed) + ".\n\n"
+          "--format json makes modes and coil write one JSON object, on one line, with the\n"
+          "names and numbers of their text (docs/json.md); waveforms and netlist refuse it.\n";
   return text;
 }
 
@@ -104,6 +108,7 @@ struct Arguments {
   long double Vp = circuit::StartParameters.Vp;
   long double Span = 0;
   long Samples = 0;
+  OutputFormat Format = TextFormat;
 };
 
 // A number option: needs says what it takes when the text is no number.
@@ -123,6 +128,7 @@ bool TakeOption(const std::string& name, const std::string& text, Arguments& a,
     a.HasVp = TakeNumber(name, text, "a number of volts", a.Vp, error);
     return a.HasVp;
   }
+  if (name == FormatOption.Name) return ReadFormatValue(text, a.Format, error);
   if (name == "--span") {
     const char* needs = "a number of seconds above 0";
     a.HasSpan = TakeNumber(name, text, needs, a.Span, error);
@@ -144,8 +150,17 @@ bool TakeOption(const std::string& name, const std::string& text, Arguments& a,
 constexpr OptionRule VpOption{"--vp", NumberOption, 1, false};
 constexpr OptionRule SpanOption{"--span", NumberOption, 1, false};
 constexpr OptionRule SamplesOption{"--samples", CountOption, 1, false};
-constexpr OptionRule WaveformsOptions[] = {VpOption, SpanOption, SamplesOption};
-constexpr OptionRule NetlistOptions[] = {VpOption, SpanOption};
+constexpr OptionRule WaveformsOptions[] = {VpOption, SpanOption, SamplesOption, FormatOption};
+constexpr OptionRule NetlistOptions[] = {VpOption, SpanOption, FormatOption};
+constexpr OptionRule ModesOptions[] = {FormatOption};
+
+// CSV and a netlist are the formats other programs read; they have no JSON form.
+bool CheckTextOnly(const char* command, const char* writes, const Arguments& a,
+                   std::string& error) {
+  if (a.Format == TextFormat) return true;
+  error = std::string("--format json is not offered: ") + command + " writes " + writes;
+  return false;
+}
 
 // Each option's value is checked as it is read, so the first wrong argument is the one named.
 bool CheckOptionValue(const OptionUse& use, std::string& error) {
@@ -306,7 +321,8 @@ int RunWaveformsCommand(int argc, char** argv) {
   std::vector<std::string> notes;
   circuit::WaveformStream stream{};
   if (!ReadArguments(argc, argv, WaveformsOptions, a, error) ||
-      !ReadCircuit(a, p, error) || !ChooseSpan(p, true, a, notes, error) ||
+      !CheckTextOnly(name, "CSV", a, error) || !ReadCircuit(a, p, error) ||
+      !ChooseSpan(p, true, a, notes, error) ||
       !Worded(circuit::StartWaveformStream(p, a.Span, a.Samples, stream, refusal), refusal,
               error) ||
       !CheckRows(a.Span, stream, error)) {
@@ -342,13 +358,18 @@ int RunModesCommand(int argc, char** argv) {
   Arguments a;
   circuit::CircuitParameters p{};
   std::string error;
-  std::vector<std::string> lines;
-  if (!ReadArguments(argc, argv, {}, a, error) || !ReadCircuit(a, p, error) ||
-      !ModeReportLines(p, lines, error)) {
+  circuit::Refusal refusal;
+  circuit::CircuitModes modes{};
+  if (!ReadArguments(argc, argv, ModesOptions, a, error) || !ReadCircuit(a, p, error) ||
+      !Worded(circuit::ComputeCircuitModes(p, modes, refusal), refusal, error)) {
     return RefuseCommand(name, error);
   }
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  if (a.Format == JsonFormat) {
+    text = JsonObject({{"modes", ModesJson(modes)}}) + "\n";
+  } else {
+    for (const std::string& line : ModeLines(modes)) text += line + "\n";
+  }
   WriteOutput(text);
   return FinishCommand(name, CommandOk, {});
 }
@@ -364,7 +385,8 @@ int RunNetlistCommand(int argc, char** argv) {
   // One step over the span refuses the circuits that have no waveforms, as the window does.
   std::vector<circuit::WaveformSample> check;
   if (!ReadArguments(argc, argv, NetlistOptions, a, error) ||
-      !ReadCircuit(a, p, error) || !ChooseSpan(p, false, a, notes, error) ||
+      !CheckTextOnly(name, "a SPICE netlist", a, error) || !ReadCircuit(a, p, error) ||
+      !ChooseSpan(p, false, a, notes, error) ||
       !Worded(circuit::SampleWaveforms(p, a.Span, 1, check, refusal), refusal, error)) {
     return RefuseCommand(name, error);
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/words/json_text.h"
 #include "numtext/numtext.h"
 
 namespace app {
@@ -123,6 +124,33 @@ bool CheckResultNumber(const std::string& what, long double value, std::string& 
   if (std::fabs(value) <= DBL_MAX) return true;
   error = what + " is beyond the range of a double (" + DoubleRangeText(false) + ")";
   return false;
+}
+
+bool ReadFormatValue(const std::string& text, OutputFormat& format, std::string& message) {
+  if (text == "text" || text == "json") {
+    format = text == "json" ? JsonFormat : TextFormat;
+    return true;
+  }
+  message = "--format is text or json, not '" + text + "'";
+  return false;
+}
+
+bool ReadFormat(const CommandArguments& given, OutputFormat& format, std::string& message) {
+  format = TextFormat;
+  const OptionUse* use = given.Last(FormatOption.Name);
+  return use == nullptr || ReadFormatValue(use->Values.front(), format, message);
+}
+
+bool WriteNamedValues(OutputFormat format, const std::vector<NamedValue>& values) {
+  std::string text;
+  if (format == JsonFormat) {
+    std::vector<JsonMember> members;
+    for (const NamedValue& v : values) members.push_back({v.Name, JsonNumber(v.Value)});
+    text = JsonObject(members) + "\n";
+  } else {
+    for (const NamedValue& v : values) text += v.Name + "=" + numtext::NumberText(v.Value) + "\n";
+  }
+  return WriteOutput(text);
 }
 
 int RefuseCommand(const char* command, const std::string& message) {

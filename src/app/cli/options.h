@@ -87,6 +87,29 @@ bool CheckGivenNumber(const std::string& what, long double value, std::string& e
 // infinity. False with the reason, which begins with what.
 bool CheckResultNumber(const std::string& what, long double value, std::string& error);
 
+// How a command writes its result: name=value lines, or one JSON object with the same names
+// and values (--format json).
+enum OutputFormat : std::uint8_t { TextFormat, JsonFormat };
+
+// The option every command with a result of named values declares in its table.
+constexpr OptionRule FormatOption{"--format", WordOption, 1, false};
+
+// The format of the last --format given (TextFormat without one); false with the reason when
+// it is neither text nor json.
+bool ReadFormat(const CommandArguments& given, OutputFormat& format, std::string& message);
+// The same check of one use, for a command's OptionCheck.
+bool ReadFormatValue(const std::string& text, OutputFormat& format, std::string& message);
+
+// One named result, a number; its name is the same in both formats.
+struct NamedValue {
+  std::string Name;
+  long double Value;
+};
+
+// A command's result in its format: one "name=value" line each, or one JSON object of the
+// same names and numbers in the same number text, on one line. Written as WriteOutput writes.
+bool WriteNamedValues(OutputFormat format, const std::vector<NamedValue>& values);
+
 // The one error line of a command: "korvane COMMAND: MESSAGE"; CommandFailed.
 int RefuseCommand(const char* command, const std::string& message);
 
