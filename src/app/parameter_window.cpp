@@ -38,6 +38,7 @@ Control* SaveButton;
 namespace {
 
 void NoParameterChangeShown() {}
+void NoGeometryFile(const std::string& /*title*/) {}
 
 // The parameter Fields whose values the values file keeps, in file order.
 Control** const SavedFields[ValueCount] = {&R1Field, &L1Field, &C1Field, &R2Field,
@@ -91,6 +92,7 @@ void SaveAction(Control& /*button*/) {
   const std::string valuesName = title + ".kvr";
   if (!WriteTextFile(valuesName, valueLines)) return;
   LogLine("Values saved in file " + valuesName);
+  GeometrySaved(title);
 
   circuit::FillCircuitValues(parameters);
   if (!circuit::ValueListIsFinite(circuit::CircuitValues)) {
@@ -136,6 +138,8 @@ Control* NewParameterField(const char* label, std::int16_t y, long double value)
 }  // namespace
 
 ParameterChangeHook ParametersChanged = NoParameterChangeShown;
+GeometryFileHook GeometrySaved = NoGeometryFile;
+GeometryFileHook GeometryLoaded = NoGeometryFile;
 
 void BuildParameterWindow(Control& optionsMenu) {
   ParameterWindow =
@@ -197,6 +201,7 @@ void LoadSavedValues() {
   for (int i = 0; i < ValueCount; ++i) (*SavedFields[i])->Fld.RealValue = values[i];
   ShowParameterWindowAgain();
   LogLine("Values read from file " + name);
+  GeometryLoaded(FileTitleField->Fld.ValueText);
 }
 
 }  // namespace app

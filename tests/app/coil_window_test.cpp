@@ -88,6 +88,8 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
       {app::CoilTopLoadShapeChoice, toolkit::Choice, 0, 90, ""},
       {app::CoilComputeButton, toolkit::Button, 0, 105, "Compute"},
       {app::CoilUseButton, toolkit::Button, 72, 105, "Use"},
+      {app::CoilUnitChoice, toolkit::Choice, 184, 90, "Units"},
+      {app::CoilGaugeField, toolkit::Field, 248, 30, "AWG"},
   };
   const Control* c = w.Next;
   for (const auto& row : rows) {

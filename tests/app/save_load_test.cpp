@@ -460,21 +460,23 @@ TEST_F(AppLoad, ValuesFilesOfEveryShape) {
     std::vector<long double> values;
   };
   const std::vector<long double> unchanged(Defaults, Defaults + 10);
+  // No coil file beside the values file: the Coil window keeps its geometry.
+  const char* const NoCoilFile = "File kvr.coil not found; the coil geometry is unchanged";
   const Case cases[] = {
       {"missing file", nullptr, Lines({"File kvr.kvr not found"}), unchanged},
       {"short file gives 0 for the missing values", " 5.0E-0001\r\n2 and more\r\n\r\n  3\r\n",
-       Lines({"Values read from file kvr.kvr"}), {0.5L, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {0.5L, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
       {"text after the tenth number is ignored",
        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n-0.25\r\nrest\r\n",
-       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
       {"a text that is not a number changes nothing", "1\r\n2\r\n3\r\n4x\r\n5\r\n",
        Lines({"File kvr.kvr, line 4: not a number; no values read"}), unchanged},
       {"a number beyond the extended range is not a number either", "1\r\n\r\n  1e5000\r\n",
        Lines({"File kvr.kvr, line 3: not a number; no values read"}), unchanged},
       {"bare CR line ends", "1\r2\r3\r4\r5\r6 and more\r7\r8\r9\r-0.25",
-       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
       {"LF, CR LF and CR mixed", "1\n2\r\n\r\n3\r\r4\n5\n\r6",
-       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}},
       {"lines are counted at every kind of line end", "1\r2\r\n\n3\r4x\r",
        Lines({"File kvr.kvr, line 5: not a number; no values read"}), unchanged},
       {"a directory is not found", "/", Lines({"File kvr.kvr not found"}), unchanged},
