@@ -79,33 +79,35 @@ bool WriteTransformFile(const long double* coefficients, int degree, const std::
   return true;
 }
 
-void SaveAction(Control& /*button*/) {
-  const std::string title = FileTitleField->Fld.ValueText;
+// The values file, the value list and the transform files; false when the values were refused
+// or a write failed, which ends the saving (both logged).
+bool SaveCircuitFiles(const std::string& title) {
   const circuit::CircuitParameters parameters = WindowParameters();
   const std::vector<std::string> valueLines = circuit::ValuesFileLines(parameters);
   std::string refusal;
   if (!SavedValuesReadable(valueLines, refusal)) {
     LogLine(refusal);
-    return;
+    return false;
   }
 
   const std::string valuesName = title + ".kvr";
-  if (!WriteTextFile(valuesName, valueLines)) return;
+  if (!WriteTextFile(valuesName, valueLines)) return false;
   LogLine("Values saved in file " + valuesName);
-  GeometrySaved(title);
 
   circuit::FillCircuitValues(parameters);
   if (!circuit::ValueListIsFinite(circuit::CircuitValues)) {
     LogLine("Value list not saved: the mutual inductance m is not a finite number.");
   } else {
-    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) return;
+    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) {
+      return false;
+    }
     LogLine("Value list saved in file " + title + ".val");
   }
 
   circuit::Refusal transforms;
   if (!circuit::ComputeTransforms(KiField->Fld.RealValue, transforms)) {
     LogLine(RefusalText(transforms) + "; no transform file written.");
-    return;
+    return true;
   }
   LogLine("Saving Laplace transforms:");
   const long double reciprocalH = 1.0L / circuit::CircuitValues.h;
@@ -113,9 +115,16 @@ void SaveAction(Control& /*button*/) {
     const long double g = entry.Row == circuit::RowD ? 1.0L : reciprocalH;
     if (!WriteTransformFile(circuit::TransformTable.Row[entry.Row], entry.Degree,
                             title + entry.Extension, entry.Description, g)) {
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+// The coil geometry follows the circuit's files, the Coil window used or not.
+void SaveAction(Control& /*button*/) {
+  const std::string title = FileTitleField->Fld.ValueText;
+  if (SaveCircuitFiles(title)) GeometrySaved(title);
 }
 
 // Brings the window on top, drawn from its Fields' values, and calls the hook: every change of
