@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/io/coil_file.h"
 #include "app/messages.h"
 #include "app/parameter_window.h"
 #include "app/records.h"
@@ -30,18 +32,16 @@ Control* CoilPrimaryShapeChoice;
 Control* CoilTopLoadShapeChoice;
 Control* CoilComputeButton;
 Control* CoilUseButton;
+Control* CoilUnitChoice;
+Control* CoilGaugeField;
 
 namespace {
 
 using numtext::NumberText;
 using circuit::CircuitParameters;
 
-// A part's values as its Fields show them, lengths in millimetres. The shape is the Selection of
-// the part's shape Choice (the primary's and the top load's; the coils have none).
-struct CoilPartValues {
-  long double size, wire, turns, length, height;
-  std::int16_t shape;
-};
+// A part's values, lengths in millimetres whatever unit the Fields show them in.
+using CoilPartValues = CoilPartGeometry;
 
 constexpr std::int16_t Flat = 1, Helical = 2;
 constexpr std::int16_t Sphere = 1, Toroid = 2;
@@ -58,6 +58,7 @@ constexpr CoilPartValues StartValues[5] = {
 
 CoilPartValues CoilParts[5];
 std::int16_t ShownPart = CoilPrimary;
+std::int16_t ShownUnits = CoilMillimetres;
 
 // The labels of the five Fields by part; an empty label hides the Field.
 constexpr const char* Labels[5][5] = {
@@ -68,6 +69,25 @@ constexpr const char* Labels[5][5] = {
     {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm", ""},
     {"Outer diameter  mm", "Tube diameter   mm", "", "", ""},
 };
+constexpr int TurnsSlot = 2;
+// The gauge fills the wire diameter of the parts wound of wire.
+constexpr int WireSlot = 1;
+
+// Millimetres per unit shown of the slot's Field: the turns have no unit.
+long double SlotScale(int i) {
+  if (i == TurnsSlot) return 1;
+  return ShownUnits == CoilInches ? MillimetresPerInch : 1;
+}
+
+// The label with the unit shown: "mm" or "in" at its end.
+std::string UnitLabel(const char* label) {
+  std::string text = label;
+  const std::size_t n = text.size();
+  if (ShownUnits == CoilInches && n >= 2 && text.compare(n - 2, 2, "mm") == 0) {
+    text.replace(n - 2, 2, "in");
+  }
+  return text;
+}
 
 Control* const* const PartFields[5] = {&CoilSizeField, &CoilWireField, &CoilTurnsField,
                                        &CoilLengthField, &CoilHeightField};
@@ -79,8 +99,8 @@ long double* Slot(CoilPartValues& v, int i) {
 
 // A control the shown part does not use is hidden: it is neither drawn nor pressed, while its
 // Field or Choice part keeps its values.
-void Show(Control& c, const char* label) {
-  c.Hidden = label[0] != '\0' ? 0 : 1;
+void Show(Control& c, const std::string& label) {
+  c.Hidden = label.empty() ? 1 : 0;
   c.Text = label;
 }
 
@@ -93,7 +113,9 @@ Control* ShapeChoice(std::int16_t part) {
 void StoreShownPart() {
   CoilPartValues& v = CoilParts[ShownPart];
   for (int i = 0; i < 5; ++i) {
-    if ((*PartFields[i])->Hidden == 0) *Slot(v, i) = (*PartFields[i])->Fld.RealValue;
+    if ((*PartFields[i])->Hidden == 0) {
+      *Slot(v, i) = (*PartFields[i])->Fld.RealValue * SlotScale(i);
+    }
   }
   if (Control* shape = ShapeChoice(ShownPart)) v.shape = shape->List.Selection;
 }
@@ -103,9 +125,12 @@ void ShowPart(std::int16_t part) {
   CoilPartChoice->List.Selection = part;
   CoilPartValues& v = CoilParts[part];
   for (int i = 0; i < 5; ++i) {
-    Show(**PartFields[i], Labels[part][i]);
-    (*PartFields[i])->Fld.RealValue = *Slot(v, i);
+    Show(**PartFields[i], UnitLabel(Labels[part][i]));
+    (*PartFields[i])->Fld.RealValue = *Slot(v, i) / SlotScale(i);
   }
+  Show(*CoilGaugeField, part == CoilTopLoad ? "" : "AWG");
+  CoilGaugeField->Fld.ValueText.clear();
+  CoilUnitChoice->List.Selection = ShownUnits;
   Show(*CoilPrimaryShapeChoice, part == CoilPrimary ? "Shape" : "");
   Show(*CoilTopLoadShapeChoice, part == CoilTopLoad ? "Shape" : "");
   if (Control* shape = ShapeChoice(part)) shape->List.Selection = v.shape;
@@ -319,10 +344,72 @@ bool PartValue(const CircuitParameters& parameters, long double CircuitParameter
   }
 }
 
-// Every part's start geometry, the primary's shown.
+// Every part's start geometry, the primary's shown in millimetres.
 void ResetCoilParts() {
   for (int part = CoilPrimary; part <= CoilTopLoad; ++part) CoilParts[part] = StartValues[part];
+  ShownUnits = CoilMillimetres;
   ShowPart(CoilPrimary);
+}
+
+void CoilUnitChosen(Control& choice) {
+  const std::int16_t units = choice.List.Selection;
+  if (units == ShownUnits || (units != CoilMillimetres && units != CoilInches)) return;
+  StoreShownPart();
+  ShownUnits = units;
+  ShowPart(ShownPart);
+  toolkit::DrawControl(*CoilWindow);
+}
+
+// A gauge typed beside the wire diameter fills it; the Field keeps the gauge as typed.
+void CoilGaugeEntered(Control& field) {
+  const std::string gauge = field.Fld.ValueText;
+  if (gauge.empty()) return;
+  long double millimetres = 0;
+  if (!GaugeDiameter(gauge, millimetres)) {
+    LogLine("AWG " + gauge + " is no gauge from 0000 to 40.");
+    return;
+  }
+  StoreShownPart();
+  CoilParts[ShownPart].wire = millimetres;
+  ShowPart(ShownPart);
+  field.Fld.ValueText = gauge;
+  LogLine("AWG " + gauge + ": wire diameter " + T(millimetres) + " mm");
+  toolkit::DrawControl(*CoilWindow);
+}
+
+CoilGeometry WindowGeometry() {
+  StoreShownPart();
+  CoilGeometry geometry{};
+  for (int part = CoilPrimary; part <= CoilTopLoad; ++part) geometry.Parts[part] = CoilParts[part];
+  geometry.Units = ShownUnits;
+  return geometry;
+}
+
+void SaveCoilGeometry(const std::string& title) {
+  const std::string name = title + ".coil";
+  std::string message;
+  if (!WriteCoilFile(name, WindowGeometry(), message)) {
+    LogLine(message);
+    return;
+  }
+  LogLine("Coil geometry saved in file " + name);
+}
+
+// A missing or unreadable file leaves the window as it is; a bad line leaves its value.
+void LoadCoilGeometry(const std::string& title) {
+  const std::string name = title + ".coil";
+  CoilGeometry geometry = WindowGeometry();
+  std::vector<std::string> bad;
+  std::string message;
+  if (!ReadCoilFile(name, geometry, bad, message)) {
+    LogLine(message + "; the coil geometry is unchanged");
+    return;
+  }
+  for (const std::string& line : bad) LogLine(line);
+  for (int part = CoilPrimary; part <= CoilTopLoad; ++part) CoilParts[part] = geometry.Parts[part];
+  ShownUnits = geometry.Units;
+  ShowPart(ShownPart);
+  LogLine("Coil geometry read from file " + name);
 }
 
 void CoilPartChosen(Control& choice) {
@@ -380,7 +467,7 @@ void BuildCoilWindow(Control& optionsMenu) {
       NewOneOfChoice("Part", 0, 0, {"primary", "secondary", "resonator", "top load"}, 1);
   CoilPartChoice->Action = CoilPartChosen;
   CoilSizeField = NewRealField("Inner diameter  mm", 15, 20, 0.0L);
-  CoilWireField = NewRealField("Wire diameter   mm", 30, 20, 0.0L);
+  CoilWireField = NewRealField("Wire diameter   mm", 30, 10, 0.0L);
   CoilTurnsField = NewRealField("Turns             ", 45, 20, 0.0L);
   CoilLengthField = NewRealField("Turn spacing    mm", 60, 20, 0.0L);
   CoilHeightField = NewRealField("Height          mm", 75, 20, 0.0L);
@@ -388,7 +475,14 @@ void BuildCoilWindow(Control& optionsMenu) {
   CoilTopLoadShapeChoice = NewOneOfChoice("Shape", 0, 90, {"sphere", "toroid"}, 2);
   CoilComputeButton = NewButton("Compute", 0, 105, CoilComputeAction);
   CoilUseButton = NewButton("Use", 72, 105, CoilUseAction);
+  CoilUnitChoice = NewOneOfChoice("Units", 184, 90, {"mm", "in"}, 1);
+  CoilUnitChoice->Action = CoilUnitChosen;
+  CoilGaugeField = NewField("AWG", 248, 30, toolkit::TextField);
+  CoilGaugeField->Fld.DisplayWidth = 4;
+  CoilGaugeField->Action = CoilGaugeEntered;
   ResetCoilParts();
+  GeometrySaved = SaveCoilGeometry;
+  GeometryLoaded = LoadCoilGeometry;
 }
 
 }  // namespace app

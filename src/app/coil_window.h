@@ -23,6 +23,8 @@ extern Control* CoilPrimaryShapeChoice;
 extern Control* CoilTopLoadShapeChoice;
 extern Control* CoilComputeButton;
 extern Control* CoilUseButton;
+extern Control* CoilUnitChoice;  // "Units": mm or in, of every length Field
+extern Control* CoilGaugeField;  // "AWG": a gauge typed here fills the wire diameter
 
 // The items of CoilPartChoice.
 constexpr std::int16_t CoilPrimary = 1;
@@ -30,7 +32,9 @@ constexpr std::int16_t CoilSecondary = 2;
 constexpr std::int16_t CoilResonator = 3;
 constexpr std::int16_t CoilTopLoad = 4;
 
-// Makes the records and gives every part its start geometry, the primary's shown.
+// Makes the records and gives every part its start geometry, the primary's shown; installs the
+// parameter window's saved-geometry hooks, so that "Save" writes TITLE.coil and "Load saved
+// values" reads it.
 void BuildCoilWindow(Control& optionsMenu);
 
 }  // namespace app

@@ -38,6 +38,7 @@ Control* SaveButton;
 namespace {
 
 void NoParameterChangeShown() {}
+void NoGeometryFile(const std::string& /*title*/) {}
 
 // The parameter Fields whose values the values file keeps, in file order.
 Control** const SavedFields[ValueCount] = {&R1Field, &L1Field, &C1Field, &R2Field,
@@ -78,32 +79,35 @@ bool WriteTransformFile(const long double* coefficients, int degree, const std::
   return true;
 }
 
-void SaveAction(Control& /*button*/) {
-  const std::string title = FileTitleField->Fld.ValueText;
+// The values file, the value list and the transform files; false when the values were refused
+// or a write failed, which ends the saving (both logged).
+bool SaveCircuitFiles(const std::string& title) {
   const circuit::CircuitParameters parameters = WindowParameters();
   const std::vector<std::string> valueLines = circuit::ValuesFileLines(parameters);
   std::string refusal;
   if (!SavedValuesReadable(valueLines, refusal)) {
     LogLine(refusal);
-    return;
+    return false;
   }
 
   const std::string valuesName = title + ".kvr";
-  if (!WriteTextFile(valuesName, valueLines)) return;
+  if (!WriteTextFile(valuesName, valueLines)) return false;
   LogLine("Values saved in file " + valuesName);
 
   circuit::FillCircuitValues(parameters);
   if (!circuit::ValueListIsFinite(circuit::CircuitValues)) {
     LogLine("Value list not saved: the mutual inductance m is not a finite number.");
   } else {
-    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) return;
+    if (!WriteTextFile(title + ".val", circuit::ValueListLines(circuit::CircuitValues))) {
+      return false;
+    }
     LogLine("Value list saved in file " + title + ".val");
   }
 
   circuit::Refusal transforms;
   if (!circuit::ComputeTransforms(KiField->Fld.RealValue, transforms)) {
     LogLine(RefusalText(transforms) + "; no transform file written.");
-    return;
+    return true;
   }
   LogLine("Saving Laplace transforms:");
   const long double reciprocalH = 1.0L / circuit::CircuitValues.h;
@@ -111,9 +115,16 @@ void SaveAction(Control& /*button*/) {
     const long double g = entry.Row == circuit::RowD ? 1.0L : reciprocalH;
     if (!WriteTransformFile(circuit::TransformTable.Row[entry.Row], entry.Degree,
                             title + entry.Extension, entry.Description, g)) {
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+// The coil geometry follows the circuit's files, the Coil window used or not.
+void SaveAction(Control& /*button*/) {
+  const std::string title = FileTitleField->Fld.ValueText;
+  if (SaveCircuitFiles(title)) GeometrySaved(title);
 }
 
 // Brings the window on top, drawn from its Fields' values, and calls the hook: every change of
@@ -136,6 +147,8 @@ Control* NewParameterField(const char* label, std::int16_t y, long double value)
 }  // namespace
 
 ParameterChangeHook ParametersChanged = NoParameterChangeShown;
+GeometryFileHook GeometrySaved = NoGeometryFile;
+GeometryFileHook GeometryLoaded = NoGeometryFile;
 
 void BuildParameterWindow(Control& optionsMenu) {
   ParameterWindow =
@@ -197,6 +210,7 @@ void LoadSavedValues() {
   for (int i = 0; i < ValueCount; ++i) (*SavedFields[i])->Fld.RealValue = values[i];
   ShowParameterWindowAgain();
   LogLine("Values read from file " + name);
+  GeometryLoaded(FileTitleField->Fld.ValueText);
 }
 
 }  // namespace app

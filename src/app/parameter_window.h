@@ -49,6 +49,13 @@ void WriteParameters(const circuit::CircuitParameters& parameters, const std::st
 using ParameterChangeHook = void (*)();
 extern ParameterChangeHook ParametersChanged;
 
+// The saved-geometry hooks, given the file title: "Save" calls GeometrySaved once the values
+// file is written, "Load saved values" GeometryLoaded once it is read. The Coil window installs
+// its own; until then they do nothing.
+using GeometryFileHook = void (*)(const std::string& title);
+extern GeometryFileHook GeometrySaved;
+extern GeometryFileHook GeometryLoaded;
+
 // "Load saved values": the values file named after the title into the Fields R1 to k12.
 void LoadSavedValues();
 

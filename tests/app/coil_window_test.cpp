@@ -2,9 +2,12 @@
 // lines of "Compute" and the copy of "Use" into the circuit parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/coil_window.h"
+#include "app/io/coil_file.h"
 #include "app/options.h"
 #include "app/parameter_window.h"
 #include "app/words/refusal_text.h"
@@ -20,6 +23,7 @@ namespace {
 using namespace support;
 using app::Control;
 using numtext::NumberText;
+using support::ReadFile;
 
 constexpr Point CoilClient{20 + 5, 100 + 22};
 
@@ -88,6 +92,8 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
       {app::CoilTopLoadShapeChoice, toolkit::Choice, 0, 90, ""},
       {app::CoilComputeButton, toolkit::Button, 0, 105, "Compute"},
       {app::CoilUseButton, toolkit::Button, 72, 105, "Use"},
+      {app::CoilUnitChoice, toolkit::Choice, 184, 90, "Units"},
+      {app::CoilGaugeField, toolkit::Field, 248, 30, "AWG"},
   };
   const Control* c = w.Next;
   for (const auto& row : rows) {
@@ -343,3 +349,82 @@ TEST_F(AppCoil, AnOversizedHeightSearchIsRefusedWithItsReason) {
 }
 
 }  // namespace
+
+// ---- Saved geometry ---------------------------------------------------------------------------
+
+Point UnitItem(int item) { return ChoiceItem(CoilClient, 184, 90, "Units", {"mm", "in"}, item); }
+constexpr Point GaugeField{CoilClient.x + 290, CoilClient.y + 30 + 4};
+
+std::string SavedCoilFile;
+void KeepCoilFile() { SavedCoilFile = ReadFile("kvr.coil"); }
+
+// Every part's Fields and shape, and the unit, typed in.
+void TypeGeometry(const char* const (&values)[4][5], int primaryShape, int topLoadShape,
+                  int unit) {
+  Click(UnitItem(unit));
+  const int used[5] = {0, 5, 4, 4, 2};
+  for (int part = 1; part <= 4; ++part) {
+    Click(PartItem(part));
+    for (int i = 0; i < used[part]; ++i) TypeInto(CoilField(15 * (i + 1)), values[part - 1][i]);
+  }
+  Click(PartItem(1));
+  Click(PrimaryShapeItem(primaryShape));
+  Click(PartItem(4));
+  Click(TopLoadShapeItem(topLoadShape));
+}
+
+TEST_F(AppCoil, SaveAndLoadBringEveryFieldBack) {
+  const char* const saved[4][5] = {{"10", "0.25", "7", "0.5", "1.5"},
+                                   {"6", "0.04", "400", "20", ""},
+                                   {"4", "0.015", "0", "0", ""},
+                                   {"30", "6", "", "", ""}};
+  const char* const other[4][5] = {{"300", "8", "3", "20", "7"},
+                                   {"100", "2", "9", "50", ""},
+                                   {"90", "0.7", "11", "60", ""},
+                                   {"500", "100", "", "", ""}};
+  StartHost();
+  ChooseOption(Coil);
+  TypeGeometry(saved, 2, 1, 2);  // in inches, a helical primary, a sphere
+  Click(ParameterTitle);
+  Click(SaveButton());
+  headless::Call(KeepCoilFile);
+  ChooseOption(Coil);
+  TypeGeometry(other, 1, 2, 1);
+  ChooseOption(LoadSavedValues);
+  Click(SaveButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ReadFile("kvr.coil"), SavedCoilFile);
+  // The file keeps millimetres; the window shows the top load in inches again.
+  EXPECT_NE(SavedCoilFile.find("units=in\r\nprimary.size=254\r\n"), std::string::npos)
+      << SavedCoilFile;
+  EXPECT_NE(SavedCoilFile.find("top-load.shape=sphere\r\n"), std::string::npos);
+  EXPECT_EQ(app::CoilUnitChoice->List.Selection, 2);
+  EXPECT_EQ(app::CoilPartChoice->List.Selection, app::CoilTopLoad);
+  EXPECT_NEAR(static_cast<double>(app::CoilSizeField->Fld.RealValue), 30, 30e-15);
+  const std::vector<std::string> log = LoggedLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Coil geometry saved in file kvr.coil"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Coil geometry read from file kvr.coil"), 1);
+}
+
+TEST_F(AppCoil, AGaugeFillsTheWireDiameterInTheUnitShown) {
+  StartHost();
+  ChooseOption(Coil);
+  Click(PartItem(2));
+  TypeInto(GaugeField, "22");
+  Click(UnitItem(2));
+  Click(PartItem(3));
+  TypeInto(GaugeField, "0000");
+  Click(PartItem(4));  // the top load has no wire
+  TypeInto(GaugeField, "41");
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  long double d22 = 0, d0000 = 0;
+  ASSERT_TRUE(app::GaugeDiameter("22", d22));
+  ASSERT_TRUE(app::GaugeDiameter("0000", d0000));
+  EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"AWG 22: wire diameter " + NumberText(d22) +
+                                                         " mm",
+                                                     "AWG 0000: wire diameter " +
+                                                         NumberText(d0000) + " mm"}));
+  EXPECT_TRUE(app::CoilGaugeField->Hidden != 0);
+}

@@ -147,6 +147,7 @@ TEST_F(JsonOutput, CoilHoldsItsTextValueForValue) {
        "--primary-wire", "5", "--primary-turns", "8", "--k12", "0.9", "--sphere", "300"},
       {"--form", "60", "--wire", "0.5", "--inductance", "0.003", "--length", "400"},
       {"--sphere", "250"},
+      {"--units", "in", "--form", "4", "--wire", "22awg", "--turns", "100"},  // units=in a word
   };
   for (const std::vector<std::string>& geometry : cases) {
     std::vector<std::string> arguments = {"coil"};

@@ -41,6 +41,20 @@ const std::string SaveLog = Lines({
     "File kvr.n1 saved (numerator of Vc1(s)).",
     "File kvr.n2 saved (numerator of Vc2(s)).",
     "File kvr.n3 saved (numerator of Vc3(s)).",
+    "Coil geometry saved in file kvr.coil",
+});
+
+// The Coil window's start geometry, saved though the window was never opened.
+const std::string DefaultCoilFile = Lines({
+    "units=mm",
+    "primary.size=240", "primary.wire=6", "primary.turns=8", "primary.length=12",
+    "primary.height=0", "primary.shape=flat",
+    "secondary.size=160", "secondary.wire=1", "secondary.turns=0", "secondary.length=0",
+    "secondary.height=0",
+    "resonator.size=110", "resonator.wire=0.4", "resonator.turns=0", "resonator.length=0",
+    "resonator.height=0",
+    "top-load.size=610", "top-load.wire=152", "top-load.turns=0", "top-load.length=0",
+    "top-load.height=0", "top-load.shape=toroid",
 });
 
 const std::string DefaultValuesFile = Lines({
@@ -107,7 +121,7 @@ int LineCount(const std::string& text) {
 
 class AppSave : public AppTest {};
 
-TEST_F(AppSave, DefaultsGiveTheExampleFilesAndTenLogLines) {
+TEST_F(AppSave, DefaultsGiveTheExampleFilesAndTheirLogLines) {
   StartHost();
   Click(SaveButton());
   headless::Call(KeepFirstSave);
@@ -117,8 +131,9 @@ TEST_F(AppSave, DefaultsGiveTheExampleFilesAndTenLogLines) {
 
   EXPECT_EQ(LogAfterIntroduction(), SaveLog + SaveLog);
   const auto files = FilesIn(".");
-  EXPECT_EQ(files.size(), 9u);
+  EXPECT_EQ(files.size(), 10u);
   EXPECT_EQ(files, FirstSave);
+  EXPECT_EQ(files.at("kvr.coil"), DefaultCoilFile);
   EXPECT_EQ(files.at("kvr.kvr"), DefaultValuesFile);
   EXPECT_EQ(files.at("kvr.val"), DefaultValueList);
   EXPECT_EQ(files.at("kvr.d"), DefaultDenominator);
@@ -371,7 +386,8 @@ TEST_F(AppSave, ADirectoryWithoutRoomForATemporaryIsWrittenInPlace) {
 }
 
 // Parameters the transforms are not defined for: the values file (and the value list when its
-// numbers are finite) is written, one line names the parameter, and no transform file exists.
+// numbers are finite) and the coil file are written, one line names the parameter, and no
+// transform file exists.
 TEST_F(AppSave, ParametersOutOfRangeWriteNoTransformFile) {
   struct Case {
     int field;
@@ -383,18 +399,18 @@ TEST_F(AppSave, ParametersOutOfRangeWriteNoTransformFile) {
       {5, "0",
        Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
               "Laplace transforms not computed: C2 must be greater than 0; no transform file "
-              "written."}),
+              "written.", "Coil geometry saved in file kvr.coil"}),
        true},
       {1, "-1e-4",
        Lines({"Values saved in file kvr.kvr",
               "Value list not saved: the mutual inductance m is not a finite number.",
               "Laplace transforms not computed: L1 must be greater than 0; no transform file "
-              "written."}),
+              "written.", "Coil geometry saved in file kvr.coil"}),
        false},
       {9, "1",
        Lines({"Values saved in file kvr.kvr", "Value list saved in file kvr.val",
               "Laplace transforms not computed: k12 must lie strictly between -1 and 1; no "
-              "transform file written."}),
+              "transform file written.", "Coil geometry saved in file kvr.coil"}),
        true},
   };
   for (const Case& c : cases) {
@@ -407,7 +423,7 @@ TEST_F(AppSave, ParametersOutOfRangeWriteNoTransformFile) {
     ASSERT_EQ(RunProgram(), 0);
     EXPECT_EQ(LogAfterIntroduction(), c.log);
     const auto files = FilesIn(".");
-    EXPECT_EQ(files.size(), c.valueList ? 2u : 1u);
+    EXPECT_EQ(files.size(), c.valueList ? 3u : 2u);
     for (const auto& [name, text] : files) {
       EXPECT_EQ(text.find("nan"), std::string::npos) << name;
       EXPECT_EQ(text.find("inf"), std::string::npos) << name;
@@ -460,21 +476,23 @@ TEST_F(AppLoad, ValuesFilesOfEveryShape) {
     std::vector<long double> values;
   };
   const std::vector<long double> unchanged(Defaults, Defaults + 10);
+  // No coil file beside the values file: the Coil window keeps its geometry.
+  const char* const NoCoilFile = "File kvr.coil not found; the coil geometry is unchanged";
   const Case cases[] = {
       {"missing file", nullptr, Lines({"File kvr.kvr not found"}), unchanged},
       {"short file gives 0 for the missing values", " 5.0E-0001\r\n2 and more\r\n\r\n  3\r\n",
-       Lines({"Values read from file kvr.kvr"}), {0.5L, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {0.5L, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
       {"text after the tenth number is ignored",
        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n-0.25\r\nrest\r\n",
-       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
       {"a text that is not a number changes nothing", "1\r\n2\r\n3\r\n4x\r\n5\r\n",
        Lines({"File kvr.kvr, line 4: not a number; no values read"}), unchanged},
       {"a number beyond the extended range is not a number either", "1\r\n\r\n  1e5000\r\n",
        Lines({"File kvr.kvr, line 3: not a number; no values read"}), unchanged},
       {"bare CR line ends", "1\r2\r3\r4\r5\r6 and more\r7\r8\r9\r-0.25",
-       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {1, 2, 3, 4, 5, 6, 7, 8, 9, -0.25L}},
       {"LF, CR LF and CR mixed", "1\n2\r\n\r\n3\r\r4\n5\n\r6",
-       Lines({"Values read from file kvr.kvr"}), {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}},
+       Lines({"Values read from file kvr.kvr", NoCoilFile}), {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}},
       {"lines are counted at every kind of line end", "1\r2\r\n\n3\r4x\r",
        Lines({"File kvr.kvr, line 5: not a number; no values read"}), unchanged},
       {"a directory is not found", "/", Lines({"File kvr.kvr not found"}), unchanged},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/options.h"
+#include "app/io/coil_file.h"
 #include "app/words/refusal_text.h"
 #include "circuit/coil.h"
 #include "circuit/units.h"
@@ -20,8 +21,9 @@ namespace {
 
 constexpr const char* HelpText =
     "Usage: korvane coil [OPTION]...\n"
-    "Computes what a coil geometry gives. Lengths in millimetres; results in henries and\n"
-    "farads, heights in millimetres, one name=value line each.\n"
+    "Computes what a coil geometry gives. Lengths in millimetres (or inches with --units in);\n"
+    "results in henries and farads, heights in the lengths' unit, one name=value line each.\n"
+    "A wire diameter may be an AWG gauge instead: 22awg, 0000awg (0000 to 40).\n"
     "\n"
     "The wound coil (a secondary or a resonator, single layer):\n"
     "  --form MM           form diameter\n"
@@ -40,11 +42,17 @@ constexpr const char* HelpText =
     "The top load:\n"
     "  --sphere MM         a sphere of this diameter\n"
     "  --toroid D1xD2      a toroid of outer diameter D1 and tube diameter D2\n"
+    "Units and saved geometry:\n"
+    "  --units UNIT        mm (the default) or in: every length given, and the heights written\n"
+    "  --from FILE         the geometry of a coil file saved by the window (TITLE.coil)\n"
+    "  --part PART         its part: primary, secondary, resonator or top-load; the options\n"
+    "                      given with it take the place of the file's\n"
     "  --format FORMAT     text (the default, name=value lines) or json (one object)\n"
     "  --help              show this text\n"
     "\n"
     "Output: turns, inductance, self_capacitance (Medhurst) of the wound coil;\n"
-    "primary_inductance, mutual_inductance, k12, height; top_load_capacitance.\n"
+    "primary_inductance, mutual_inductance, k12, height; top_load_capacitance;\n"
+    "units (mm or in, of the heights) with --units or --from.\n"
     "Every number given lies within the range of a double; a result beyond it is refused.\n"
     "Exit 0 on success, 1 when no height gives the wanted k12 (k12_largest and\n"
     "height_of_largest are then written), 2 for a wrong option or geometry, a result\n"
@@ -59,13 +67,22 @@ constexpr OptionRule CoilOptions[] = {
     {"--primary-turns", NumberOption, 1, false}, {"--spacing", NumberOption, 1, false},
     {"--height", NumberOption, 1, false},        {"--k12", NumberOption, 1, false},
     {"--sphere", NumberOption, 1, false},        {"--toroid", WordOption, 1, false},
-    FormatOption,                                {"--help", HelpOption, 0, false},
+    {"--units", WordOption, 1, false},           {"--from", WordOption, 1, false},
+    {"--part", WordOption, 1, false},            FormatOption,
+    {"--help", HelpOption, 0, false},
 };
 
 constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
 
-long double Metres(long double millimetres) { return millimetres / circuit::MillimetresPerMetre; }
-long double Millimetres(long double metres) { return metres * circuit::MillimetresPerMetre; }
+// Millimetres per unit of the lengths given and of the heights written: --units.
+long double UnitLength = 1;
+
+long double Metres(long double length) {
+  return length * UnitLength / circuit::MillimetresPerMetre;
+}
+long double LengthsInUnit(long double metres) {
+  return metres * circuit::MillimetresPerMetre / UnitLength;
+}
 
 int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
@@ -89,6 +106,21 @@ bool Number(const Options& options, const char* name, long double& value, std::s
     return false;
   }
   return CheckGivenNumber(name + (" " + text), value, message);
+}
+
+// A wire diameter, in the unit of the lengths, given as a length or as an AWG gauge ("22awg").
+bool WireDiameter(const Options& options, const char* name, long double& value,
+                  std::string& message) {
+  const std::string& text = options.Text(name);
+  const std::size_t n = text.size();
+  if (n < 3 || text.compare(n - 3, 3, "awg") != 0) return Number(options, name, value, message);
+  long double millimetres = 0;
+  if (!GaugeDiameter(text.substr(0, n - 3), millimetres)) {
+    message = std::string("no AWG gauge from 0000 to 40 for ") + name + ": " + text;
+    return false;
+  }
+  value = millimetres / UnitLength;
+  return true;
 }
 
 bool Require(const Options& options, std::initializer_list<const char*> names, const char* part,
@@ -124,7 +156,9 @@ bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::st
     return false;
   }
   long double form = 0, wire = 0, length = 0;
-  if (!Number(o, "--form", form, message) || !Number(o, "--wire", wire, message)) return false;
+  if (!Number(o, "--form", form, message) || !WireDiameter(o, "--wire", wire, message)) {
+    return false;
+  }
   if (o.Has("--length") && !Number(o, "--length", length, message)) return false;
   coil = {Metres(form), Metres(wire), 0, Metres(length)};
   if (o.Has("--turns")) {
@@ -161,7 +195,7 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
     return false;
   }
   long double inner = 0, wire = 0, spacing = 0, height = 0;
-  if (!Number(o, "--inner", inner, message) || !Number(o, "--primary-wire", wire, message) ||
+  if (!Number(o, "--inner", inner, message) || !WireDiameter(o, "--primary-wire", wire, message) ||
       !Number(o, "--primary-turns", primary.turns, message)) {
     return false;
   }
@@ -202,7 +236,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   long double d1 = 0, d2 = 0;
   if (x == std::string::npos || !ParseNumber(text.substr(0, x), d1) ||
       !ParseNumber(text.substr(x + 1), d2)) {
-    message = "--toroid takes D1xD2 in millimetres, not " + text;
+    message = std::string("--toroid takes D1xD2 in ") +
+              (UnitLength == 1 ? "millimetres" : "inches") + ", not " + text;
     return false;
   }
   if (!CheckGivenNumber("--toroid " + text, d1, message) ||
@@ -233,21 +268,92 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
     if (found.heights.empty()) {
       reached = false;
       out.Add("k12_largest", found.best);
-      out.Add("height_of_largest", Millimetres(found.bestHeight), false);
+      out.Add("height_of_largest", LengthsInUnit(found.bestHeight), false);
       return true;
     }
     primary.height = found.heights.front();
   }
-  out.Add("height", Millimetres(primary.height), false);
+  out.Add("height", LengthsInUnit(primary.height), false);
   out.Add("mutual_inductance", circuit::MutualInductance(primary, coil));
   out.Add("k12", circuit::CouplingCoefficient(primary, coil));
+  return true;
+}
+
+// The options that give one part of a coil file, in the unit of the lengths: the file keeps
+// millimetres. A coil's turns 0 (found for L2 or L3 in the window) and its length 0 (close
+// wound) give no option.
+std::vector<std::string> PartOptions(const CoilGeometry& g, int part) {
+  const CoilPartGeometry& p = g.Parts[part];
+  auto length = [](long double mm) { return numtext::NumberText(mm / UnitLength); };
+  if (part == 1) {
+    return {"--primary",       p.shape == 2 ? "helical" : "flat",
+            "--inner",         length(p.size),
+            "--primary-wire",  length(p.wire),
+            "--primary-turns", numtext::NumberText(p.turns),
+            "--spacing",       length(p.length),
+            "--height",        length(p.height)};
+  }
+  if (part == 4) {
+    if (p.shape == 1) return {"--sphere", length(p.size)};
+    return {"--toroid", length(p.size) + "x" + length(p.wire)};
+  }
+  std::vector<std::string> options{"--form", length(p.size), "--wire", length(p.wire)};
+  if (p.turns > 0) options.insert(options.end(), {"--turns", numtext::NumberText(p.turns)});
+  if (p.length > 0) options.insert(options.end(), {"--length", length(p.length)});
+  return options;
+}
+
+// The arguments with the options of --from's part before the ones given, which so take their
+// place; false with the message for a wrong unit, part or file.
+bool ExpandArguments(const Options& given, std::vector<std::string>& arguments,
+                     std::string& message) {
+  if (given.Has("--units")) {
+    const std::string& unit = given.Text("--units");
+    if (unit != "mm" && unit != "in") {
+      message = "--units is mm or in, not " + unit;
+      return false;
+    }
+    UnitLength = unit == "in" ? MillimetresPerInch : 1;
+  }
+  if (given.Has("--part") != given.Has("--from")) {
+    message = "--from and --part go together";
+    return false;
+  }
+  if (!given.Has("--from")) return true;
+  const std::string& partName = given.Text("--part");
+  int part = 1;
+  while (part <= 4 && partName != CoilPartNames[part]) ++part;
+  if (part > 4) {
+    message = "--part is primary, secondary, resonator or top-load, not " + partName;
+    return false;
+  }
+  CoilGeometry geometry{};
+  std::vector<std::string> bad;
+  if (!ReadCoilFile(given.Text("--from"), geometry, bad, message)) return false;
+  if (!bad.empty()) {
+    message = bad.front();
+    return false;
+  }
+  const std::vector<std::string> options = PartOptions(geometry, part);
+  arguments.insert(arguments.begin() + 1, options.begin(), options.end());
   return true;
 }
 
 }  // namespace
 
 int RunCoilCommand(int argc, char** argv) {
-  const Options o{ParseArguments(argc, argv, CoilOptions, 0, nullptr)};
+  UnitLength = 1;
+  const Options given{ParseArguments(argc, argv, CoilOptions, 0, nullptr)};
+  std::vector<std::string> arguments(argv, argv + argc);
+  std::string expandMessage;
+  if (given.given.Fault == NoArgumentFault && !given.given.Help &&
+      !ExpandArguments(given, arguments, expandMessage)) {
+    return Refuse(expandMessage);
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  const Options o{ParseArguments(static_cast<int>(pointers.size()), pointers.data(), CoilOptions,
+                                 0, nullptr)};
   switch (o.given.Fault) {
     case UnknownOption:
       return Refuse("unknown option " + o.given.Argument + " (see --help)");
@@ -276,6 +382,9 @@ int RunCoilCommand(int argc, char** argv) {
   }
   Output out;
   std::string message;
+  if (o.Has("--units") || o.Has("--from")) {
+    out.values.push_back({"units", 0, UnitLength == 1 ? "mm" : "in"});
+  }
   circuit::HelicalCoil coil{};
   circuit::Primary primary{};
   if (coilGiven && !ReadCoil(o, coil, out, message)) return Refuse(message);

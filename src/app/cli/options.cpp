@@ -145,10 +145,14 @@ bool WriteNamedValues(OutputFormat format, const std::vector<NamedValue>& values
   std::string text;
   if (format == JsonFormat) {
     std::vector<JsonMember> members;
-    for (const NamedValue& v : values) members.push_back({v.Name, JsonNumber(v.Value)});
+    for (const NamedValue& v : values) {
+      members.push_back({v.Name, v.Text.empty() ? JsonNumber(v.Value) : JsonString(v.Text)});
+    }
     text = JsonObject(members) + "\n";
   } else {
-    for (const NamedValue& v : values) text += v.Name + "=" + numtext::NumberText(v.Value) + "\n";
+    for (const NamedValue& v : values) {
+      text += v.Name + "=" + (v.Text.empty() ? numtext::NumberText(v.Value) : v.Text) + "\n";
+    }
   }
   return WriteOutput(text);
 }

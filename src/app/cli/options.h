@@ -104,6 +104,7 @@ bool ReadFormatValue(const std::string& text, OutputFormat& format, std::string&
 struct NamedValue {
   std::string Name;
   long double Value;
+  std::string Text = "";  // a word in place of the number, when not empty (units=in)
 };
 
 // A command's result in its format: one "name=value" line each, or one JSON object of the
