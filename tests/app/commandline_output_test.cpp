@@ -19,6 +19,7 @@
 #include "circuit/waveforms.h"
 #include "support/circuit_fixtures.h"
 #include "support/process.h"
+#include "support/files.h"
 
 namespace {
 
@@ -34,17 +35,11 @@ const char* const StartValues =
     " 1.00000000000000E+0002\r\n 2.17000000000000E-0002\r\n 4.40000000000000E-0011\r\n"
     " 5.00000000000000E-0001\r\n";
 
-class CommandOutput : public ::testing::Test {
+class CommandOutput : public support::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvane-output-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Directory = pattern;
-    std::ofstream(Directory / "v.kvr", std::ios::binary) << StartValues;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(Directory, ignored);
+    ScratchDirectoryTest::SetUp();
+    support::WriteFile(Directory / "v.kvr", StartValues);
   }
 
   ProcessRun Run(const std::vector<std::string>& arguments, ProcessOptions options = {}) {
@@ -52,15 +47,8 @@ class CommandOutput : public ::testing::Test {
     return support::RunProcess(KORVANE_PROGRAM, arguments, options);
   }
 
-  fs::path Directory;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -161,7 +149,7 @@ TEST_F(CommandOutput, AnOutputLongerThanAPipeArrivesWhole) {
   ASSERT_GT(piped.Out.size(), 4u * 65536);
   const ProcessRun filed = Run(arguments, {.StdoutFile = (Directory / "out.csv").string()});
   ASSERT_EQ(filed.Status, 0) << filed.Err;
-  EXPECT_TRUE(Slurp(Directory / "out.csv") == piped.Out);
+  EXPECT_TRUE(support::ReadFile(Directory / "out.csv") == piped.Out);
 
   // Every row, in order, is the engine's sample at its time.
   std::vector<circuit::WaveformSample> samples;
@@ -211,7 +199,7 @@ TEST_F(CommandOutput, AWriteThatFailsPartWayExitsWithTwo) {
       Run(arguments, {.StdoutFile = file.string(), .InChild = LimitFilesTo64KiB});
   EXPECT_EQ(limited.Status, 2);
   EXPECT_EQ(limited.Err, "korvane waveforms: cannot write the result: File too large\n");
-  const std::string written = Slurp(file);
+  const std::string written = support::ReadFile(file);
   EXPECT_EQ(written.size(), 65536u);
   EXPECT_TRUE(whole.compare(0, written.size(), written) == 0);
 

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "circuit/netlist.h"
 #include "circuit/values.h"
 #include "circuit/waveforms.h"
+#include "support/files.h"
 
 namespace {
 
@@ -30,16 +29,7 @@ struct Result {
   std::string Out, Err;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The start values of the parameter window as "Save" writes them.
 const char* const StartValues =
@@ -49,17 +39,11 @@ const char* const StartValues =
     " 5.00000000000000E-0001\r\n";
 constexpr const circuit::CircuitParameters& StartCircuit = circuit::StartParameters;
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public support::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvane-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Directory = pattern;
-    WriteText(Directory / "v.kvr", StartValues);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(Directory, ignored);
+    ScratchDirectoryTest::SetUp();
+    support::WriteFile(Directory / "v.kvr", StartValues);
   }
 
   // Runs the program in the test's directory with stdout and stderr in files, or stdout into
@@ -85,13 +69,12 @@ class CommandLine : public ::testing::Test {
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) return {-1, "", "not started"};
-    Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+    Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, support::ReadFile(out), support::ReadFile(err)};
     fs::remove(out);
     fs::remove(err);
     return result;
   }
 
-  fs::path Directory;
 };
 
 // The lines of standard output, which ends every line in LF alone.
@@ -212,7 +195,7 @@ TEST_F(CommandLine, AResponseBeyondTheRangeIsRefusedBeforeTheFirstRow) {
   EXPECT_NE(swing.Err.find("Vc2 = "), std::string::npos) << swing.Err;
   std::string growing = StartValues;
   growing.replace(0, 23, "-1.00000000000000E+0000");  // R1 = -1 ohm
-  WriteText(Directory / "growing.kvr", growing);
+  support::WriteFile(Directory / "growing.kvr", growing);
   const Result early = Run({"waveforms", "growing.kvr", "--span", "1e-1", "--samples", "1000000"});
   EXPECT_EQ(early.Status, 0) << early.Err;
   const Result late = Run({"waveforms", "growing.kvr", "--span", "1", "--samples", "1000000"});
@@ -269,11 +252,11 @@ TEST_F(CommandLine, ModesAndNetlist) {
 TEST_F(CommandLine, ErrorsExitWithTwoAndOneLineOnStandardError) {
   std::string refused = StartValues;
   refused.replace(refused.find(" 1.00000000000000E-0004"), 23, " 0.00000000000000E+0000");
-  WriteText(Directory / "refused.kvr", refused);
-  WriteText(Directory / "bad.kvr", " 1.0\r\nabc\r\n");
+  support::WriteFile(Directory / "refused.kvr", refused);
+  support::WriteFile(Directory / "bad.kvr", " 1.0\r\nabc\r\n");
   std::string huge = StartValues;
   huge.replace(huge.find(" 1.00000000000000E-0008"), 23, " 1.00000000000000E+4000");
-  WriteText(Directory / "huge.kvr", huge);
+  support::WriteFile(Directory / "huge.kvr", huge);
   const std::vector<std::vector<std::string>> cases = {
       {"waveforms"},
       {"waveforms", "missing.kvr"},
@@ -312,7 +295,7 @@ TEST_F(CommandLine, ErrorsExitWithTwoAndOneLineOnStandardError) {
 TEST_F(CommandLine, AValuesFileThatCannotBeReadSaysWhy) {
   fs::create_directory(Directory / "d.kvr");
   ASSERT_EQ(mkfifo((Directory / "f.kvr").c_str(), 0600), 0);
-  WriteText(Directory / "u.kvr", StartValues);
+  support::WriteFile(Directory / "u.kvr", StartValues);
   fs::permissions(Directory / "u.kvr", fs::perms::none);
   fs::permissions(Directory, fs::perms::owner_all | fs::perms::others_exec);
   const struct {
@@ -386,7 +369,7 @@ TEST_F(CommandLine, ResultsBeyondTheDoubleRangeAreRefused) {
 TEST_F(CommandLine, AMissingTransferIsNotedOnceWithTheSpan) {
   std::string uncoupled = StartValues;
   uncoupled.replace(uncoupled.rfind(" 5.0"), 22, " 0.00000000000000E+0000");
-  WriteText(Directory / "u.kvr", uncoupled);
+  support::WriteFile(Directory / "u.kvr", uncoupled);
   for (const char* command : {"waveforms", "netlist"}) {
     SCOPED_TRACE(command);
     const Result r = Run({command, "u.kvr"});

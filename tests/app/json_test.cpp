@@ -15,6 +15,7 @@
 
 #include "app/words/json_text.h"
 #include "support/process.h"
+#include "support/files.h"
 
 namespace {
 
@@ -59,20 +60,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class JsonOutput : public ::testing::Test {
+class JsonOutput : public support::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvane-json-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Directory = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(Directory, ignored);
-  }
-
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(Directory / name, std::ios::binary) << text;
+    support::WriteFile(Directory / name, text);
   }
 
   ProcessRun Run(const std::vector<std::string>& arguments) {
@@ -94,7 +85,6 @@ class JsonOutput : public ::testing::Test {
     return Lines(flat.Out);
   }
 
-  fs::path Directory;
 };
 
 // What the text of a mode says, rebuilt from the leaves of its JSON object.

@@ -14,14 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/io/textfile.h"
 #include "gfx/graph.h"
 #include "platform/temporary.h"
+#include "support/files.h"
 
 namespace {
 
@@ -30,16 +29,7 @@ namespace fs = std::filesystem;
 // Users that own nothing on the machine: the writer, and the owner of the file it replaces.
 constexpr uid_t Writer = 64000, Owner = 64001;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The names in a directory, hidden ones (a temporary) included.
 std::vector<std::string> NamesIn(const fs::path& directory) {
@@ -155,7 +145,7 @@ fs::path SharedFile(const fs::path& directory) {
   fs::create_directory(sticky);
   chmod(sticky.c_str(), 01777);
   const fs::path target = sticky / "kvr.kvr";
-  WriteText(target, "old text of another user, longer than the new\r\n");
+  support::WriteFile(target, "old text of another user, longer than the new\r\n");
   chown(target.c_str(), Owner, Owner);
   chmod(target.c_str(), 0666);
   return target;
@@ -170,7 +160,7 @@ TEST_F(TextFile, ARefusedRenameInAStickyDirectoryWritesInPlace) {
   const int status = InChild(SaveAsWriter, target, &log);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-  EXPECT_EQ(Slurp(target), "new\r\ntext\r\n");
+  EXPECT_EQ(support::ReadFile(target), "new\r\ntext\r\n");
   struct stat after {};
   ASSERT_EQ(stat(target.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, Owner);
@@ -233,13 +223,13 @@ int SaveManyLinesUnderALimit(const fs::path& target) {
 
 TEST_F(TextFile, AWritePastTheFileSizeLimitFailsLikeAFullDisk) {
   const fs::path target = Directory / "kvr.klm";
-  WriteText(target, "old\r\n");
+  support::WriteFile(target, "old\r\n");
   std::string log;
   const int status = InChild(SaveManyLinesUnderALimit, target, &log);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(log, "File " + target.string() + ": write failed, error 27 (File too large)");
-  EXPECT_EQ(Slurp(target), "old\r\n");
+  EXPECT_EQ(support::ReadFile(target), "old\r\n");
   EXPECT_EQ(NamesIn(Directory), std::vector<std::string>{"kvr.klm"});
 }
 
@@ -278,7 +268,7 @@ TEST_F(TextFile, NoEndingOfTheProgramLeavesTheTemporary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path target = Directory / "kvr.klm";
-    WriteText(target, "old\r\n");
+    support::WriteFile(target, "old\r\n");
     EndOfTheChild = c.End;
     std::string log;
     const int status = InChild(EndWhileWriting, target, &log);
@@ -287,7 +277,7 @@ TEST_F(TextFile, NoEndingOfTheProgramLeavesTheTemporary) {
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
-    EXPECT_EQ(Slurp(target), "old\r\n");
+    EXPECT_EQ(support::ReadFile(target), "old\r\n");
     EXPECT_EQ(NamesIn(Directory), std::vector<std::string>{"kvr.klm"});
   }
 }

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "platform/headless.h"
+#include "support/files.h"
 #include "support/screen.h"
 #include "toolkit/geometry.h"
 
@@ -74,7 +75,6 @@ int RunProgram();
 std::string LogText();
 // The log text written since the introduction.
 std::string LogAfterIntroduction();
-std::string ReadFile(const std::filesystem::path& path);
 std::string Lines(std::initializer_list<const char*> lines);  // each followed by CR LF
 
 // Between LimitFileSize and EndFileSizeLimit (scenario steps), writes beyond this many bytes of
