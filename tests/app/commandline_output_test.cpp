@@ -57,18 +57,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::vector<long double> Numbers(const std::string& row) {
-  std::vector<long double> values;
-  const char* at = row.c_str();
-  for (;;) {
-    char* end = nullptr;
-    values.push_back(std::strtold(at, &end));
-    if (end == at || *end != ',') break;
-    at = end + 1;
-  }
-  return values;
-}
-
 // The determinant of the three loops' impedances, times s^3: C1-L1-R1; L2-R2 into C2, coupled
 // to the first by M; C2 shared with L3-R3 into C3. It is 0 at the natural frequencies.
 Complex LoopDeterminant(const circuit::CircuitParameters& p, Complex s) {
@@ -134,7 +122,7 @@ TEST_F(CommandOutput, ASpanAloneGetsSamplesForTheFastestMode) {
     EXPECT_EQ(run.Err, "");
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.expected) + 2);  // header and t = 0
-    EXPECT_LE(std::fabs(Numbers(lines.back())[0] / span - 1), 1e-16L);
+    EXPECT_LE(std::fabs(support::CsvNumbers(lines.back())[0] / span - 1), 1e-16L);
   }
 }
 
@@ -167,7 +155,7 @@ TEST_F(CommandOutput, AnOutputLongerThanAPipeArrivesWhole) {
                                              circuit::ResponseIl2, circuit::ResponseIl3};
   int wrong = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const std::vector<long double> row = Numbers(lines[i + 1]);
+    const std::vector<long double> row = support::CsvNumbers(lines[i + 1]);
     bool same = row.size() == 7 &&
                 std::fabs(row[0] - 1e-4L * static_cast<long double>(i) / 2000) <= 1e-20L;
     for (std::size_t c = 0; c < 6 && same; ++c) {

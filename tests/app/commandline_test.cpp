@@ -101,18 +101,6 @@ void ExpectOneRefusal(const Result& r) {
   EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
 }
 
-std::vector<long double> Numbers(const std::string& row) {
-  std::vector<long double> values;
-  const char* at = row.c_str();
-  for (;;) {
-    char* end = nullptr;
-    values.push_back(std::strtold(at, &end));
-    if (end == at || *end != ',') break;
-    at = end + 1;
-  }
-  return values;
-}
-
 TEST_F(CommandLine, HelpAndVersion) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--help"}, {"-h"}, {"waveforms", "--help"}}) {
@@ -152,7 +140,7 @@ TEST_F(CommandLine, WaveformsWithItsOptions) {
                                              circuit::ResponseIl2, circuit::ResponseIl3};
   for (std::size_t i = 0; i <= 10; ++i) {
     SCOPED_TRACE(lines[i + 1]);
-    const std::vector<long double> row = Numbers(lines[i + 1]);
+    const std::vector<long double> row = support::CsvNumbers(lines[i + 1]);
     ASSERT_EQ(row.size(), 7u);
     EXPECT_LE(std::fabs(row[0] - 2e-6L * static_cast<long double>(i)), 1e-21L);
     for (int c = 0; c < 6; ++c) {
@@ -224,8 +212,9 @@ TEST_F(CommandLine, WaveformsWithItsDefaults) {
                                              automatic, refusal));
   const std::vector<std::string> lines = CsvLines(r.Out);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(automatic.Samples) + 2);
-  EXPECT_EQ(Numbers(lines[1])[1], circuit::StartParameters.Vp);
-  EXPECT_LE(std::fabs(Numbers(lines.back())[0] - automatic.Span), 1e-16L * automatic.Span);
+  EXPECT_EQ(support::CsvNumbers(lines[1])[1], circuit::StartParameters.Vp);
+  EXPECT_LE(std::fabs(support::CsvNumbers(lines.back())[0] - automatic.Span),
+            1e-16L * automatic.Span);
 }
 
 TEST_F(CommandLine, ModesAndNetlist) {

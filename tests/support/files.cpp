@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -18,6 +19,18 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<long double> CsvNumbers(const std::string& row) {
+  std::vector<long double> values;
+  const char* at = row.c_str();
+  for (;;) {
+    char* end = nullptr;
+    values.push_back(std::strtold(at, &end));
+    if (end == at || *end != ',') break;
+    at = end + 1;
+  }
+  return values;
 }
 
 void ScratchDirectoryTest::SetUp() {
