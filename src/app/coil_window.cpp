@@ -155,12 +155,6 @@ circuit::Primary PrimaryGeometry() {
           v.height / MillimetresPerMetre};
 }
 
-// False, with the refusal's sentence as the reason.
-bool Refused(const circuit::Refusal& refusal, std::string& reason) {
-  reason = RefusalText(refusal);
-  return false;
-}
-
 // The secondary or the resonator as wound. With turns 0 they are the turns that give the
 // parameters' L2 or L3, and foundFor names that inductance.
 bool WoundCoil(std::int16_t part, const CircuitParameters& parameters, circuit::HelicalCoil& coil,
@@ -173,13 +167,13 @@ bool WoundCoil(std::int16_t part, const CircuitParameters& parameters, circuit::
   if (v.turns == 0) {
     const bool secondary = part == CoilSecondary;
     const long double wanted = secondary ? parameters.L2 : parameters.L3;
-    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, refusal)) {
-      return Refused(refusal, reason);
+    if (!Worded(circuit::TurnsForInductance(coil, wanted, coil.turns, refusal), refusal, reason)) {
+      return false;
     }
     foundFor = std::string("(found for ") + (secondary ? "L2=" : "L3=") + MilliHenries(wanted) +
                " mH)";
   }
-  return circuit::CheckHelicalCoil(coil, refusal) || Refused(refusal, reason);
+  return Worded(circuit::CheckHelicalCoil(coil, refusal), refusal, reason);
 }
 
 // k12 of the primary and the secondary as described, when both are and they can sit coaxially.
@@ -290,11 +284,11 @@ bool TopLoadCapacitance(long double& c, std::string& reason) {
   const long double d2 = v.wire / MillimetresPerMetre;
   circuit::Refusal refusal;
   if (v.shape == Sphere) {
-    if (!circuit::CheckSphere(d1, refusal)) return Refused(refusal, reason);
+    if (!Worded(circuit::CheckSphere(d1, refusal), refusal, reason)) return false;
     c = circuit::SphereCapacitance(d1);
     return Usable(c, "capacitance", reason);
   }
-  if (!circuit::CheckToroid(d1, d2, refusal)) return Refused(refusal, reason);
+  if (!Worded(circuit::CheckToroid(d1, d2, refusal), refusal, reason)) return false;
   c = circuit::ToroidCapacitance(d1, d2);
   return Usable(c, "capacitance", reason);
 }
@@ -321,7 +315,7 @@ bool PartValue(const CircuitParameters& parameters, long double CircuitParameter
     case CoilPrimary: {
       const circuit::Primary primary = PrimaryGeometry();
       circuit::Refusal refusal;
-      if (!circuit::CheckPrimary(primary, refusal)) return Refused(refusal, reason);
+      if (!Worded(circuit::CheckPrimary(primary, refusal), refusal, reason)) return false;
       field = &CircuitParameters::L1;
       value = circuit::PrimaryInductance(primary);
       text = "L1=" + MilliHenries(value) + " mH";

@@ -86,12 +86,6 @@ long double LengthsInUnit(long double metres) {
 
 int Refuse(const std::string& message) { return RefuseCommand("coil", message); }
 
-// False, with the refusal's sentence as the message.
-bool Refused(const circuit::Refusal& refusal, std::string& message) {
-  message = RefusalText(refusal);
-  return false;
-}
-
 struct Options {
   CommandArguments given;
   bool Has(const char* name) const { return given.Has(name); }
@@ -167,12 +161,12 @@ bool ReadCoil(const Options& o, circuit::HelicalCoil& coil, Output& out, std::st
     long double wanted = 0;
     if (!Number(o, "--inductance", wanted, message)) return false;
     circuit::Refusal refusal;
-    if (!circuit::TurnsForInductance(coil, wanted, coil.turns, refusal)) {
-      return Refused(refusal, message);
+    if (!Worded(circuit::TurnsForInductance(coil, wanted, coil.turns, refusal), refusal, message)) {
+      return false;
     }
   }
   circuit::Refusal refusal;
-  if (!circuit::CheckHelicalCoil(coil, refusal)) return Refused(refusal, message);
+  if (!Worded(circuit::CheckHelicalCoil(coil, refusal), refusal, message)) return false;
   out.Add("turns", coil.turns);
   out.Add("inductance", circuit::HelicalInductance(coil));
   long double c = 0;
@@ -208,7 +202,7 @@ bool ReadPrimary(const Options& o, circuit::Primary& primary, std::string& messa
   primary.spacing = Metres(spacing);
   primary.height = Metres(height);
   circuit::Refusal refusal;
-  return circuit::CheckPrimary(primary, refusal) || Refused(refusal, message);
+  return Worded(circuit::CheckPrimary(primary, refusal), refusal, message);
 }
 
 // The top load's reasons stand in lower case on the command line, like its own; false.
@@ -255,7 +249,7 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
 bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::HelicalCoil& coil,
                  Output& out, bool& reached, std::string& message) {
   circuit::Refusal refusal;
-  if (!circuit::CheckCoupling(primary, coil, refusal)) return Refused(refusal, message);
+  if (!Worded(circuit::CheckCoupling(primary, coil, refusal), refusal, message)) return false;
   if (o.Has("--k12")) {
     long double wanted = 0;
     if (!Number(o, "--k12", wanted, message)) return false;
@@ -263,7 +257,7 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
       message = "--k12 must lie strictly between 0 and 1";
       return false;
     }
-    if (!circuit::CheckHeightSearch(primary, coil, refusal)) return Refused(refusal, message);
+    if (!Worded(circuit::CheckHeightSearch(primary, coil, refusal), refusal, message)) return false;
     const circuit::HeightSearch found = circuit::FindHeightForCoupling(primary, coil, wanted);
     if (found.heights.empty()) {
       reached = false;

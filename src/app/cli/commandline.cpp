@@ -239,12 +239,6 @@ bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string&
   return true;
 }
 
-// A circuit's refusal in the words of the error line.
-bool Worded(bool done, const circuit::Refusal& refusal, std::string& error) {
-  if (!done) error = RefusalText(refusal);
-  return done;
-}
-
 // Every response of every row within the range of a double, known before a row is written so
 // that a refusal never follows rows: from the circuit's bound, or where that is beyond the range,
 // from the samples of a copy of the stream, taken once without being kept.

@@ -157,4 +157,9 @@ std::string RefusalText(const Refusal& refusal) {
   return ComputationText(refusal.Of) + (": " + CauseText(refusal)) + (part ? "" : ".");
 }
 
+bool Worded(bool done, const Refusal& refusal, std::string& text) {
+  if (!done) text = RefusalText(refusal);
+  return done;
+}
+
 }  // namespace app
