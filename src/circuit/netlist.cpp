@@ -47,10 +47,8 @@ void AddResistor(std::vector<Element>& elements, const char* name, long double r
 
 // The print step of the transient analysis: at least SamplesPerPeriod a period of the
 // fastest mode, as the window samples.
-long double PrintStep(const CircuitParameters& p, long double span) {
-  long samples = 0;
-  Refusal refusal;
-  if (!SamplesForSpan(p, span, samples, refusal)) samples = 1000;
+long double PrintStep(const CircuitRoots* roots, long double span) {
+  const long samples = roots != nullptr ? SamplesForRoots(*roots, span) : 1000;
   return span / static_cast<long double>(std::max(samples, 100L));
 }
 
@@ -63,11 +61,8 @@ struct AnalysisSteps {
   long double Print, Max, PhaseError;
 };
 
-// w^3·T of the mode that needs the smallest step, 0 when the modes cannot be found.
-long double PhaseGrowth(const CircuitParameters& p, long double span) {
-  CircuitRoots roots{};
-  Refusal refusal;
-  if (!FindCircuitRoots(p, roots, refusal)) return 0;
+// w^3·T of the mode that needs the smallest step.
+long double PhaseGrowth(const CircuitRoots& roots, long double span) {
   long double growth = 0;
   for (int j = 0; j < roots.Count; ++j) {
     const CircuitRoot& r = roots.Root[j];
@@ -78,8 +73,13 @@ long double PhaseGrowth(const CircuitParameters& p, long double span) {
   return growth;
 }
 
+// Without the modes (a circuit the engine refuses) the print step is a thousandth of the span.
 AnalysisSteps StepsFor(const CircuitParameters& p, long double span) {
-  const long double print = PrintStep(p, span), growth = PhaseGrowth(p, span);
+  CircuitRoots roots{};
+  Refusal refusal;
+  const bool found = FindCircuitRoots(p, roots, refusal);
+  const long double print = PrintStep(found ? &roots : nullptr, span);
+  const long double growth = found ? PhaseGrowth(roots, span) : 0;
   if (!(growth > 0)) return {print, print, 0};
   const long double wanted = std::sqrt(12 * NetlistPhaseError / growth);
   const long double step = std::min(print, std::max(wanted, span / MaxNetlistSteps));

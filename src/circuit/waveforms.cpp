@@ -520,8 +520,12 @@ bool SamplesForSpan(const CircuitParameters& p, long double span, long& samples,
     refusal.Of = WaveformsRefused;
     return false;
   }
-  samples = SamplesFor(RatesOf(roots), span);
+  samples = SamplesForRoots(roots, span);
   return true;
+}
+
+long SamplesForRoots(const CircuitRoots& roots, long double span) {
+  return SamplesFor(RatesOf(roots), span);
 }
 
 namespace {

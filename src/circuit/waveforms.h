@@ -68,6 +68,10 @@ struct WaveformSpan {
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
                            Refusal& refusal);
 
+// The automatic number of samples for a span from the circuit's roots, as SamplesForSpan
+// gives it, for a caller that has found them already.
+long SamplesForRoots(const CircuitRoots& roots, long double span);
+
 // The automatic number of samples for a given span, without a cap: at least SamplesPerPeriod
 // a period of the fastest oscillating mode (MaxWaveformSamples + 1 when that is more than the
 // most); for a circuit without one, the overdamped count, which is never more than
