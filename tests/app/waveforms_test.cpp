@@ -119,6 +119,16 @@ std::vector<ExpectedControl> ExpectedControls() {
   };
 }
 
+// The span and sample Fields hold the automatic values of the parameters in the window.
+void ExpectAutomaticSpanAndSamples() {
+  circuit::WaveformSpan automatic{};
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
+                                             automatic, refusal)) << app::RefusalText(refusal);
+  EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
+  EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
+}
+
 TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   StartHost();
   ChooseOption(Waveforms);
@@ -336,12 +346,7 @@ TEST_F(AppWaveforms, TypedAndAutomaticSpans) {
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_NE(SumBefore, SumAfter);
-  circuit::WaveformSpan automatic{};
-  circuit::Refusal refusal;
-  ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
-                                             automatic, refusal)) << app::RefusalText(refusal);
-  EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
-  EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
+  ExpectAutomaticSpanAndSamples();
 }
 
 // The open windows from the top down.
@@ -391,12 +396,7 @@ TEST_F(AppWaveforms, ACoveredPictureFollowsTheParametersInPlace) {
     change.steps();
     ChangeLogs = change.logs;
     headless::Call([] {
-      circuit::WaveformSpan automatic{};
-      circuit::Refusal refusal;
-      ASSERT_TRUE(circuit::AutomaticWaveformSpan(app::WindowParameters(), app::WindowSampleLimit,
-                                                 automatic, refusal)) << app::RefusalText(refusal);
-      EXPECT_EQ(app::SpanField->Fld.RealValue, automatic.Span / 1e-6L);
-      EXPECT_EQ(app::SamplesField->Fld.IntValue, automatic.Samples);
+      ExpectAutomaticSpanAndSamples();
       EXPECT_NE(toolkit::TopWindow, app::WaveformsWindow);
       if (!ChangeLogs) {
         EXPECT_EQ(Stacking(), StackingBefore);
