@@ -8,13 +8,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A package that cannot be installed, asked for by someone who is not root.
+# A package that cannot be installed, asked for by someone who is not root. The check comes
+# before anything is built, so the scripts alone do, copied where that user can reach them
+# (the checkout itself may lie in a folder only its owner enters).
+chmod 755 "$scratch"
+mkdir "$scratch/scripts-only"
+cp -r "$src/scripts" "$scratch/scripts-only/"
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null || { echo "no setpriv"; exit 77; }
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-KORVANE_EXTRA_PACKAGES=korvane-no-such-package "${as_user[@]}" "$src/scripts/run" --version \
+KORVANE_EXTRA_PACKAGES=korvane-no-such-package "${as_user[@]}" "$scratch/scripts-only/scripts/run" --version \
   >"$scratch/out" 2>"$scratch/err"
 rc=$?
 [ "$rc" = 2 ] || fail "missing package: exit $rc, expected 2"
