@@ -46,7 +46,7 @@ bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusa
         return false;
       }
       const CircuitRoot& next = roots.Root[++j];
-      mode.Overdamped = true;
+      mode.Kind = OverdampedMode;
       mode.TimeConstant[0] = 1 / std::fabs(r.Re);
       mode.TimeConstant[1] = 1 / std::fabs(next.Re);
       continue;
@@ -59,6 +59,21 @@ bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusa
     ++j;  // the lower root of the pair
   }
   return true;
+}
+
+// CONTRACT PLACEHOLDERS: the modes from the state matrix replace these.
+bool ComputeCircuitModes(const CircuitParameters& p, const GapAndStreamer& g,
+                         CircuitModes& modes, Refusal& refusal) {
+  modes.Count = 0;
+  if (!CheckGapAndStreamer(g, ModesRefused, refusal)) return false;
+  return ComputeCircuitModes(p, modes, refusal);
+}
+bool ComputeOpenPrimaryModes(const CircuitParameters& /*p*/, const GapAndStreamer& g,
+                             CircuitModes& modes, Refusal& refusal) {
+  modes.Count = 0;
+  if (!CheckGapAndStreamer(g, ModesRefused, refusal)) return false;
+  refusal = Refuse(ModesRefused, RootsUnsettled);
+  return false;
 }
 
 }  // namespace circuit

@@ -31,6 +31,13 @@ enum RefusalCause : std::uint8_t {
   SampleCountOutsideRange,     // Number: the most samples
   ResponsesBeyondRange,        // the responses grow beyond the range of numbers
   SpanHoldsTooManyPeriods,     // Number: the most periods of the fastest mode
+  // The spark gap and the streamer load.
+  ArcVoltageNegative,          // the arc voltage below 0 or not finite
+  StreamerCNegative,           // the streamer capacitance below 0 or not finite
+  StreamerRNotPositive,        // a streamer capacitance without a resistance above 0
+  QuenchZeroBelowOne,          // the quench's zero of Il1 below 1
+  BreakRateNegative,           // the break rate below 0 or not finite
+  SpanLongerThanBreak,         // Number: 1/BPS (s), shorter than the span
   // The optimum design.
   DesignC1Zero,                 // C1 must not be 0
   DesignC3Zero,                 // C3 must not be 0

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "circuit/design.h"
+#include "circuit/gap.h"
 #include "circuit/roots.h"
 
 namespace circuit {
@@ -733,6 +734,38 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
   report.Il1 = PeakOf(g, ResponseIl1, EarliestLargest(before[0]));
   report.Vc2 = PeakOf(g, ResponseVc2, EarliestLargest(before[1]));
   return true;
+}
+
+// CONTRACT PLACEHOLDERS: the engine of the gap and the streamer replaces these; until then
+// only the linear circuit is computed.
+namespace {
+bool LinearOnly(const GapAndStreamer& g, Refusal& refusal) {
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (IsLinear(g)) return true;
+  refusal = Refuse(WaveformsRefused, RootsUnsettled);
+  return false;
+}
+}  // namespace
+
+bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
+                           WaveformSpan& span, Refusal& refusal) {
+  return LinearOnly(g, refusal) && AutomaticWaveformSpan(p, maxSamples, span, refusal);
+}
+bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                    long& samples, Refusal& refusal) {
+  return LinearOnly(g, refusal) && SamplesForSpan(p, span, samples, refusal);
+}
+bool SampleWaveforms(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                     long samples, std::vector<WaveformSample>& out, Refusal& refusal) {
+  return LinearOnly(g, refusal) && SampleWaveforms(p, span, samples, out, refusal);
+}
+bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                         long samples, WaveformStream& stream, Refusal& refusal) {
+  return LinearOnly(g, refusal) && StartWaveformStream(p, span, samples, stream, refusal);
+}
+bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
+                           long double span, WaveformReport& report, Refusal& refusal) {
+  return LinearOnly(g, refusal) && ComputeWaveformReport(p, span, report, refusal);
 }
 
 }  // namespace circuit

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/gap.h"
 #include "circuit/refusal.h"
 #include "circuit/roots.h"
 #include "circuit/values.h"
@@ -91,11 +92,38 @@ struct WaveformPeak {
 // least SamplesPerPeriod steps a period of the fastest oscillating mode (and at least
 // ReportGridSteps over the span) and refined there by bisection to the rounding of the state,
 // whatever samples are drawn.
+// Where the initial energy E0 is at one time (J): stored in each capacitor (the streamer's Cs
+// too), in the coupled pair L1-L2 (½·iᵀ·L·i) and in L3, and lost so far in each resistance and
+// in the arc (∫Va·|Il1| dt), each integrated on its own on the exact state; Error is their sum
+// less E0, which closes to 1e-12 of E0.
+struct EnergyBalance {
+  long double Time;
+  long double StoredC1, StoredC2, StoredC3, StoredCs, StoredL12, StoredL3;
+  long double LostR1, LostR2, LostR3, LostRs, LostArc;
+  long double Error;
+};
+
+// What a builder sizes the parts from, over 0 to the end of the span: C1's peak reverse voltage
+// (the largest -Vc1, 0 when Vc1 never reverses), the peak |Il1| and C1's peak dV/dt
+// (= peak |Il1| / C1), ∫Il1² dt over one bang (up to the quench, else over the span) and the RMS
+// current at the break rate (0 without one), the peaks of |Vc2|, |Il2|, |Il3| and of the
+// voltage across the resonator, |Vc2 - Vc3|.
+struct WaveformRatings {
+  long double PeakReverseVc1;
+  WaveformPeak PeakIl1;
+  long double PeakDvdtC1, I2tIl1, IrmsIl1;
+  WaveformPeak PeakVc2, PeakIl2, PeakIl3, PeakResonatorVoltage;
+};
+
 struct WaveformReport {
   long double InitialEnergy, IdealPeak;
   WaveformPeak Vc3;
   long double Efficiency;
   WaveformPeak Il1, Vc2;
+  EnergyBalance AtPeak, AtEnd;  // at the largest |Vc3| and at the end of the span
+  bool Quenched;                // the gap quenched within the span
+  long double QuenchTime, PrimaryEnergyAtQuench;  // s, J (½·C1·Vc1² then)
+  WaveformRatings Ratings;
 };
 constexpr long ReportGridSteps = 1000;
 
@@ -147,22 +175,55 @@ long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count
 
 // The circuit's modes: the overdamped ones (a pair of real roots, no frequency) first, then
 // the oscillating ones in increasing frequency, each with its Q and its ratio to the lowest.
+// With the streamer every real root is a mode of its own (RealMode), after the overdamped ones.
+enum ModeKind : std::uint8_t { OscillatingMode, OverdampedMode, RealMode };
+
 struct CircuitMode {
-  bool Overdamped;
+  ModeKind Kind;
   long double Frequency;     // Hz
   long double Q;             // |p| / (2 |Re p|); not set when Lossless
   bool Lossless;             // Re p = 0: Q is infinite
   long double Ratio;         // Frequency over that of the lowest oscillating mode
-  long double TimeConstant[2];  // s, of an overdamped mode's two real roots
+  long double TimeConstant[2];  // s: an overdamped mode's two real roots, a real mode's one
 };
 
+// At most seven roots: the six of the circuit and the streamer's.
 struct CircuitModes {
   int Count;
-  CircuitMode Mode[3];
+  CircuitMode Mode[7];
 };
 
 // Refuses (ModesRefused), with no modes, the parameters FindCircuitRoots refuses and a circuit
 // with a root less certain than 1e-12.
 bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusal& refusal);
+
+// The modes of the circuit with the gap conducting (the arc voltage does not change them) and
+// the streamer load; refused also as CheckGapAndStreamer refuses.
+bool ComputeCircuitModes(const CircuitParameters& p, const GapAndStreamer& g,
+                         CircuitModes& modes, Refusal& refusal);
+
+// The modes of the circuit after the quench: the primary open (Il1 = 0), the secondary and the
+// resonator (and the streamer) ringing alone.
+bool ComputeOpenPrimaryModes(const CircuitParameters& p, const GapAndStreamer& g,
+                             CircuitModes& modes, Refusal& refusal);
+
+// ---- The circuit with the spark gap and the streamer load ------------------------------------
+// Each function below is the one of the same name above for the circuit as it runs: the arc,
+// the quench and the streamer of g. With IsLinear(g) and no streamer its results are exactly
+// those above. Each refuses also what CheckGapAndStreamer refuses.
+
+bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
+                           WaveformSpan& span, Refusal& refusal);
+bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                    long& samples, Refusal& refusal);
+bool SampleWaveforms(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                     long samples, std::vector<WaveformSample>& out, Refusal& refusal);
+bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                         long samples, WaveformStream& stream, Refusal& refusal);
+
+// The report of the circuit as it runs, with the energy balance and the ratings (see
+// WaveformReport); refused also for a span longer than 1/BreakRate (SpanLongerThanBreak).
+bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
+                           long double span, WaveformReport& report, Refusal& refusal);
 
 }  // namespace circuit

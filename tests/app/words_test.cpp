@@ -125,9 +125,9 @@ TEST(Words, EveryDesignAndCoilRefusalInItsOneSentence) {
 TEST(Words, ModeLinesFromTheRecords) {
   CircuitModes modes{};
   modes.Count = 3;
-  modes.Mode[0] = {true, 0, 0, false, 0, {1.01020514433644e-7L, 9.898979486e-6L}};
-  modes.Mode[1] = {false, 158863.771223448902L, 0, true, 1, {}};
-  modes.Mode[2] = {false, 516010.586425295067L, 342.65L, false, 3.248131799857449L, {}};
+  modes.Mode[0] = {OverdampedMode, 0, 0, false, 0, {1.01020514433644e-7L, 9.898979486e-6L}};
+  modes.Mode[1] = {OscillatingMode, 158863.771223448902L, 0, true, 1, {}};
+  modes.Mode[2] = {OscillatingMode, 516010.586425295067L, 342.65L, false, 3.248131799857449L, {}};
   EXPECT_EQ(app::ModeLines(modes),
             (std::vector<std::string>{
                 "Mode 1: overdamped, time constants 1.01020514433644E-7 s and 0.000009898979486 s",

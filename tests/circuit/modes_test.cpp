@@ -59,7 +59,7 @@ TEST(Modes, LosslessDesignsStandAtTheirModeNumbers) {
       const long double expected = static_cast<long double>(numbers[j]) / numbers[0];
       EXPECT_LE(std::fabs(roots.Root[2 * j].Im / lowest / expected - 1), 1e-14L) << what;
       const CircuitMode& m = found.Mode[j];
-      EXPECT_FALSE(m.Overdamped) << what;
+      EXPECT_EQ(m.Kind, circuit::OscillatingMode) << what;
       EXPECT_TRUE(m.Lossless) << what << " mode " << j;
       EXPECT_LE(std::fabs(m.Ratio / expected - 1), 1e-14L) << what << " mode " << j;
       EXPECT_LE(std::fabs(m.Frequency / (numbers[j] * design.w0 / (2 * Pi)) - 1), 1e-14L)
@@ -143,12 +143,13 @@ TEST(Modes, UncoupledPrimaryRingsOrCreepsByItsClosedForm) {
     const long double beta = std::sqrt(alpha * alpha - w02);
     // 1/(α - β) as (α + β)/ω0², free of the cancellation.
     const CircuitMode& overdamped = found.Mode[0];
-    EXPECT_TRUE(overdamped.Overdamped);
+    EXPECT_EQ(overdamped.Kind, circuit::OverdampedMode);
     EXPECT_LE(std::fabs(overdamped.TimeConstant[0] * (alpha + beta) - 1), 1e-14L);
     EXPECT_LE(std::fabs(overdamped.TimeConstant[1] / ((alpha + beta) / w02) - 1), 1e-14L);
     // The oscillating modes come after it and take their ratios among themselves.
     const CircuitMode &low = found.Mode[1], &high = found.Mode[2];
-    EXPECT_FALSE(low.Overdamped || high.Overdamped);
+    EXPECT_EQ(low.Kind, circuit::OscillatingMode);
+    EXPECT_EQ(high.Kind, circuit::OscillatingMode);
     EXPECT_EQ(low.Ratio, 1);
     EXPECT_LE(std::fabs(high.Ratio / (fHigh / fLow) - 1), 1e-14L);
   }
@@ -161,7 +162,7 @@ TEST(Modes, StartValuesReport) {
   ASSERT_EQ(found.Count, 3);
   for (int j = 0; j < 3; ++j) {
     const CircuitMode& m = found.Mode[j];
-    EXPECT_FALSE(m.Overdamped || m.Lossless) << "mode " << j;
+    EXPECT_FALSE(m.Kind != circuit::OscillatingMode || m.Lossless) << "mode " << j;
     EXPECT_GT(m.Q, 100) << "mode " << j;
   }
 }

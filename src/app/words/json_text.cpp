@@ -57,8 +57,8 @@ std::string ModesJson(const circuit::CircuitModes& modes) {
   for (int i = 0; i < modes.Count; ++i) {
     const circuit::CircuitMode& m = modes.Mode[i];
     std::vector<JsonMember> members = {{"mode", std::to_string(i + 1)},
-                                       {"overdamped", JsonBool(m.Overdamped)}};
-    if (m.Overdamped) {
+                                       {"overdamped", JsonBool(m.Kind == circuit::OverdampedMode)}};
+    if (m.Kind == circuit::OverdampedMode) {
       members.push_back({"time_constants", JsonArray({JsonNumber(m.TimeConstant[0]),
                                                       JsonNumber(m.TimeConstant[1])})});
     } else {

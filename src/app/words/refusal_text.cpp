@@ -67,6 +67,19 @@ std::string CauseText(const Refusal& r) {
       return "the responses grow beyond the range of numbers over this span";
     case SpanHoldsTooManyPeriods:
       return "the span holds more than " + Whole(r.Number) + " periods of the fastest mode";
+    case ArcVoltageNegative:
+      return "the arc voltage must be 0 or more";
+    case StreamerCNegative:
+      return "the streamer capacitance must be 0 or more";
+    case StreamerRNotPositive:
+      return "the streamer resistance must be greater than 0";
+    case QuenchZeroBelowOne:
+      return "the quench's zero of Il1 must be 1 or more";
+    case BreakRateNegative:
+      return "the break rate must be 0 or more";
+    case SpanLongerThanBreak:
+      return "the span is longer than the time between bangs, " + numtext::NumberText(r.Number) +
+             " s";
     case DesignC1Zero:
       return "C1 must not be 0";
     case DesignC3Zero:

@@ -71,7 +71,7 @@ std::vector<std::string> ModeLines(const circuit::CircuitModes& modes) {
   for (int i = 0; i < modes.Count; ++i) {
     const circuit::CircuitMode& m = modes.Mode[i];
     const std::string number = "Mode " + std::to_string(i + 1) + ": ";
-    if (m.Overdamped) {
+    if (m.Kind == circuit::OverdampedMode) {
       lines.push_back(number + "overdamped, time constants " + NumberText(m.TimeConstant[0]) +
                       " s and " + NumberText(m.TimeConstant[1]) + " s");
     } else {
