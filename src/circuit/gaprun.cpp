@@ -135,12 +135,11 @@ long double RootBetween(const ScalarSeries& f, long double lo, long double hi) {
 
 // The first time in (0, length] where f falls to 0 or below: bracketed on quarter steps, with
 // the guard for two zeros close together (a minimum below 0 between two values above it) and,
-// from an event, for a rise and a fall within one quarter.
-long double FirstFall(const ScalarSeries& f, long double length, bool fromEvent) {
+// from a start at 0 (an event), for a rise and a fall within one quarter.
+long double FirstFall(const ScalarSeries& f, long double length) {
   const ScalarSeries slope = DerivativeOf(f);
   constexpr int Parts = 4;
   long double u = 0, fu = ValueAt(f, 0), du = SlopeAt(f, 0);
-  if (!fromEvent && fu <= 0) return 0;
   for (int k = 1; k <= Parts; ++k) {
     const long double v = length * k / Parts, fv = ValueAt(f, v), dv = SlopeAt(f, v);
     if (fu > 0 && fv <= 0) return RootBetween(f, u, v);
@@ -190,15 +189,14 @@ Crossing FirstEvent(const RunSystem& s, const RunWalker& w, const RunVector& nex
     const int k = kinds[j];
     const long double f0 = Dot(s.Event[k], w.Z), f1 = Dot(s.Event[k], next);
     const long double d0 = Dot(s.EventRate[k], w.Z), d1 = Dot(s.EventRate[k], next);
-    possible = f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && w.FromEvent) ||
-               (f0 <= 0 && !w.FromEvent);
+    possible = f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && f0 <= 0);
   }
   if (!possible) return c;
   Series q;
   SeriesOf(s, w.Gap, w.Z, length, q);
   for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
-    const long double at = FirstFall(ScalarOf(s.Event[k], q, 1), length, w.FromEvent);
+    const long double at = FirstFall(ScalarOf(s.Event[k], q, 1), length);
     if (at >= 0 && (c.Kind < 0 || at < c.At)) c = {k, at, {}};
   }
   if (c.Kind >= 0) Evaluate(q, c.At, c.State, nullptr);
@@ -228,20 +226,23 @@ bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece& piece, bool watch, i
   } else if (length > 1e-17L * g.Step) {
     StateAlong(run.System, w.Gap, w.Z, length, next, nullptr);
   } else {
-    next = w.Z;  // the event ended the step, to the rounding of the time
+    // The event ended the step, to the rounding of the time.
+    piece.Length = 0;
+    ++w.Index;
+    w.Offset = 0;
+    return false;
   }
   const Crossing c = watch ? FirstEvent(run.System, w, next, length) : Crossing{-1, 0, {}};
   if (c.Kind < 0) {
     piece.End = w.Z = next;
     ++w.Index;
     w.Offset = 0;
-    w.FromEvent = false;
     return false;
   }
   piece.Length = c.At;
+  piece.WholeStep = false;
   piece.End = w.Z = c.State;
   w.Offset += c.At;
-  w.FromEvent = true;
   kind = c.Kind;
   return true;
 }
@@ -425,7 +426,9 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   for (int i = 0; i < M; ++i) {
     for (int j = 0; j < M; ++j) P.a[i][j] = (i == j ? 1 : 0) - r[i] * r[j] / s.Il1Squared;
   }
-  const SquareMatrix<M> open = Product(P, Product(A, P));
+  SquareMatrix<M> open = Product(P, Product(A, P));
+  // With the primary open C1 holds its voltage exactly.
+  for (int i = 0; i < M; ++i) open.a[3][i] = open.a[i][3] = 0;
   for (int i = 0; i < M; ++i) {
     for (int j = 0; j < M; ++j) {
       s.Closed.a[i][j] = v.h * A.a[i][j];
@@ -527,7 +530,6 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   RunWalker& w = run.Walker;
   w.Z = s.Start;
   w.Gap = GapAtStart(s);
-  w.FromEvent = true;
   w.Vc1AtZero = std::fabs(s.Parameters.Vp);
   run.Events.push_back({0, 0, w.Gap, w.Z});
   return true;

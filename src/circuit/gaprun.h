@@ -90,7 +90,6 @@ struct RunWalker {
   long double Offset;
   RunVector Z;
   GapState Gap;
-  bool FromEvent;           // the state is that of an event: its event function may be 0
   long Zeros;               // zeros of Il1 passed
   long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
 };

@@ -589,6 +589,9 @@ long NextRunSamples(WaveformStream& stream, WaveformSample* out, long count) {
     for (int j = 0; j < N; ++j) {
       out[k].Value[j] = ReadOut(run.System.Readout.Response[j], run.Walker.Z);
     }
+    // The open gap holds Il1 at 0; the state has it to its rounding.
+    const GapState gap = run.Walker.Gap;
+    if (gap == GapOut || gap == GapQuenched) out[k].Value[ResponseIl1] = 0;
     if (stream.Remaining - k == 1) break;
     for (long i = 0; i < stream.Every; ++i) AdvanceGapRun(run, nullptr);
   }
