@@ -136,10 +136,11 @@ TEST(Gap, AQuenchAtTheFirstZeroFreezesC1) {
 }
 
 TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
-  // The (1,2,3)-like start circuit with an arc: the zeros of the run that never quenches give
-  // |Vc1| at each; the notch quenches at the first that is below both its neighbours.
+  // The start circuit with a 50 V arc: the zeros of the run that never quenches give |Vc1| at
+  // each (the ninth, between two close zeros where Vc1 keeps its sign, is the first minimum);
+  // the notch quenches at the first that is below both its neighbours.
   const CircuitParameters& p = DefaultParameters;
-  const long double span = 2e-5L;
+  const long double span = 4e-5L;
   const GapRun never = RunOver(p, Arc(50), span);
   std::vector<long double> vc1{p.Vp};
   std::vector<long double> times{0};
@@ -152,7 +153,7 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   for (std::size_t k = 1; k + 1 < vc1.size() && notch == 0; ++k) {
     if (vc1[k] < vc1[k - 1] && vc1[k] < vc1[k + 1]) notch = k;
   }
-  ASSERT_GT(notch, 1U);
+  ASSERT_EQ(notch, 9U);
   const GapRun quenched = RunOver(p, Arc(50, QuenchAtNotch), span);
   ASSERT_TRUE(quenched.Quenched);
   EXPECT_EQ(quenched.QuenchTime, times[notch]);
