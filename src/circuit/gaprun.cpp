@@ -27,11 +27,7 @@ struct ScalarSeries {
   long double c[MostTerms];
 };
 
-long double Dot(const long double (&row)[RunSize], const RunVector& z) {
-  long double sum = 0;
-  for (int i = 0; i < RunSize; ++i) sum += row[i] * z.v[i];
-  return sum;
-}
+long double Dot(const long double (&row)[RunSize], const RunVector& z) { return ReadOut(row, z); }
 
 // m·z with the last row the constant 1, the arc column taken with `sign`.
 void Apply(const RunMatrix& m, const RunVector& z, long double sign, RunVector& out) {
@@ -366,7 +362,80 @@ bool StepExponentials(const RunSystem& s, long double t, RunMatrix& forward, Run
   return true;
 }
 
+// The rows whose squares' integrals are the losses.
+void SquaredRows(const RunSystem& s, long double (&rows)[SquaredLosses][RunSize]) {
+  const RunReadout& r = s.Readout;
+  for (int i = 0; i < RunSize; ++i) {
+    rows[0][i] = r.Response[0][i];
+    rows[1][i] = r.Response[1][i];
+    rows[2][i] = r.Response[2][i];
+    rows[3][i] = r.Response[5][i] - r.Vcs[i];
+  }
+}
+
+bool MakeLossForms(const RunSystem& s, RunGrid& g) {
+  long double rows[SquaredLosses][RunSize];
+  SquaredRows(s, rows);
+  for (int k = 0; k < QuadratureNodes; ++k) {
+    RunMatrix at[3];
+    if (!StepExponentials(s, g.Node[k] * g.Step, at[0], at[1], at[2])) return false;
+    const long double w = g.Weight[k] * g.Step;
+    for (int state = 0; state < 3; ++state) {
+      // The rows carried back to the step's start: row·Φ.
+      for (int l = 0; l < SquaredLosses; ++l) {
+        long double back[RunSize];
+        for (int j = 0; j < RunSize; ++j) {
+          back[j] = 0;
+          for (int i = 0; i < RunSize; ++i) back[j] += rows[l][i] * at[state].a[i][j];
+        }
+        for (int i = 0; i < RunSize; ++i) {
+          for (int j = 0; j < RunSize; ++j) g.LossForm[state][l].a[i][j] += w * back[i] * back[j];
+        }
+        if (l == 0 && state < 2) {
+          for (int j = 0; j < RunSize; ++j) g.ArcForm[state][j] += (state == 0 ? w : -w) * back[j];
+        }
+      }
+    }
+  }
+  return true;
+}
+
+int LossState(GapState gap) { return gap == ArcForward ? 0 : gap == ArcBackward ? 1 : 2; }
+
 }  // namespace
+
+void AddWholeStep(const RunPiece& piece, RunLossSums& sums) {
+  const int state = LossState(piece.Gap);
+  const long double* z = piece.Z.v;
+  RunMatrix& outer = sums.Outer[state];
+  for (int i = 0; i < RunSize; ++i) {
+    for (int j = i; j < RunSize; ++j) outer.a[i][j] += z[i] * z[j];
+  }
+  if (state < 2) {
+    for (int i = 0; i < RunSize; ++i) sums.Sum[state].v[i] += z[i];
+  }
+}
+
+RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces) {
+  const RunGrid& g = run.Grid;
+  long double lost[SquaredLosses] = {pieces.Il1Squared, pieces.Il2Squared, pieces.Il3Squared,
+                                     pieces.StreamerSquared};
+  long double arc = pieces.Arc;
+  for (int state = 0; state < 3; ++state) {
+    const RunMatrix& outer = sums.Outer[state];
+    for (int l = 0; l < SquaredLosses; ++l) {
+      const RunMatrix& form = g.LossForm[state][l];
+      for (int i = 0; i < RunSize; ++i) {
+        lost[l] += form.a[i][i] * outer.a[i][i];
+        for (int j = i + 1; j < RunSize; ++j) {
+          lost[l] += (form.a[i][j] + form.a[j][i]) * outer.a[i][j];
+        }
+      }
+    }
+    if (state < 2) arc += Dot(g.ArcForm[state], sums.Sum[state]);
+  }
+  return {lost[0], lost[1], lost[2], lost[3], arc};
+}
 
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
   if (Conducting(gap)) {
@@ -377,7 +446,6 @@ void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rat
   rate.v[M] = 0;
 }
 
-long double ReadOut(const long double (&row)[RunSize], const RunVector& z) { return Dot(row, z); }
 
 bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSystem& s,
                     Refusal& refusal) {
@@ -532,16 +600,8 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   RunGrid& g = run.Grid;
   g.Step = step;
   if (!StepExponentials(s, step, g.Forward, g.Backward, g.Open)) return false;
-  g.Quadrature = quadrature;
-  if (quadrature) {
-    GaussLegendre(g.Node, g.Weight);
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      if (!StepExponentials(s, g.Node[k] * step, g.ForwardAt[k], g.BackwardAt[k],
-                            g.OpenAt[k])) {
-        return false;
-      }
-    }
-  }
+  GaussLegendre(g.Node, g.Weight);
+  if (quadrature && !MakeLossForms(s, g)) return false;
   run.NotchLimit = notchLimit;
   RunWalker& w = run.Walker;
   w.Z = s.Start;
@@ -590,36 +650,43 @@ long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
   return t;
 }
 
+long double ResonatorMaximumAlong(const RunSystem& s, const RunPiece& piece, RunVector& at) {
+  Series q;
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
+  // The rate's half, y3·y3' + y6·y6', as the Cauchy product of the series.
+  ScalarSeries slope{q.Count, {}};
+  for (const int i : {2, 5}) {
+    for (int n = 0; n < q.Count; ++n) {
+      for (int j = 0; j <= n && j + 1 < q.Count; ++j) {
+        slope.c[n] += q.C[n - j].v[i] * static_cast<long double>(j + 1) * q.C[j + 1].v[i];
+      }
+    }
+  }
+  long double t = 0;
+  if (ValueAt(slope, 0) > 0) t = RootBetween(slope, 0, piece.Length);
+  Evaluate(q, t, at, nullptr);
+  return t;
+}
+
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
   const RunSystem& s = run.System;
   const RunGrid& g = run.Grid;
-  RunVector at[QuadratureNodes];
-  if (piece.WholeStep) {
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      const RunMatrix& m = piece.Gap == ArcForward    ? g.ForwardAt[k]
-                           : piece.Gap == ArcBackward ? g.BackwardAt[k]
-                                                      : g.OpenAt[k];
-      Apply(m, piece.Z, 1, at[k]);
-    }
-  } else {
-    Series q;
-    SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      Evaluate(q, g.Node[k] * piece.Length, at[k], nullptr);
-    }
-  }
+  long double rows[SquaredLosses][RunSize];
+  SquaredRows(s, rows);
+  Series q;
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
   const long double arcSign = piece.Gap == ArcForward ? 1 : piece.Gap == ArcBackward ? -1 : 0;
-  const RunReadout& r = s.Readout;
   for (int k = 0; k < QuadratureNodes; ++k) {
+    RunVector at;
+    Evaluate(q, g.Node[k] * piece.Length, at, nullptr);
     const long double w = g.Weight[k] * piece.Length;
-    const long double i1 = Dot(r.Response[0], at[k]), i2 = Dot(r.Response[1], at[k]);
-    const long double i3 = Dot(r.Response[2], at[k]);
-    const long double streamer = Dot(r.Response[5], at[k]) - Dot(r.Vcs, at[k]);
-    sum.Il1Squared += w * i1 * i1;
-    sum.Il2Squared += w * i2 * i2;
-    sum.Il3Squared += w * i3 * i3;
-    sum.StreamerSquared += w * streamer * streamer;
-    sum.Arc += w * arcSign * i1;
+    long double v[SquaredLosses];
+    for (int l = 0; l < SquaredLosses; ++l) v[l] = Dot(rows[l], at);
+    sum.Il1Squared += w * v[0] * v[0];
+    sum.Il2Squared += w * v[1] * v[1];
+    sum.Il3Squared += w * v[2] * v[2];
+    sum.StreamerSquared += w * v[3] * v[3];
+    sum.Arc += w * arcSign * v[0];
   }
 }
 
