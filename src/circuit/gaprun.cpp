@@ -42,7 +42,10 @@ void Apply(const RunMatrix& m, const RunVector& z, long double sign, RunVector& 
 
 long double StatesNorm(const RunVector& z) {
   long double largest = 0;
-  for (int i = 0; i < M; ++i) largest = std::fmax(largest, std::fabs(z.v[i]));
+  for (int i = 0; i < M; ++i) {
+    const long double x = std::fabs(z.v[i]);
+    if (x > largest) largest = x;
+  }
   return largest;
 }
 
@@ -67,7 +70,7 @@ void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double 
     out.C[++k] = next;
     power *= length;
     const long double size = StatesNorm(next) * power;
-    reference = std::fmax(reference, size);
+    if (size > reference) reference = size;
     small = size <= 1e-24L * reference ? small + 1 : 0;
   }
   out.Count = k + 1;
@@ -176,27 +179,45 @@ struct Crossing {
 
 // The first event in the piece from w.Z over length, whose end state is `next`: a cheap test
 // on the ends' values and rates, then the Taylor series only where one may lie.
-Crossing FirstEvent(const RunSystem& s, const RunWalker& w, const RunVector& next,
+Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next,
                     long double length) {
   Crossing c{-1, 0, {}};
   int kinds[2];
   const int count = EventsWatched(s, w.Gap, kinds);
   bool possible = false;
-  for (int j = 0; j < count && !possible; ++j) {
+  long double ends[2][2];
+  for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
-    const long double f0 = Dot(s.Event[k], w.Z), f1 = Dot(s.Event[k], next);
-    const long double d0 = Dot(s.EventRate[k], w.Z), d1 = Dot(s.EventRate[k], next);
-    possible = f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && f0 <= 0);
+    if (!w.WatchKnown) {
+      w.Watch[j][0] = Dot(s.Event[k], w.Z);
+      w.Watch[j][1] = Dot(s.EventRate[k], w.Z);
+    }
+    const long double f0 = w.Watch[j][0], d0 = w.Watch[j][1];
+    const long double f1 = ends[j][0] = Dot(s.Event[k], next);
+    const long double d1 = ends[j][1] = Dot(s.EventRate[k], next);
+    possible = possible || f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && f0 <= 0);
   }
+  // The ends' values become the next piece's starts unless an event comes between.
+  for (int j = 0; j < count; ++j) {
+    w.Watch[j][0] = ends[j][0];
+    w.Watch[j][1] = ends[j][1];
+  }
+  w.WatchKnown = true;
   if (!possible) return c;
   Series q;
   SeriesOf(s, w.Gap, w.Z, length, q);
   for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
     const long double at = FirstFall(ScalarOf(s.Event[k], q, 1), length);
-    if (at >= 0 && (c.Kind < 0 || at < c.At)) c = {k, at, {}};
+    if (at >= 0 && (c.Kind < 0 || at < c.At)) {
+      c.Kind = k;
+      c.At = at;
+    }
   }
-  if (c.Kind >= 0) Evaluate(q, c.At, c.State, nullptr);
+  if (c.Kind >= 0) {
+    Evaluate(q, c.At, c.State, nullptr);
+    w.WatchKnown = false;
+  }
   return c;
 }
 
@@ -212,10 +233,10 @@ long double TimeOf(const RunGrid& g, const RunWalker& w) {
 
 // Moves w to the end of its grid step or to the first event before it (kind set, the gap's
 // state not yet changed); the part crossed into piece.
-bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece& piece, bool watch, int& kind) {
+bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece* piece, bool watch, int& kind) {
   const RunGrid& g = run.Grid;
   const long double length = g.Step - w.Offset;
-  piece = {TimeOf(g, w), length, w.Z, w.Z, w.Gap, w.Offset == 0};
+  if (piece != nullptr) *piece = {TimeOf(g, w), length, w.Z, w.Z, w.Gap, w.Offset == 0};
   kind = -1;
   RunVector next;
   if (w.Offset == 0) {
@@ -224,21 +245,30 @@ bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece& piece, bool watch, i
     StateAlong(run.System, w.Gap, w.Z, length, next, nullptr);
   } else {
     // The event ended the step, to the rounding of the time.
-    piece.Length = 0;
+    if (piece != nullptr) piece->Length = 0;
     ++w.Index;
     w.Offset = 0;
     return false;
   }
-  const Crossing c = watch ? FirstEvent(run.System, w, next, length) : Crossing{-1, 0, {}};
+  Crossing c{-1, 0, {}};
+  if (watch) {
+    c = FirstEvent(run.System, w, next, length);
+  } else {
+    w.WatchKnown = false;
+  }
   if (c.Kind < 0) {
-    piece.End = w.Z = next;
+    w.Z = next;
+    if (piece != nullptr) piece->End = next;
     ++w.Index;
     w.Offset = 0;
     return false;
   }
-  piece.Length = c.At;
-  piece.WholeStep = false;
-  piece.End = w.Z = c.State;
+  w.Z = c.State;
+  if (piece != nullptr) {
+    piece->Length = c.At;
+    piece->WholeStep = false;
+    piece->End = c.State;
+  }
   w.Offset += c.At;
   kind = c.Kind;
   return true;
@@ -274,9 +304,8 @@ long double Vc1Size(const RunSystem& s, const RunVector& z) {
 long double Vc1AtNextZero(const GapRun& run, RunWalker w) {
   constexpr int MostEventsAhead = 64;
   for (int events = 0; events < MostEventsAhead && TimeOf(run.Grid, w) < run.NotchLimit;) {
-    RunPiece piece;
     int kind = -1;
-    if (!WalkToEvent(run, w, piece, true, kind)) continue;
+    if (!WalkToEvent(run, w, nullptr, true, kind)) continue;
     ++events;
     if (kind <= 1) return Vc1Size(run.System, w.Z);
     w.Gap = kind == 2 ? ArcForward : ArcBackward;
@@ -620,7 +649,8 @@ void AdvanceGapRun(GapRun& run, std::vector<RunPiece>* pieces) {
   for (int events = 0; w.Index == index;) {
     RunPiece piece;
     int kind = -1;
-    const bool event = WalkToEvent(run, w, piece, events < MostEventsInAStep, kind);
+    const bool event =
+        WalkToEvent(run, w, pieces != nullptr ? &piece : nullptr, events < MostEventsInAStep, kind);
     if (pieces != nullptr) pieces->push_back(piece);
     if (event) {
       HandleEvent(run, kind);

@@ -93,6 +93,8 @@ struct RunWalker {
   long double Offset;
   RunVector Z;
   GapState Gap;
+  bool WatchKnown;          // Watch holds the watched event functions and rates at Z
+  long double Watch[2][2];
   long Zeros;               // zeros of Il1 passed
   long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
 };

@@ -581,17 +581,23 @@ bool StartWaveformStream(const CircuitParameters& p, long double span, long samp
 
 namespace {
 
+// The responses from the run's state by the readout rows' only entries, as ResponsesOf reads
+// the linear circuit's; the open gap holds Il1 at 0 (the state has it to its rounding).
+void RunResponses(const RunReadout& r, const RunWalker& w, WaveformSample& x) {
+  const long double* y = w.Z.v;
+  const bool open = w.Gap == GapOpen || w.Gap == GapStopped;
+  x.Value[ResponseIl1] = open ? 0 : r.Response[0][0] * y[0] + r.Response[0][1] * y[1];
+  x.Value[ResponseIl2] = r.Response[1][1] * y[1];
+  x.Value[ResponseIl3] = r.Response[2][2] * y[2];
+  for (int j = 3; j < N; ++j) x.Value[j] = r.Response[j][j] * y[j];
+}
+
 // The samples of a stream that holds a run: the state at every Every-th step of its grid.
 long NextRunSamples(WaveformStream& stream, WaveformSample* out, long count) {
   const long taken = std::min(count, stream.Remaining);
   GapRun& run = stream.Run;
   for (long k = 0; k < taken; ++k) {
-    for (int j = 0; j < N; ++j) {
-      out[k].Value[j] = ReadOut(run.System.Readout.Response[j], run.Walker.Z);
-    }
-    // The open gap holds Il1 at 0; the state has it to its rounding.
-    const GapState gap = run.Walker.Gap;
-    if (gap == GapOpen || gap == GapStopped) out[k].Value[ResponseIl1] = 0;
+    RunResponses(run.System.Readout, run.Walker, out[k]);
     if (stream.Remaining - k == 1) break;
     for (long i = 0; i < stream.Every; ++i) AdvanceGapRun(run, nullptr);
   }
