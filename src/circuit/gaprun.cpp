@@ -29,14 +29,16 @@ struct ScalarSeries {
 
 long double Dot(const long double (&row)[RunSize], const RunVector& z) { return ReadOut(row, z); }
 
-// m·z with the last row the constant 1, the arc column taken with `sign`.
-void Apply(const RunMatrix& m, const RunVector& z, long double sign, RunVector& out) {
-  for (int i = 0; i < M; ++i) {
+// m·z with the last row the constant 1, the arc column taken with `sign`, over the first n
+// states (without a streamer its state stays 0).
+void Apply(const RunMatrix& m, const RunVector& z, long double sign, int n, RunVector& out) {
+  for (int i = 0; i < n; ++i) {
     const long double* row = m.a[i];
     long double sum = sign * row[M] * z.v[M];
-    for (int j = 0; j < M; ++j) sum += row[j] * z.v[j];
+    for (int j = 0; j < n; ++j) sum += row[j] * z.v[j];
     out.v[i] = sum;
   }
+  for (int i = n; i < M; ++i) out.v[i] = 0;
   out.v[M] = z.v[M];
 }
 
@@ -71,7 +73,7 @@ void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double 
     power *= length;
     const long double size = StatesNorm(next) * power;
     if (size > reference) reference = size;
-    small = size <= 1e-24L * reference ? small + 1 : 0;
+    small = size <= 1e-22L * reference ? small + 1 : 0;
   }
   out.Count = k + 1;
 }
@@ -171,6 +173,22 @@ int EventsWatched(const RunSystem& s, GapState gap, int (&kinds)[2]) {
   return 2;
 }
 
+// Whether a minimum between two values above 0 (rates times the length given) may reach 0:
+// unless the cubic through the ends' values and rates stays above 0 by far more than a cubic
+// can miss over a step (|F|·step <= 1: a few 1e-3 of the function's scale).
+bool MayDipToZero(long double f0, long double f1, long double d0, long double d1) {
+  const long double scale = std::fmax(std::fmax(std::fabs(f0), std::fabs(f1)),
+                                      std::fmax(std::fabs(d0), std::fabs(d1)));
+  long double lowest = std::fmin(f0, f1);
+  for (int k = 1; k < 16; ++k) {
+    const long double t = k / 16.0L, u = 1 - t;
+    const long double cubic = f0 * u * u * (1 + 2 * t) + f1 * t * t * (1 + 2 * u) +
+                              d0 * t * u * u - d1 * t * t * u;
+    lowest = std::fmin(lowest, cubic);
+  }
+  return lowest <= 0.02L * scale;
+}
+
 struct Crossing {
   int Kind;  // -1: none
   long double At;
@@ -195,7 +213,8 @@ Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next,
     const long double f0 = w.Watch[j][0], d0 = w.Watch[j][1];
     const long double f1 = ends[j][0] = Dot(s.Event[k], next);
     const long double d1 = ends[j][1] = Dot(s.EventRate[k], next);
-    possible = possible || f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && f0 <= 0);
+    possible = possible || f1 <= 0 || (d0 > 0 && d1 < 0 && f0 <= 0) ||
+               (d0 < 0 && d1 > 0 && MayDipToZero(f0, f1, d0 * length, d1 * length));
   }
   // The ends' values become the next piece's starts unless an event comes between.
   for (int j = 0; j < count; ++j) {
@@ -240,7 +259,7 @@ bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece* piece, bool watch, i
   kind = -1;
   RunVector next;
   if (w.Offset == 0) {
-    Apply(StepOf(g, w.Gap), w.Z, 1, next);
+    Apply(StepOf(g, w.Gap), w.Z, 1, run.System.States, next);
   } else if (length > 1e-17L * g.Step) {
     StateAlong(run.System, w.Gap, w.Z, length, next, nullptr);
   } else {
@@ -468,9 +487,9 @@ RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& 
 
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
   if (Conducting(gap)) {
-    Apply(s.Closed, z, gap == ArcForward ? 1 : -1, rate);
+    Apply(s.Closed, z, gap == ArcForward ? 1 : -1, s.States, rate);
   } else {
-    Apply(s.Open, z, 1, rate);
+    Apply(s.Open, z, 1, s.States, rate);
   }
   rate.v[M] = 0;
 }
@@ -552,6 +571,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   s.ArcVoltage = g.ArcVoltage;
   s.Gap = g;
   s.Parameters = p;
+  s.States = g.StreamerC > 0 ? M : M - 1;
   s.Lossless = p.R1 == 0 && p.R2 == 0 && p.R3 == 0 && g.StreamerC == 0;
   s.Events = g.ArcVoltage > 0 || g.Quench != QuenchNever;
   SquareMatrix<M> closedStates{}, openStates{};

@@ -53,6 +53,7 @@ struct RunSystem {
   long double ArcVoltage;
   GapAndStreamer Gap;
   CircuitParameters Parameters;
+  int States;                    // 7 with the streamer, else 6
   bool Lossless;                 // no resistance and no streamer: the energy is kept exactly
   bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
   long double RateNorm;          // the 1-norm of the states' part of Closed and Open
