@@ -370,7 +370,7 @@ void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[Q
   for (int k = 0; k < n; ++k) {
     long double x = std::cos(Pi * (k + 0.75L) / (n + 0.5L));
     long double slope = 1;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 10; ++i) {  // quadratic convergence from the first guess's 1e-3
       long double p0 = 1, p1 = x;
       for (int j = 2; j <= n; ++j) {
         const long double p2 = ((2 * j - 1) * x * p1 - (j - 1) * p0) / j;
@@ -380,7 +380,7 @@ void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[Q
       slope = n * (x * p1 - p0) / (x * x - 1);
       const long double step = p1 / slope;
       x -= step;
-      if (std::fabs(step) <= 1e-21L) break;
+      if (std::fabs(step) <= 1e-19L) break;
     }
     node[n - 1 - k] = (1 + x) / 2;
     weight[n - 1 - k] = 1 / ((1 - x * x) * slope * slope);
@@ -649,8 +649,10 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   RunGrid& g = run.Grid;
   g.Step = step;
   if (!StepExponentials(s, step, g.Forward, g.Backward, g.Open)) return false;
-  GaussLegendre(g.Node, g.Weight);
-  if (quadrature && !MakeLossForms(s, g)) return false;
+  if (quadrature) {
+    GaussLegendre(g.Node, g.Weight);
+    if (!MakeLossForms(s, g)) return false;
+  }
   run.NotchLimit = notchLimit;
   RunWalker& w = run.Walker;
   w.Z = s.Start;

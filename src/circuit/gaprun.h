@@ -136,8 +136,8 @@ bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
                  Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
-// notchLimit; with the quadrature (for LossesOf) the loss forms too. False when an
-// exponential leaves the range of numbers.
+// notchLimit; with the quadrature (for LossesOf and AddPieceLosses) the rule's nodes and the
+// loss forms too. False when an exponential leaves the range of numbers.
 bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, bool quadrature,
                  GapRun& run);
 
