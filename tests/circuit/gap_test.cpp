@@ -79,7 +79,7 @@ TEST(Gap, TheArcTakesTwiceItsVoltageFromEachHalfPeriodOfTheLonePrimary) {
     const long double expected = (k % 2 == 0 ? 1 : -1) * (p.Vp - 2 * static_cast<long double>(k) * va);
     EXPECT_EQ(e.Zero, k);
     EXPECT_LE(std::fabs(e.Time / half - (static_cast<long double>(k))), 1e-15L) << "zero " << k;
-    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.State) - (expected)), 1e-12L * p.Vp)
+    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)), 1e-12L * p.Vp)
         << "zero " << k;
     EXPECT_EQ(e.After, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
   }
@@ -146,7 +146,7 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   std::vector<long double> times{0};
   for (const GapEvent& e : never.Events) {
     if (e.Zero == 0) continue;
-    vc1.push_back(std::fabs(ReadOut(never.System.Readout.Response[ResponseVc1], e.State)));
+    vc1.push_back(std::fabs(ReadOut(never.System.Readout.Response[ResponseVc1], e.Walker.Z)));
     times.push_back(e.Time);
   }
   std::size_t notch = 0;
@@ -159,6 +159,25 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   EXPECT_EQ(quenched.QuenchTime, times[notch]);
   EXPECT_EQ(quenched.Events.back().Zero, static_cast<long>(notch));
   EXPECT_EQ(quenched.Events.back().After, GapStopped);
+}
+
+TEST(Gap, ARunGoesOnFromAnyOfItsEvents) {
+  // A late part of a run starts from the state kept at its last event: the same steps from
+  // there give the same states, to the bit.
+  const CircuitParameters& p = DefaultParameters;
+  const long double span = 4e-5L;
+  const GapRun whole = RunOver(p, Arc(50, QuenchAtNotch), span);
+  ASSERT_GT(whole.Events.size(), 5U);
+  for (const std::size_t k : {std::size_t{1}, whole.Events.size() / 2, whole.Events.size() - 1}) {
+    GapRun late = whole;
+    late.Walker = whole.Events[k].Walker;
+    late.Events.resize(k + 1);
+    while (late.Walker.Index < whole.Walker.Index) AdvanceGapRun(late, nullptr);
+    EXPECT_EQ(late.Events.size(), whole.Events.size()) << "from event " << k;
+    for (int i = 0; i < RunSize; ++i) {
+      ASSERT_EQ(late.Walker.Z.v[i], whole.Walker.Z.v[i]) << "from event " << k;
+    }
+  }
 }
 
 // The seven states of the streamer-loaded circuit in physical units, (Il1, Il2, Il3, Vc1, Vc2,
