@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -308,7 +309,8 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     GapAndStreamer G;
   };
   const Case cases[] = {
-      {"lossy", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
+      {"lossy", DefaultParameters, LinearCircuit},
+      {"lossy, zeros watched", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
       {"lossy, arc", DefaultParameters, Arc(100)},
       {"lossless design, arc, quench at 3", designed, Arc(100, QuenchAtZero, 3)},
       {"lossy, streamer", DefaultParameters, Streamer(20e-12L, 220e3L)},
@@ -357,6 +359,14 @@ TEST(Gap, WithoutTheGapAndTheStreamerTheSamplesAreTheLinearCircuitsByteForByte) 
     ASSERT_TRUE(AutomaticWaveformSpan(p, LinearCircuit, 32767, b, refusal));
     EXPECT_EQ(a.Span, b.Span);
     EXPECT_EQ(a.Samples, b.Samples);
+    WaveformReport old{}, now{};
+    ASSERT_TRUE(ComputeWaveformReport(p, a.Span, old, refusal));
+    ASSERT_TRUE(ComputeWaveformReport(p, LinearCircuit, a.Span, now, refusal));
+    for (const auto& [x, y] : {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
+      EXPECT_EQ(x.Time, y.Time);
+      EXPECT_EQ(x.Value, y.Value);
+    }
+    EXPECT_EQ(old.Efficiency, now.Efficiency);
   }
 }
 
