@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circuit/gap.h"
@@ -460,6 +461,37 @@ TEST(Gap, TheRatingsAgreeWithTheSamples) {
   EXPECT_LE(std::fabs(q.I2tIl1 - (i2t)), 1e-6L * i2t);
   EXPECT_LE(std::fabs(q.IrmsIl1 - (std::sqrt(i2t * 400))), 1e-6L * std::sqrt(i2t * 400));
   EXPECT_EQ(q.I2tIl1 * p.R1, r.AtEnd.LostR1);
+}
+
+TEST(Gap, ReportsOnManyThreadsAreThoseOnOne) {
+  // The engine keeps no state of its own: reports computed at once on eight threads equal,
+  // bit for bit, the same reports computed one after another.
+  constexpr int threads = 8;
+  auto gapOf = [](int k) {
+    GapAndStreamer g = Arc(25 * k, k % 2 == 0 ? QuenchAtNotch : QuenchNever);
+    g.StreamerC = k % 3 == 0 ? 5e-12L : 0;
+    return g;
+  };
+  WaveformReport alone[threads], together[threads];
+  Refusal refusal;
+  for (int k = 0; k < threads; ++k) {
+    ASSERT_TRUE(ComputeWaveformReport(DefaultParameters, gapOf(k), 3e-5L, alone[k], refusal));
+  }
+  std::vector<std::thread> workers;
+  for (int k = 0; k < threads; ++k) {
+    workers.emplace_back([&, k] {
+      Refusal own;
+      ComputeWaveformReport(DefaultParameters, gapOf(k), 3e-5L, together[k], own);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (int k = 0; k < threads; ++k) {
+    EXPECT_EQ(alone[k].Vc3.Value, together[k].Vc3.Value) << k;
+    EXPECT_EQ(alone[k].AtEnd.LostArc, together[k].AtEnd.LostArc) << k;
+    EXPECT_EQ(alone[k].AtEnd.Error, together[k].AtEnd.Error) << k;
+    EXPECT_EQ(alone[k].Ratings.I2tIl1, together[k].Ratings.I2tIl1) << k;
+    EXPECT_EQ(alone[k].QuenchTime, together[k].QuenchTime) << k;
+  }
 }
 
 TEST(Gap, RefusalsSayWhy) {
