@@ -217,7 +217,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
         report.AtPeak = BalanceOf(s, balanceAt, at, losses);
       }
       if (piece.WholeStep) {
-        AddWholeStep(piece, so.Sums);
+        AddWholeStep(run, piece, so.Sums);
       } else {
         AddPieceLosses(run, piece, so.Pieces);
       }
