@@ -254,6 +254,9 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
   } cases[] = {
       {"start circuit, 50 V arc, notch", DefaultParameters, Arc(50, QuenchAtNotch), 4e-5L},
       {"start circuit, 2 kV arc", DefaultParameters, Arc(2000), 4e-5L},
+      // Two events within one grid step: 0.09 and 0.06 of a step apart.
+      {"start circuit, 142.25 V arc", DefaultParameters, Arc(142.25L), 4e-5L},
+      {"start circuit, 144.25 V arc", DefaultParameters, Arc(144.25L), 4e-5L},
       {"design, arc, notch, streamer", designed, loaded, 3e-5L},
       {"start circuit, streamer", DefaultParameters, Streamer(10e-12L, 22e3L), 3e-5L},
   };
