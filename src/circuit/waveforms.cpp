@@ -513,6 +513,7 @@ long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count
 
 namespace {
 
+// All the samples of a started stream; refused, out empty, when one leaves the range of numbers.
 bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
                     Refusal& refusal) {
   out.resize(static_cast<std::size_t>(stream.Remaining));
