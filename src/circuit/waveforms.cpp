@@ -346,6 +346,7 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
   long double transfer = 0;
   if (FindFirstTransfer(g, perPeriod, steps, transfer)) {
     span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+    span.Transfer = transfer;
   } else {
     span.TransferMissing = true;
   }
@@ -356,7 +357,7 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
                            Refusal& refusal) {
-  span = {0, 0, false, false, 0};
+  span = {0, 0, false, false, 0, 0};
   if (maxSamples < 1) {
     refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
     return false;
@@ -758,6 +759,7 @@ void SpanFromRunTransfer(const RunSystem& s, const RootRates& rates, WaveformSpa
   long double transfer = 0;
   if (FindRunTransfer(run, perPeriod, steps, transfer)) {
     span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+    span.Transfer = transfer;
   } else {
     span.TransferMissing = true;
   }
@@ -768,7 +770,7 @@ void SpanFromRunTransfer(const RunSystem& s, const RootRates& rates, WaveformSpa
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
                            WaveformSpan& span, Refusal& refusal) {
-  span = {0, 0, false, false, 0};
+  span = {0, 0, false, false, 0, 0};
   if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
   if (IsLinear(g)) return AutomaticWaveformSpan(p, maxSamples, span, refusal);
   if (maxSamples < 1) {

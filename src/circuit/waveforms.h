@@ -57,13 +57,14 @@ constexpr long double SpanPerTransferTime = 1.25L;
 // envelope, above the ripple of the faster modes. TransferMissing when there is none within
 // SearchedSpan (s); the span is then two periods. A circuit without an oscillating mode spans
 // OverdampedTimeConstants slowest time constants and, like one too fast to search, is not
-// searched (SearchedSpan 0).
+// searched (SearchedSpan 0). Transfer is the time of the first transfer (s), 0 without one.
 struct WaveformSpan {
   long double Span;
   long Samples;
   bool UnderResolved;
   bool TransferMissing;
   long double SearchedSpan;
+  long double Transfer;
 };
 
 // Refuses (WaveformsRefused) what FindCircuitRoots refuses and a maxSamples below 1.

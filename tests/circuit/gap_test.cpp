@@ -375,6 +375,46 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
   }
 }
 
+TEST(Gap, TheAutomaticSpanHoldsTheFirstTransferOfTheRun) {
+  // The span holds 1.25 times the first maximum of the resonator's energy that no time within
+  // one period of the lowest mode before or after it exceeds: checked on the reference run.
+  DesignValues design{};
+  const CircuitParameters designed = LosslessDesign({1, 2, 3}, design);
+  GapAndStreamer loaded = Arc(100, QuenchAtNotch);
+  loaded.StreamerC = 10e-12L;
+  for (const GapAndStreamer& g : {loaded, Streamer(10e-12L, 22e3L), Arc(300)}) {
+    WaveformSpan span{};
+    Refusal refusal;
+    ASSERT_TRUE(AutomaticWaveformSpan(designed, g, 32767, span, refusal)) << Describe(refusal);
+    ASSERT_FALSE(span.TransferMissing);
+    CircuitModes modes{};
+    ASSERT_TRUE(ComputeCircuitModes(designed, g, modes, refusal)) << Describe(refusal);
+    long double lowest = HUGE_VALL;
+    for (int k = 0; k < modes.Count; ++k) {
+      if (modes.Mode[k].Kind == OscillatingMode) lowest = std::fmin(lowest, modes.Mode[k].Frequency);
+    }
+    const long double transfer = span.Transfer, period = 1 / lowest;
+    const long double expected = std::fmax(2 * period, SpanPerTransferTime * transfer);
+    EXPECT_LE(std::fabs(span.Span - expected), 1e-15L * expected);
+    const ReferenceRun reference = SolveReference(designed, g, transfer + period);
+    auto e3 = [&](long double t) {
+      const ReferenceState x = ReferenceStateAt(reference, t);
+      return designed.C3 * x.Value[ResponseVc3] * x.Value[ResponseVc3] / 2 +
+             designed.L3 * x.Value[ResponseIl3] * x.Value[ResponseIl3] / 2;
+    };
+    const long double top = e3(transfer);
+    for (int k = -2000; k <= 2000; ++k) {
+      const long double t = transfer + period * k / 2000;
+      ASSERT_LE(e3(t), top * (1 + 1e-9L)) << "at " << static_cast<double>(t);
+    }
+    EXPECT_EQ(span.Samples, [&] {
+      long samples = 0;
+      EXPECT_TRUE(SamplesForSpan(designed, g, span.Span, samples, refusal));
+      return samples;
+    }());
+  }
+}
+
 TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
   DesignValues design{};
   const CircuitParameters designed = LosslessDesign({1, 2, 3}, design);
