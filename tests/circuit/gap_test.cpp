@@ -85,7 +85,7 @@ TEST(Gap, TheArcTakesTwiceItsVoltageFromEachHalfPeriodOfTheLonePrimary) {
     EXPECT_LE(std::fabs(e.Time / half - (static_cast<long double>(k))), 1e-15L) << "zero " << k;
     EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)), 1e-12L * p.Vp)
         << "zero " << k;
-    EXPECT_EQ(e.After, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
+    EXPECT_EQ(e.Walker.Gap, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
   }
   // The samples follow the closed form half period by half period.
   const long samples = 2400;
@@ -162,7 +162,7 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   ASSERT_TRUE(quenched.Quenched);
   EXPECT_EQ(quenched.QuenchTime, times[notch]);
   EXPECT_EQ(quenched.Events.back().Zero, static_cast<long>(notch));
-  EXPECT_EQ(quenched.Events.back().After, GapStopped);
+  EXPECT_EQ(quenched.Events.back().Walker.Gap, GapStopped);
 }
 
 TEST(Gap, TwoZerosWithinOneStepAreBothFound) {
@@ -228,8 +228,8 @@ TEST(Gap, TwoZerosWithinOneStepAreBothFound) {
   ASSERT_EQ(run.Events.size(), events + 2);
   const GapEvent& first = run.Events[events];
   const GapEvent& second = run.Events[events + 1];
-  EXPECT_EQ(first.After, ArcBackward);
-  EXPECT_EQ(second.After, ArcForward);
+  EXPECT_EQ(first.Walker.Gap, ArcBackward);
+  EXPECT_EQ(second.Walker.Gap, ArcForward);
   EXPECT_LT(first.Time, start + when);
   EXPECT_GT(second.Time, start + when);
   EXPECT_LT(second.Time, start + step);
