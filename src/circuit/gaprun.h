@@ -49,19 +49,19 @@ struct RunReadout {
 struct RunSystem {
   RunMatrix Closed, Open;
   RunReadout Readout;
-  long double h;                 // the time scale of the scaled state
+  long double h;  // the time scale of the scaled state
   long double ArcVoltage;
   GapAndStreamer Gap;
   CircuitParameters Parameters;
-  int States;                    // 7 with the streamer, else 6
-  bool Lossless;                 // no resistance and no streamer: the energy is kept exactly
-  bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
-  long double RateNorm;          // the 1-norm of the states' part of Closed and Open
-  RunVector Start;               // C1 charged to Vp
+  int States;            // 7 with the streamer, else 6
+  bool Lossless;         // no resistance and no streamer: the energy is kept exactly
+  bool Events;           // whether zeros of Il1 matter (an arc or a quench)
+  long double RateNorm;  // the 1-norm of the states' part of Closed and Open
+  RunVector Start;       // C1 charged to Vp
   // The event functions, each above 0 until its event: Il1 (for ArcForward), -Il1 (for
   // ArcBackward), Va - Vgap and Va + Vgap (the strikes, for GapOpen); and their rates.
   long double Event[4][RunSize], EventRate[4][RunSize];
-  long double Il1Squared;        // |row of Il1|², for the projection on Il1 = 0
+  long double Il1Squared;  // |row of Il1|², for the projection on Il1 = 0
 };
 
 // The exponentials of one grid step for each state of the gap. With the quadrature also the
@@ -85,10 +85,10 @@ struct RunWalker {
   long double Offset;
   RunVector Z;
   GapState Gap;
-  bool WatchKnown;          // Watch holds the watched event functions and rates at Z
+  bool WatchKnown;  // Watch holds the watched event functions and rates at Z
   long double Watch[2][2];
-  long Zeros;               // zeros of Il1 passed
-  long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
+  long Zeros;             // zeros of Il1 passed
+  long double Vc1AtZero;  // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
 };
 
 // A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
@@ -106,7 +106,7 @@ struct GapRun {
   RunGrid Grid;
   RunWalker Walker;
   std::vector<GapEvent> Events;
-  long double NotchLimit;   // the time up to which the notch looks ahead for the next zero
+  long double NotchLimit;  // the time up to which the notch looks ahead for the next zero
   bool Quenched;
   long double QuenchTime, PrimaryEnergyAtQuench;
 };
@@ -132,8 +132,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
 // when the gap may open, with the primary open; at least `least`, and so many that the Taylor
 // series of one step converges quickly (|F|·step <= 1). Refused as the roots are.
 constexpr long double RunStepsPerPeriod = 40;
-bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
-                 Refusal& refusal);
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps, Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
 // notchLimit; with the quadrature (for LossesOf and AddPieceLosses) the rule's nodes and the

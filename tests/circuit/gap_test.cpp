@@ -1,15 +1,16 @@
 // The circuit as it runs: the arc and the quench on the lone primary against its closed form,
 // the streamer against a Runge-Kutta integration, the energy balance on lossy, arced and
 // streamer-loaded circuits, the linear circuit unchanged and the refusals.
+#include "circuit/gap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "circuit/gap.h"
 #include "circuit/gaprun.h"
 #include "circuit/units.h"
 #include "circuit/waveforms.h"
@@ -80,10 +81,12 @@ TEST(Gap, TheArcTakesTwiceItsVoltageFromEachHalfPeriodOfTheLonePrimary) {
   ASSERT_EQ(run.Events.size(), static_cast<std::size_t>(outAt) + 1);
   for (long k = 1; k <= outAt; ++k) {
     const GapEvent& e = run.Events[static_cast<std::size_t>(k)];
-    const long double expected = (k % 2 == 0 ? 1 : -1) * (p.Vp - 2 * static_cast<long double>(k) * va);
+    const long double expected =
+        (k % 2 == 0 ? 1 : -1) * (p.Vp - 2 * static_cast<long double>(k) * va);
     EXPECT_EQ(e.Zero, k);
     EXPECT_LE(std::fabs(e.Time / half - (static_cast<long double>(k))), 1e-15L) << "zero " << k;
-    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)), 1e-12L * p.Vp)
+    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)),
+              1e-12L * p.Vp)
         << "zero " << k;
     EXPECT_EQ(e.Walker.Gap, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
   }
@@ -129,7 +132,8 @@ TEST(Gap, AQuenchAtTheFirstZeroFreezesC1) {
   const std::vector<WaveformSample> y = SampleWith(coupled, Arc(va, QuenchAtZero, 1), 2e-5L, 4000);
   const std::size_t after = static_cast<std::size_t>(std::ceil(report.QuenchTime / 2e-5L * 4000));
   const long double frozen = y[after].Value[ResponseVc1];
-  EXPECT_LE(std::fabs(report.PrimaryEnergyAtQuench - (coupled.C1 * frozen * frozen / 2)), 1e-12L * report.InitialEnergy);
+  EXPECT_LE(std::fabs(report.PrimaryEnergyAtQuench - (coupled.C1 * frozen * frozen / 2)),
+            1e-12L * report.InitialEnergy);
   long double ringing = 0;
   for (std::size_t i = after; i < y.size(); ++i) {
     ASSERT_EQ(y[i].Value[ResponseVc1], frozen) << i;
@@ -272,8 +276,7 @@ State7 Rate7(const CircuitParameters& p, const GapAndStreamer& g, const State7& 
            (s.x[2] - is) / p.C3, is / g.StreamerC}};
 }
 
-State7 Step7(const CircuitParameters& p, const GapAndStreamer& g, const State7& s,
-             long double dt) {
+State7 Step7(const CircuitParameters& p, const GapAndStreamer& g, const State7& s, long double dt) {
   auto plus = [](const State7& a, const State7& b, long double f) {
     State7 r{};
     for (int i = 0; i < 7; ++i) r.x[i] = a.x[i] + f * b.x[i];
@@ -303,7 +306,8 @@ TEST(Gap, TheStreamerLoadAgreesWithRungeKutta) {
     State7 s{{0, 0, 0, p.Vp, 0, 0, 0}};
     for (long i = 0; i <= samples; ++i) {
       for (int r = 0; r < ResponseCount; ++r) {
-        ASSERT_LE(std::fabs(x[static_cast<std::size_t>(i)].Value[r] - (s.x[r])), 1e-9L * peaks.Value[r])
+        ASSERT_LE(std::fabs(x[static_cast<std::size_t>(i)].Value[r] - (s.x[r])),
+                  1e-9L * peaks.Value[r])
             << "Rs " << static_cast<double>(rs) << " " << ResponseNames[r] << " sample " << i;
       }
       for (int j = 0; j < substeps; ++j) s = Step7(p, g, s, dt);
@@ -359,15 +363,12 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
     ASSERT_TRUE(ComputeWaveformReport(c.P, c.G, c.Span, report, refusal)) << Describe(refusal);
     const EnergyBalance b = ReferenceBalanceAt(reference, report.AtPeak.Time);
     const long double e0 = report.InitialEnergy;
-    const long double pairs[][2] = {{report.AtPeak.StoredC1, b.StoredC1},
-                                    {report.AtPeak.StoredC3, b.StoredC3},
-                                    {report.AtPeak.StoredCs, b.StoredCs},
-                                    {report.AtPeak.StoredL12, b.StoredL12},
-                                    {report.AtPeak.LostR1, b.LostR1},
-                                    {report.AtPeak.LostR2, b.LostR2},
-                                    {report.AtPeak.LostR3, b.LostR3},
-                                    {report.AtPeak.LostRs, b.LostRs},
-                                    {report.AtPeak.LostArc, b.LostArc}};
+    const long double pairs[][2] = {
+        {report.AtPeak.StoredC1, b.StoredC1}, {report.AtPeak.StoredC3, b.StoredC3},
+        {report.AtPeak.StoredCs, b.StoredCs}, {report.AtPeak.StoredL12, b.StoredL12},
+        {report.AtPeak.LostR1, b.LostR1},     {report.AtPeak.LostR2, b.LostR2},
+        {report.AtPeak.LostR3, b.LostR3},     {report.AtPeak.LostRs, b.LostRs},
+        {report.AtPeak.LostArc, b.LostArc}};
     for (const auto& pair : pairs) {
       EXPECT_LE(std::fabs(pair[0] - pair[1]), 1e-11L * e0) << c.Name;
     }
@@ -391,7 +392,8 @@ TEST(Gap, TheAutomaticSpanHoldsTheFirstTransferOfTheRun) {
     ASSERT_TRUE(ComputeCircuitModes(designed, g, modes, refusal)) << Describe(refusal);
     long double lowest = HUGE_VALL;
     for (int k = 0; k < modes.Count; ++k) {
-      if (modes.Mode[k].Kind == OscillatingMode) lowest = std::fmin(lowest, modes.Mode[k].Frequency);
+      if (modes.Mode[k].Kind == OscillatingMode)
+        lowest = std::fmin(lowest, modes.Mode[k].Frequency);
     }
     const long double transfer = span.Transfer, period = 1 / lowest;
     const long double expected = std::fmax(2 * period, SpanPerTransferTime * transfer);
@@ -453,7 +455,8 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     // The stored energies at the peak from the responses there.
     std::vector<WaveformSample> at;
     ASSERT_TRUE(SampleWaveforms(c.P, c.G, r.Vc3.Time, 1, at, refusal)) << Describe(refusal);
-    EXPECT_LE(std::fabs(r.AtPeak.StoredC3 - (c.P.C3 * r.Vc3.Value * r.Vc3.Value / 2)), 1e-12L * r.InitialEnergy)
+    EXPECT_LE(std::fabs(r.AtPeak.StoredC3 - (c.P.C3 * r.Vc3.Value * r.Vc3.Value / 2)),
+              1e-12L * r.InitialEnergy)
         << c.Name;
     EXPECT_LE(std::fabs(at[1].Value[ResponseVc3] - (r.Vc3.Value)), 1e-9L * r.IdealPeak) << c.Name;
   }
@@ -480,7 +483,8 @@ TEST(Gap, WithoutTheGapAndTheStreamerTheSamplesAreTheLinearCircuitsByteForByte) 
     WaveformReport old{}, now{};
     ASSERT_TRUE(ComputeWaveformReport(p, a.Span, old, refusal));
     ASSERT_TRUE(ComputeWaveformReport(p, LinearCircuit, a.Span, now, refusal));
-    for (const auto& [x, y] : {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
+    for (const auto& [x, y] :
+         {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
       EXPECT_EQ(x.Time, y.Time);
       EXPECT_EQ(x.Value, y.Value);
     }
