@@ -330,13 +330,25 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
     GapAndStreamer G;
     long double Span;
   } cases[] = {
-      {"start circuit, 50 V arc, notch", DefaultParameters, Arc(50, QuenchAtNotch), 4e-5L},
-      {"start circuit, 2 kV arc", DefaultParameters, Arc(2000), 4e-5L},
+      {.Name = "start circuit, 50 V arc, notch",
+       .P = DefaultParameters,
+       .G = Arc(50, QuenchAtNotch),
+       .Span = 4e-5L},
+      {.Name = "start circuit, 2 kV arc", .P = DefaultParameters, .G = Arc(2000), .Span = 4e-5L},
       // Two events within one grid step: 0.09 and 0.06 of a step apart.
-      {"start circuit, 142.25 V arc", DefaultParameters, Arc(142.25L), 4e-5L},
-      {"start circuit, 144.25 V arc", DefaultParameters, Arc(144.25L), 4e-5L},
-      {"design, arc, notch, streamer", designed, loaded, 3e-5L},
-      {"start circuit, streamer", DefaultParameters, Streamer(10e-12L, 22e3L), 3e-5L},
+      {.Name = "start circuit, 142.25 V arc",
+       .P = DefaultParameters,
+       .G = Arc(142.25L),
+       .Span = 4e-5L},
+      {.Name = "start circuit, 144.25 V arc",
+       .P = DefaultParameters,
+       .G = Arc(144.25L),
+       .Span = 4e-5L},
+      {.Name = "design, arc, notch, streamer", .P = designed, .G = loaded, .Span = 3e-5L},
+      {.Name = "start circuit, streamer",
+       .P = DefaultParameters,
+       .G = Streamer(10e-12L, 22e3L),
+       .Span = 3e-5L},
   };
   for (const auto& c : cases) {
     const ReferenceRun reference = SolveReference(c.P, c.G, c.Span);
@@ -429,12 +441,12 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     GapAndStreamer G;
   };
   const Case cases[] = {
-      {"lossy", DefaultParameters, LinearCircuit},
-      {"lossy, zeros watched", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
-      {"lossy, arc", DefaultParameters, Arc(100)},
-      {"lossless design, arc, quench at 3", designed, Arc(100, QuenchAtZero, 3)},
-      {"lossy, streamer", DefaultParameters, Streamer(20e-12L, 220e3L)},
-      {"design, arc, notch and streamer", designed, everything},
+      {.Name = "lossy", .P = DefaultParameters, .G = LinearCircuit},
+      {.Name = "lossy, zeros watched", .P = DefaultParameters, .G = Arc(0, QuenchAtZero, 1000)},
+      {.Name = "lossy, arc", .P = DefaultParameters, .G = Arc(100)},
+      {.Name = "lossless design, arc, quench at 3", .P = designed, .G = Arc(100, QuenchAtZero, 3)},
+      {.Name = "lossy, streamer", .P = DefaultParameters, .G = Streamer(20e-12L, 220e3L)},
+      {.Name = "design, arc, notch and streamer", .P = designed, .G = everything},
   };
   for (const Case& c : cases) {
     WaveformSpan span{};
@@ -568,12 +580,13 @@ TEST(Gap, TheRatingsAgreeWithTheSamples) {
   const struct {
     const char* Name;
     long double Exact, Sampled;
-  } peaks[] = {{"Il1", std::fabs(q.PeakIl1.Value), il1},
-               {"Il2", std::fabs(q.PeakIl2.Value), il2},
-               {"Il3", std::fabs(q.PeakIl3.Value), il3},
-               {"Vc2", std::fabs(q.PeakVc2.Value), vc2},
-               {"Vc2 - Vc3", std::fabs(q.PeakResonatorVoltage.Value), resonator},
-               {"-Vc1", q.PeakReverseVc1, reverse}};
+  } peaks[] = {
+      {.Name = "Il1", .Exact = std::fabs(q.PeakIl1.Value), .Sampled = il1},
+      {.Name = "Il2", .Exact = std::fabs(q.PeakIl2.Value), .Sampled = il2},
+      {.Name = "Il3", .Exact = std::fabs(q.PeakIl3.Value), .Sampled = il3},
+      {.Name = "Vc2", .Exact = std::fabs(q.PeakVc2.Value), .Sampled = vc2},
+      {.Name = "Vc2 - Vc3", .Exact = std::fabs(q.PeakResonatorVoltage.Value), .Sampled = resonator},
+      {.Name = "-Vc1", .Exact = q.PeakReverseVc1, .Sampled = reverse}};
   for (const auto& k : peaks) {
     EXPECT_GE(k.Exact, k.Sampled * (1 - 1e-15L)) << k.Name;
     EXPECT_LE(k.Exact, k.Sampled * (1 + 1e-6L)) << k.Name;
@@ -624,12 +637,12 @@ TEST(Gap, RefusalsSayWhy) {
   const struct {
     GapAndStreamer G;
     RefusalCause Cause;
-  } cases[] = {{Arc(-1), ArcVoltageNegative},
-               {Arc(NAN), ArcVoltageNegative},
-               {Streamer(-1e-12L, 1e3L), StreamerCNegative},
-               {streamerWithoutR, StreamerRNotPositive},
-               {noZero, QuenchZeroBelowOne},
-               {badRate, BreakRateNegative}};
+  } cases[] = {{.G = Arc(-1), .Cause = ArcVoltageNegative},
+               {.G = Arc(NAN), .Cause = ArcVoltageNegative},
+               {.G = Streamer(-1e-12L, 1e3L), .Cause = StreamerCNegative},
+               {.G = streamerWithoutR, .Cause = StreamerRNotPositive},
+               {.G = noZero, .Cause = QuenchZeroBelowOne},
+               {.G = badRate, .Cause = BreakRateNegative}};
   for (const auto& c : cases) {
     Refusal refusal;
     std::vector<WaveformSample> out;
