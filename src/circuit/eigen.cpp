@@ -138,8 +138,16 @@ void QrStep(ComplexMatrix& h, int lo, int hi, Complex shift) {
   for (int i = lo; i <= hi; ++i) h.At[i][i] += shift;
 }
 
+// A subdiagonal entry within rounding of its diagonal neighbours, or of the whole matrix where
+// they are 0 (a lossless circuit's state matrix has a zero diagonal).
+bool Negligible(const ComplexMatrix& h, int k, long double norm) {
+  long double scale = std::abs(h.At[k][k]) + std::abs(h.At[k - 1][k - 1]);
+  if (scale == 0) scale = norm;
+  return std::abs(h.At[k][k - 1]) <= Epsilon * scale;
+}
+
 // The eigenvalues of a Hessenberg matrix, deflating at negligible subdiagonal entries.
-bool HessenbergEigenvalues(const RealMatrix& a, int n, Complex* values) {
+bool HessenbergEigenvalues(const RealMatrix& a, int n, long double norm, Complex* values) {
   ComplexMatrix h{};
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) h.At[i][j] = a.At[i][j];
@@ -147,10 +155,7 @@ bool HessenbergEigenvalues(const RealMatrix& a, int n, Complex* values) {
   int hi = n - 1, iterations = 0;
   while (hi >= 0) {
     int lo = hi;
-    while (lo > 0 && std::abs(h.At[lo][lo - 1]) >
-                         Epsilon * (std::abs(h.At[lo][lo]) + std::abs(h.At[lo - 1][lo - 1]))) {
-      --lo;
-    }
+    while (lo > 0 && !Negligible(h, lo, norm)) --lo;
     if (lo > 0) h.At[lo][lo - 1] = 0;
     if (lo == hi) {
       values[hi] = h.At[hi][hi];
@@ -301,7 +306,7 @@ bool MatrixEigenvalues(const long double* a, int n, Eigenvalue* values) {
   RealMatrix h = b;
   ReduceToHessenberg(h, n);
   Complex found[N];
-  if (!HessenbergEigenvalues(h, n, found)) return false;
+  if (!HessenbergEigenvalues(h, n, norm, found)) return false;
   for (int j = 0; j < n; ++j) {
     values[j] = Refine(b, n, found[j], norm);
     if (!std::isfinite(values[j].Value.real()) || !std::isfinite(values[j].Value.imag())) {
