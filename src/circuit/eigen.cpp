@@ -15,7 +15,7 @@ using Complex = std::complex<long double>;
 constexpr int N = MaxEigenOrder;
 constexpr long double Epsilon = std::numeric_limits<long double>::epsilon();
 constexpr int IterationsPerValue = 40;
-constexpr int InverseIterations = 3;
+constexpr int InverseIterations = 2;
 
 struct RealMatrix {
   long double At[N][N];
@@ -230,7 +230,15 @@ long double Residual(const RealMatrix& b, int n, Complex lambda, const Complex* 
   return VectorNorm(r, n);
 }
 
-// λ refined by the quotient yᴴBx / yᴴx where that lowers the residual, and its error bound.
+// The bound on the error of λ: its condition |x|·|y| / |yᴴx| (unit x, y) times its residual
+// and the rounding of the matrix.
+long double ErrorBound(long double condition, long double residual, int n, long double norm) {
+  return 4 * condition * (residual + n * Epsilon * norm);
+}
+
+// λ refined by the quotient yᴴBx / yᴴx where that lowers the residual and stays within the
+// bound of λ, and that bound is below |λ| (near a defective value, where x and y are nearly
+// orthogonal, the quotient means nothing); and its relative error.
 Eigenvalue Refine(const RealMatrix& b, int n, Complex lambda, long double norm) {
   Complex x[N], y[N];
   Eigenvector(b, n, lambda, false, norm, x);
@@ -242,17 +250,18 @@ Eigenvalue Refine(const RealMatrix& b, int n, Complex lambda, long double norm) 
     for (int j = 0; j < n; ++j) bx += b.At[i][j] * x[j];
     ybx += std::conj(y[i]) * bx;
   }
+  const long double condition = std::abs(yx) > 0 ? 1 / std::abs(yx) : 1 / Epsilon;
   long double residual = Residual(b, n, lambda, x);
-  if (std::abs(yx) > 0) {
+  const long double before = ErrorBound(condition, residual, n, norm);
+  if (std::abs(yx) > 0 && before < std::abs(lambda)) {
     const Complex refined = ybx / yx;
     const long double refinedResidual = Residual(b, n, refined, x);
-    if (refinedResidual < residual) {
+    if (refinedResidual < residual && std::abs(refined - lambda) <= before) {
       lambda = refined;
       residual = refinedResidual;
     }
   }
-  const long double condition = std::abs(yx) > 0 ? 1 / std::abs(yx) : 1 / Epsilon;
-  const long double bound = 4 * condition * (residual + n * Epsilon * norm);
+  const long double bound = ErrorBound(condition, residual, n, norm);
   const long double size = std::abs(lambda);
   const long double relative = size > 0 && std::isfinite(bound) ? std::fmin(bound / size, 1) : 1;
   return {lambda, relative};
