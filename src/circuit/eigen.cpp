@@ -110,10 +110,11 @@ Complex WilkinsonShift(const ComplexMatrix& h, int hi) {
                 d = h.At[hi][hi];
   const Complex half = (a - d) / 2.0L;
   const Complex root = std::sqrt(half * half + b * c);
-  const Complex first = d - b * c / (half + root), second = d - b * c / (half - root);
-  const bool useFirst = std::abs(half + root) >= std::abs(half - root);
-  if (std::abs(half + root) == 0 && std::abs(half - root) == 0) return d;
-  return useFirst ? first : second;
+  // d - bc / (half ± root), with the sign that keeps the denominator away from cancellation.
+  const Complex denominator =
+      std::abs(half + root) >= std::abs(half - root) ? half + root : half - root;
+  if (std::abs(denominator) == 0) return d;
+  return d - b * c / denominator;
 }
 
 // One shifted QR step on rows and columns lo..hi of the Hessenberg matrix.
@@ -142,8 +143,8 @@ void QrStep(ComplexMatrix& h, int lo, int hi, Complex shift) {
 // they are 0 (a lossless circuit's state matrix has a zero diagonal) or where the iteration
 // has stalled: in a matrix whose entries span many decades (a fast pole beside slow modes) the
 // entry can hover at the rounding of its neighbours. Deflating at the rounding of the matrix
-// moves the values by no more than their bound allows, and the refinement on the balanced
-// matrix takes them back to their accuracy.
+// moves a value by no more than that rounding, within which the refinement on the balanced
+// matrix finds it again to its own accuracy.
 constexpr int StalledIterations = 10;
 
 bool Negligible(const ComplexMatrix& h, int k, long double norm, int iterations) {
