@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@ namespace {
 
 using namespace circuit;
 using namespace circuit_test;
-
-constexpr long double Pi = std::numbers::pi_v<long double>;
 
 // The primary alone: no coupling, the secondary and the resonator at rest.
 CircuitParameters PrimaryAlone(long double R1, long double Vp) {
