@@ -579,7 +579,36 @@ bool StartWaveformStream(const CircuitParameters& p, long double span, long samp
   return true;
 }
 
+namespace {
+
+// The responses from the run's state by the readout rows' only entries, as ResponsesOf reads
+// the linear circuit's; the open gap holds Il1 at 0 (the state has it to its rounding).
+void RunResponses(const RunReadout& r, const RunWalker& w, WaveformSample& x) {
+  const long double* y = w.Z.v;
+  const bool open = w.Gap == GapOpen || w.Gap == GapStopped;
+  x.Value[ResponseIl1] = open ? 0 : r.Response[0][0] * y[0] + r.Response[0][1] * y[1];
+  x.Value[ResponseIl2] = r.Response[1][1] * y[1];
+  x.Value[ResponseIl3] = r.Response[2][2] * y[2];
+  for (int j = 3; j < N; ++j) x.Value[j] = r.Response[j][j] * y[j];
+}
+
+// The samples of a stream that holds a run: the state at every Every-th step of its grid.
+long NextRunSamples(WaveformStream& stream, WaveformSample* out, long count) {
+  const long taken = std::min(count, stream.Remaining);
+  GapRun& run = stream.Run;
+  for (long k = 0; k < taken; ++k) {
+    RunResponses(run.System.Readout, run.Walker, out[k]);
+    if (stream.Remaining - k == 1) break;
+    for (long i = 0; i < stream.Every; ++i) AdvanceGapRun(run, nullptr);
+  }
+  stream.Remaining -= taken;
+  return taken;
+}
+
+}  // namespace
+
 long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count) {
+  if (stream.Running) return NextRunSamples(stream, out, count);
   const long taken = std::min(count, stream.Remaining);
   long double* y = stream.State;
   for (long k = 0; k < taken; ++k) {
@@ -736,36 +765,201 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
   return true;
 }
 
-// CONTRACT PLACEHOLDERS: the engine of the gap and the streamer replaces these; until then
-// only the linear circuit is computed.
+// ---- The circuit with the spark gap and the streamer load ------------------------------------
+
 namespace {
-bool LinearOnly(const GapAndStreamer& g, Refusal& refusal) {
-  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
-  if (IsLinear(g)) return true;
-  refusal = Refuse(WaveformsRefused, RootsUnsettled);
+
+// The rates of the circuit as it runs: its modes with the gap conducting and, when the gap may
+// open, the fastest oscillation of the primary open too.
+bool RatesWithGap(const CircuitParameters& p, const GapAndStreamer& g, RootRates& rates,
+                  Refusal& refusal) {
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, g, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  rates = RatesOf(roots);
+  if (g.ArcVoltage == 0 && g.Quench == QuenchNever) return true;
+  if (!FindOpenPrimaryRoots(p, g, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  rates.Fastest = std::fmax(rates.Fastest, RatesOf(roots).Fastest);
+  return true;
+}
+
+// Without a negative resistance neither the resistors nor the arc nor the open gap add
+// energy, so no response exceeds |y(0)| times the length of its readout row.
+void BoundRun(const RunSystem& s, long double bound[N]) {
+  const CircuitParameters& p = s.Parameters;
+  long double size = 0;
+  for (int i = 0; i < RunStates; ++i) size = std::hypot(size, s.Start.v[i]);
+  for (int j = 0; j < N; ++j) {
+    long double row = 0;
+    for (int i = 0; i < RunStates; ++i) row = std::hypot(row, s.Readout.Response[j][i]);
+    bound[j] = p.R1 < 0 || p.R2 < 0 || p.R3 < 0 ? HUGE_VALL : size * row;
+  }
+}
+
+bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
+                    Refusal& refusal) {
+  out.resize(static_cast<std::size_t>(stream.Remaining));
+  NextWaveformSamples(stream, out.data(), stream.Remaining);
+  for (const WaveformSample& x : out) {
+    if (!SampleFinite(x)) {
+      out.clear();
+      refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first transfer of the run, judged as FindFirstTransfer judges the linear circuit's: the
+// resonator's energy at the grid's steps and its maxima refined on the run's exact state.
+bool FindRunTransfer(GapRun& run, long window, long steps, long double& time) {
+  const RunSystem& s = run.System;
+  auto energy = [](const RunVector& z) { return z.v[2] * z.v[2] + z.v[5] * z.v[5]; };
+  auto slope = [&](const RunPiece& piece, const RunVector& z) {
+    RunVector rate;
+    RateOf(s, piece.Gap, z, rate);
+    return z.v[2] * rate.v[2] + z.v[5] * rate.v[5];
+  };
+  RecentValues recent{window, std::vector<long double>(static_cast<std::size_t>(2 * window + 2))};
+  std::vector<Maximum> maxima;
+  std::size_t candidate = 0;
+  std::vector<RunPiece> pieces;
+  recent.Set(0, energy(run.Walker.Z));
+  for (long i = 0; i < steps; ++i) {
+    pieces.clear();
+    AdvanceGapRun(run, &pieces);
+    if (!std::isfinite(energy(run.Walker.Z))) return false;
+    recent.Set(i + 1, energy(run.Walker.Z));
+    for (const RunPiece& piece : pieces) {
+      if (piece.Length > 0 && slope(piece, piece.Z) >= 0 && slope(piece, piece.End) < 0) {
+        Maximum m{};
+        RunVector at;
+        m.Time = piece.Start + ResonatorMaximumAlong(s, piece, at);
+        m.Value = energy(at);
+        maxima.push_back(m);
+      }
+    }
+    for (; candidate < maxima.size() &&
+           static_cast<long>(maxima[candidate].Time / run.Grid.Step) + window <= i + 1;
+         ++candidate) {
+      if (HighestAround(maxima, candidate, recent, run.Grid.Step)) {
+        time = maxima[candidate].Time;
+        return true;
+      }
+    }
+  }
   return false;
 }
+
+// The span of the circuit as it runs: two periods of its lowest mode, or more to hold the
+// first transfer of the run, sought as for the linear circuit.
+void SpanFromRunTransfer(const RunSystem& s, const RootRates& rates, WaveformSpan& span) {
+  const long double period = 2 * Pi / rates.Lowest;
+  span.Span = 2 * period;
+  const long perPeriod = std::max(StepsFor(rates.Fastest, period),
+                                  static_cast<long>(std::ceil(period * s.RateNorm)));
+  if (2 * perPeriod > TransferSearchSteps) return;
+  const long steps = static_cast<long>(std::fmin(
+      TransferSearchPeriods * static_cast<long double>(perPeriod), TransferSearchSteps));
+  const long double step = period / static_cast<long double>(perPeriod);
+  GapRun run;
+  if (!StartGapRun(s, step, 2 * static_cast<long double>(steps) * step, false, run)) return;
+  long double transfer = 0;
+  if (FindRunTransfer(run, perPeriod, steps, transfer)) {
+    span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+  } else {
+    span.TransferMissing = true;
+  }
+  span.SearchedSpan = static_cast<long double>(steps) * step;
+}
+
 }  // namespace
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
                            WaveformSpan& span, Refusal& refusal) {
-  return LinearOnly(g, refusal) && AutomaticWaveformSpan(p, maxSamples, span, refusal);
+  span = {0, 0, false, false, 0};
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (IsLinear(g)) return AutomaticWaveformSpan(p, maxSamples, span, refusal);
+  if (maxSamples < 1) {
+    refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
+    return false;
+  }
+  RunSystem s;
+  RootRates rates{};
+  if (!BuildRunSystem(p, g, s, refusal) || !RatesWithGap(p, g, rates, refusal)) return false;
+  if (rates.Lowest > 0) {
+    SpanFromRunTransfer(s, rates, span);
+  } else {
+    span.Span = OverdampedTimeConstants / rates.SlowestDecay;
+  }
+  const long cap = std::min(maxSamples, MaxWaveformSamples);
+  span.Samples = SamplesFor(rates, span.Span);
+  span.UnderResolved = span.Samples > cap && rates.Fastest > 0;
+  span.Samples = std::min(span.Samples, cap);
+  return true;
 }
+
 bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                     long& samples, Refusal& refusal) {
-  return LinearOnly(g, refusal) && SamplesForSpan(p, span, samples, refusal);
+  samples = 0;
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (IsLinear(g)) return SamplesForSpan(p, span, samples, refusal);
+  if (!(span > 0 && std::isfinite(span))) {
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
+    return false;
+  }
+  RootRates rates{};
+  if (!RatesWithGap(p, g, rates, refusal)) return false;
+  samples = SamplesFor(rates, span);
+  return true;
 }
-bool SampleWaveforms(const CircuitParameters& p, const GapAndStreamer& g, long double span,
-                     long samples, std::vector<WaveformSample>& out, Refusal& refusal) {
-  return LinearOnly(g, refusal) && SampleWaveforms(p, span, samples, out, refusal);
-}
+
 bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                          long samples, WaveformStream& stream, Refusal& refusal) {
-  return LinearOnly(g, refusal) && StartWaveformStream(p, span, samples, stream, refusal);
+  stream = WaveformStream{};
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (IsLinear(g)) return StartWaveformStream(p, span, samples, stream, refusal);
+  RunSystem s;
+  if (!BuildRunSystem(p, g, s, refusal)) return false;
+  if (!(span > 0 && std::isfinite(span))) {
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
+    return false;
+  }
+  if (samples < 1 || samples > MaxWaveformSamples) {
+    refusal = Refuse(WaveformsRefused, SampleCountOutsideRange,
+                     static_cast<long double>(MaxWaveformSamples));
+    return false;
+  }
+  long steps = 0;
+  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
+  if (steps > MaxWaveformSamples) {
+    refusal = Refuse(WaveformsRefused, SpanHoldsTooManyPeriods,
+                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
+    return false;
+  }
+  stream.Every = (steps + samples - 1) / samples;
+  const long double step = span / static_cast<long double>(samples * stream.Every);
+  if (!StartGapRun(s, step, 2 * span, false, stream.Run)) {
+    refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
+    return false;
+  }
+  stream.Running = true;
+  stream.Remaining = samples + 1;
+  BoundRun(s, stream.Bound);
+  return true;
 }
-bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
-                           long double span, WaveformReport& report, Refusal& refusal) {
-  return LinearOnly(g, refusal) && ComputeWaveformReport(p, span, report, refusal);
+
+bool SampleWaveforms(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                     long samples, std::vector<WaveformSample>& out, Refusal& refusal) {
+  out.clear();
+  WaveformStream stream{};
+  return StartWaveformStream(p, g, span, samples, stream, refusal) &&
+         TakeAllSamples(stream, out, refusal);
 }
 
 }  // namespace circuit
