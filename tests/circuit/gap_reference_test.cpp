@@ -50,7 +50,9 @@ struct Case {
   GapAndStreamer G;
 };
 
-// The cases on the (1,2,3) design and its lossy copy, and the start values (lossy).
+// The (1,2,3) design with a 100 V arc quenching never, at the first zero and at the notch, with
+// and without a streamer; its lossy copy, also with an arc that goes out and strikes again;
+// the start values (lossy).
 std::vector<Case> Cases(DesignValues& design) {
   const CircuitParameters lossless = LosslessDesign(ModeTriple{1, 2, 3}, design);
   CircuitParameters lossy = lossless;
@@ -65,6 +67,8 @@ std::vector<Case> Cases(DesignValues& design) {
       {"lossy design, 100 V arc, notch, streamer", lossy,
        Gap(100, QuenchAtNotch, 1, 5e-12L, 400)},
       {"lossy design, 100 V arc, quench at zero 3", lossy, Gap(100, QuenchAtZero, 3, 0, 400)},
+      {"lossy design, 2.5 kV arc going out and striking again", lossy,
+       Gap(2500, QuenchNever, 1, 0, 400)},
       {"start values, 100 V arc", DefaultParameters, Gap(100, QuenchNever, 1, 0, 400)},
   };
 }
