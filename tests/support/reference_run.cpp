@@ -48,7 +48,6 @@ struct Affine {
 struct Step {
   Real T0, H;
   int Order;
-  GapState Gap;
   std::size_t Offset;  // of its (Order + 1)·Width coefficients, term k scaled by H^k
 };
 
@@ -283,7 +282,7 @@ ReferenceState StateOf(const Real* x) {
   return r;
 }
 
-// The shortest of the circuit's own times: the first step's length.
+// The shortest of the circuit's own times, from which the first step is taken.
 Real ShortestTime(const Solution& s, const circuit::CircuitParameters& p) {
   const Real k = p.k12;
   const Real leak = (1 - k) * (1 + k);
@@ -403,7 +402,7 @@ void TakeStep(RunState& r, Walk& w, Real& h) {
     if (order > 0) break;
     h /= 2;
   }
-  Step step{w.T, h, order, w.Gap, s.Coefficients.size()};
+  Step step{w.T, h, order, s.Coefficients.size()};
   c.resize(static_cast<std::size_t>((order + 1) * Width));
   Real tau = -1;
   Real strikeSign = 0;
