@@ -64,11 +64,11 @@ struct RunSystem {
   long double Il1Squared;        // |row of Il1|², for the projection on Il1 = 0
 };
 
-// The exponentials of one grid step for each state of the gap.
-// With the quadrature, the losses over one step as forms of the state at its start, for each
-// state of the gap (ArcForward, ArcBackward, the gap open): quadratic for the squares of Il1,
-// Il2, Il3 and Vc3 - Vcs, linear for |Il1|; by the Gauss-Legendre rule on the exponentials of
-// its nodes' offsets. And the rule's nodes and weights on [0, 1].
+// The exponentials of one grid step for each state of the gap. With the quadrature also the
+// Gauss-Legendre rule's nodes and weights on [0, 1] and the losses over one step as forms of
+// the state at its start, for each state of the gap (ArcForward, ArcBackward, the gap open):
+// quadratic for the squares of Il1, Il2, Il3 and Vc3 - Vcs, linear for |Il1|, by the rule on
+// the exponentials of its nodes' offsets.
 constexpr int QuadratureNodes = 8;
 constexpr int SquaredLosses = 4;
 struct RunGrid {
@@ -92,12 +92,11 @@ struct RunWalker {
 };
 
 // A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
-// strike), the gap's state after it and the run's position just after it (its state there),
-// from which the run can go on again, so that a late part of a run starts at its last event.
+// strike) and the run's position just after it (the state and the gap's state there), from
+// which the run can go on again, so that a late part of a run starts at its last event.
 struct GapEvent {
   long double Time;
   long Zero;
-  GapState After;
   RunWalker Walker;
 };
 
@@ -121,7 +120,7 @@ struct RunPiece {
   bool WholeStep;
 };
 
-// The first event of the run (t = 0) and the gap's state then: conducting when |Vp| > Va.
+// The gap's state at t = 0: conducting when |Vp| > Va, and always without an arc or a quench.
 GapState GapAtStart(const RunSystem& s);
 
 // The system of the circuit as it runs; refused as the transforms refuse the parameters.
@@ -184,7 +183,7 @@ struct RunLossSums {
   RunMatrix Outer[3];
   RunVector Sum[2];
 };
-void AddWholeStep(const RunPiece& piece, RunLossSums& sums);
+void AddWholeStep(const GapRun& run, const RunPiece& piece, RunLossSums& sums);
 RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces);
 
 // The rate z' = F·z in a state of the gap.

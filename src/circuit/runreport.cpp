@@ -22,21 +22,31 @@ struct RunPeak {
 
 // A quantity whose largest value is sought: (row·z)², or row·z itself when Signed; the maxima
 // found, the largest value met and the measure's rate at the end of the latest piece.
+// The row's entries that are not 0 (one or two: each response reads one or two states) are
+// kept apart, for the test at every step.
 struct PeakSearch {
   long double Row[RunSize];
+  int Terms, Index[RunSize];
+  long double Entry[RunSize];
   bool Signed, KeepsLosses;
   std::vector<RunPeak> Found;
   long double Highest, LastRate;
 };
 
+long double RowOn(const PeakSearch& m, const RunVector& z) {
+  long double sum = 0;
+  for (int k = 0; k < m.Terms; ++k) sum += m.Entry[k] * z.v[m.Index[k]];
+  return sum;
+}
+
 long double MeasureOf(const PeakSearch& m, const RunVector& z) {
-  const long double v = ReadOut(m.Row, z);
+  const long double v = RowOn(m, z);
   return m.Signed ? v : v * v;
 }
 
 long double MeasureRate(const PeakSearch& m, const RunVector& z, const RunVector& rate) {
-  const long double d = ReadOut(m.Row, rate);
-  return m.Signed ? d : ReadOut(m.Row, z) * d;
+  const long double d = RowOn(m, rate);
+  return m.Signed ? d : RowOn(m, z) * d;
 }
 
 // A search of the row that reads `response` (Vc2 - Vc3 for ResponseCount).
@@ -48,13 +58,18 @@ PeakSearch SearchFor(const RunSystem& s, int response, long double sign, bool si
                    ? sign * r.Response[response][i]
                    : r.Response[ResponseVc2][i] - r.Response[ResponseVc3][i];
   }
+  for (int i = 0; i < RunSize; ++i) {
+    if (m.Row[i] == 0) continue;
+    m.Index[m.Terms] = i;
+    m.Entry[m.Terms++] = m.Row[i];
+  }
   m.Signed = signedValue;
   return m;
 }
 
 void AddPeak(PeakSearch& m, long double time, const RunVector& z, const RunLosses& losses) {
   RunPeak peak{time, MeasureOf(m, z), z, losses};
-  m.Highest = m.Found.empty() ? peak.Value : std::fmax(m.Highest, peak.Value);
+  if (m.Found.empty() || peak.Value > m.Highest) m.Highest = peak.Value;
   m.Found.push_back(peak);
 }
 
@@ -73,7 +88,7 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate
   const long double d0 = MeasureRate(m, piece.Z, rate0), d1 = MeasureRate(m, piece.End, rate1);
   if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before());
   const long double v0 = MeasureOf(m, piece.Z), v1 = MeasureOf(m, piece.End);
-  if (d0 >= 0 && d1 < 0 && (m.Signed || std::fmax(v0, v1) >= 0.8L * m.Highest)) {
+  if (d0 >= 0 && d1 < 0 && (m.Signed || v0 >= 0.8L * m.Highest || v1 >= 0.8L * m.Highest)) {
     RunVector at;
     const long double t = MaximumAlong(run.System, piece, m.Row, at);
     RunLosses losses = before();
@@ -85,7 +100,7 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate
     }
     AddPeak(m, piece.Start + t, at, losses);
   }
-  m.Highest = std::fmax(m.Highest, v1);
+  if (v1 > m.Highest) m.Highest = v1;
   m.LastRate = d1;
 }
 
@@ -104,7 +119,7 @@ const RunPeak& EarliestLargest(const PeakSearch& m, long double until) {
 }
 
 WaveformPeak PeakOf(const PeakSearch& m, const RunPeak& peak) {
-  return {peak.Time, m.Signed ? peak.Value : ReadOut(m.Row, peak.State)};
+  return {peak.Time, m.Signed ? peak.Value : RowOn(m, peak.State)};
 }
 
 EnergyBalance BalanceOf(const RunSystem& s, long double time, const RunVector& z,
@@ -183,10 +198,13 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   for (long i = 0; i < steps; ++i) {
     pieces.clear();
     AdvanceGapRun(run, &pieces);
-    for (const RunPiece& piece : pieces) {
-      RunVector rate0, rate1;
-      RateOf(s, piece.Gap, piece.Z, rate0);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const RunPiece& piece = pieces[k];
+      // A step's first piece starts where the last step ended, in the same state of the gap.
+      RunVector rate0 = rate, rate1;
+      if (k > 0) RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
+      rate = rate1;
       for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, so, x);
       if (balanceAt >= piece.Start && balanceAt < piece.Start + piece.Length) {
         RunPiece part = piece;
@@ -199,7 +217,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
         report.AtPeak = BalanceOf(s, balanceAt, at, losses);
       }
       if (piece.WholeStep) {
-        AddWholeStep(piece, so.Sums);
+        AddWholeStep(run, piece, so.Sums);
       } else {
         AddPieceLosses(run, piece, so.Pieces);
       }
