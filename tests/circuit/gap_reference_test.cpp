@@ -33,8 +33,9 @@ constexpr long double EnergyTolerance = 1e-15L;
 constexpr long double EventTimeShare = 1e-16L;  // of the event's time
 constexpr long double PeakTimeShare = 1e-8L;    // of the fastest period
 
-GapAndStreamer Gap(long double va, QuenchKind quench, long zero, long double cs,
-                   long double bps) {
+// An arc of va volts quenching as given, a streamer of cs farads through 220 kohm (0: none) and
+// bps bangs a second (0: none).
+GapAndStreamer Gap(long double va, QuenchKind quench, long zero, long double cs, long double bps) {
   GapAndStreamer g = LinearCircuit;
   g.ArcVoltage = va;
   g.Quench = quench;
@@ -60,16 +61,26 @@ std::vector<Case> Cases(DesignValues& design) {
   lossy.R2 = 40;
   lossy.R3 = 150;
   return {
-      {"design, 100 V arc", lossless, Gap(100, QuenchNever, 1, 0, 0)},
-      {"design, 100 V arc, quench at zero 1", lossless, Gap(100, QuenchAtZero, 1, 0, 0)},
-      {"design, 100 V arc, notch", lossless, Gap(100, QuenchAtNotch, 1, 0, 0)},
-      {"design, 100 V arc, notch, streamer", lossless, Gap(100, QuenchAtNotch, 1, 5e-12L, 0)},
-      {"lossy design, 100 V arc, notch, streamer", lossy,
-       Gap(100, QuenchAtNotch, 1, 5e-12L, 400)},
-      {"lossy design, 100 V arc, quench at zero 3", lossy, Gap(100, QuenchAtZero, 3, 0, 400)},
-      {"lossy design, 2.5 kV arc going out and striking again", lossy,
-       Gap(2500, QuenchNever, 1, 0, 400)},
-      {"start values, 100 V arc", DefaultParameters, Gap(100, QuenchNever, 1, 0, 400)},
+      {.Name = "design, 100 V arc", .P = lossless, .G = Gap(100, QuenchNever, 1, 0, 0)},
+      {.Name = "design, 100 V arc, quench at zero 1",
+       .P = lossless,
+       .G = Gap(100, QuenchAtZero, 1, 0, 0)},
+      {.Name = "design, 100 V arc, notch", .P = lossless, .G = Gap(100, QuenchAtNotch, 1, 0, 0)},
+      {.Name = "design, 100 V arc, notch, streamer",
+       .P = lossless,
+       .G = Gap(100, QuenchAtNotch, 1, 5e-12L, 0)},
+      {.Name = "lossy design, 100 V arc, notch, streamer",
+       .P = lossy,
+       .G = Gap(100, QuenchAtNotch, 1, 5e-12L, 400)},
+      {.Name = "lossy design, 100 V arc, quench at zero 3",
+       .P = lossy,
+       .G = Gap(100, QuenchAtZero, 3, 0, 400)},
+      {.Name = "lossy design, 2.5 kV arc going out and striking again",
+       .P = lossy,
+       .G = Gap(2500, QuenchNever, 1, 0, 400)},
+      {.Name = "start values, 100 V arc",
+       .P = DefaultParameters,
+       .G = Gap(100, QuenchNever, 1, 0, 400)},
   };
 }
 
@@ -129,7 +140,9 @@ long double FastestPeriod(const CircuitParameters& p, const GapAndStreamer& g) {
   EXPECT_TRUE(ComputeCircuitModes(p, g, modes, refusal)) << Describe(refusal);
   long double fastest = 0;
   for (int i = 0; i < modes.Count; ++i) {
-    if (modes.Mode[i].Kind == OscillatingMode) fastest = std::fmax(fastest, modes.Mode[i].Frequency);
+    if (modes.Mode[i].Kind == OscillatingMode) {
+      fastest = std::fmax(fastest, modes.Mode[i].Frequency);
+    }
   }
   return 1 / fastest;
 }

@@ -464,8 +464,8 @@ ReferenceRun SolveReference(const circuit::CircuitParameters& p, const circuit::
     TakeStep(r, w, h);
     if (decided || w.Zeros == zeros) continue;
     // A zero: mark it (before its event), and go back to the notch when this one proves it.
-    r.Marks.push_back({Abs(w.X[V1]), w, s.Steps.size(), s.Coefficients.size(),
-                       run.Events.size() - 1});
+    r.Marks.push_back(
+        {Abs(w.X[V1]), w, s.Steps.size(), s.Coefficients.size(), run.Events.size() - 1});
     if (!ProvesNotch(r.Marks)) {
       if (w.T >= end) decided = true;
       continue;
@@ -532,9 +532,21 @@ circuit::EnergyBalance ReferenceBalanceAt(const ReferenceRun& run, long double t
   for (Real e : stored) error += e;
   for (int i = StateCount; i < Width; ++i) error += x[i];
   auto ld = [](Real v) { return static_cast<long double>(v); };
-  return {t,          ld(stored[0]), ld(stored[1]), ld(stored[2]), ld(stored[3]),
-          ld(stored[4]), ld(stored[5]), ld(x[LostR1]), ld(x[LostR2]), ld(x[LostR3]),
-          ld(x[LostRs]), ld(x[LostArc]), ld(error)};
+  circuit::EnergyBalance b{};
+  b.Time = t;
+  b.StoredC1 = ld(stored[0]);
+  b.StoredC2 = ld(stored[1]);
+  b.StoredC3 = ld(stored[2]);
+  b.StoredCs = ld(stored[3]);
+  b.StoredL12 = ld(stored[4]);
+  b.StoredL3 = ld(stored[5]);
+  b.LostR1 = ld(x[LostR1]);
+  b.LostR2 = ld(x[LostR2]);
+  b.LostR3 = ld(x[LostR3]);
+  b.LostRs = ld(x[LostRs]);
+  b.LostArc = ld(x[LostArc]);
+  b.Error = ld(error);
+  return b;
 }
 
 }  // namespace circuit_test

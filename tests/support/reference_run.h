@@ -54,10 +54,10 @@ struct ReferenceEvent {
 struct ReferenceSolution;  // the steps' series in 128-bit floats (reference_run.cpp)
 
 struct ReferenceRun {
-  long double Span;                   // s: the run can be read from 0 to Span
-  long double InitialEnergy;          // J: C1·Vp²/2
-  std::vector<ReferenceEvent> Events; // in time order, up to Span
-  long Steps;                         // Taylor steps taken, the notch's look-ahead too
+  long double Span;                    // s: the run can be read from 0 to Span
+  long double InitialEnergy;           // J: C1·Vp²/2
+  std::vector<ReferenceEvent> Events;  // in time order, up to Span
+  long Steps;                          // Taylor steps taken, the notch's look-ahead too
   std::shared_ptr<const ReferenceSolution> Solution;
 };
 
