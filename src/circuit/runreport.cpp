@@ -21,7 +21,7 @@ struct RunPeak {
 };
 
 // A quantity whose largest value is sought: (row·z)², or row·z itself when Signed; the maxima
-// found, the largest value met and the measure's rate at the end of the latest piece.
+// found, the largest value met and the measure's value and rate at the end of the latest piece.
 // The row's entries that are not 0 (one or two: each response reads one or two states) are
 // kept apart, for the test at every step.
 struct PeakSearch {
@@ -30,7 +30,7 @@ struct PeakSearch {
   long double Entry[RunSize];
   bool Signed, KeepsLosses;
   std::vector<RunPeak> Found;
-  long double Highest, LastRate;
+  long double Highest, LastRate, LastValue;
 };
 
 long double RowOn(const PeakSearch& m, const RunVector& z) {
@@ -81,12 +81,15 @@ struct LossesSoFar {
 
 // The maxima of one piece: a kink where the rate falls across an event, and a maximum inside
 // that the piece's ends bracket, refined when it may come near the largest so far.
-void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate0,
+// A piece that goes on from the latest one's end (carried) starts with its value and rate.
+void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const RunVector& rate0,
                  const RunVector& rate1, const LossesSoFar& so, PeakSearch& m) {
   auto before = [&] { return m.KeepsLosses ? LossesOf(run, so.Sums, so.Pieces) : RunLosses{}; };
-  const long double d0 = MeasureRate(m, piece.Z, rate0), d1 = MeasureRate(m, piece.End, rate1);
+  const long double d0 = carried ? m.LastRate : MeasureRate(m, piece.Z, rate0);
+  const long double d1 = MeasureRate(m, piece.End, rate1);
   if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before());
-  const long double v0 = MeasureOf(m, piece.Z), v1 = MeasureOf(m, piece.End);
+  const long double v0 = carried ? m.LastValue : MeasureOf(m, piece.Z);
+  const long double v1 = MeasureOf(m, piece.End);
   if (d0 >= 0 && d1 < 0 && (m.Signed || v0 >= 0.8L * m.Highest || v1 >= 0.8L * m.Highest)) {
     RunVector at;
     const long double t = MaximumAlong(run.System, piece, m.Row, at);
@@ -101,6 +104,7 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate
   }
   if (v1 > m.Highest) m.Highest = v1;
   m.LastRate = d1;
+  m.LastValue = v1;
 }
 
 // Of the maxima up to `until` (all when negative) within EqualPeaks of the largest, the
@@ -192,6 +196,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   for (PeakSearch& x : m) {
     AddPeak(x, 0, run.Walker.Z, none);
     x.LastRate = MeasureRate(x, run.Walker.Z, rate);
+    x.LastValue = MeasureOf(x, run.Walker.Z);
   }
   std::vector<RunPiece> pieces;
   for (long i = 0; i < steps; ++i) {
@@ -204,7 +209,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
       if (k > 0) RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
       rate = rate1;
-      for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, so, x);
+      for (PeakSearch& x : m) SearchPiece(run, piece, k == 0, rate0, rate1, so, x);
       if (balanceAt >= piece.Start && balanceAt < piece.Start + piece.Length) {
         RunPiece part = piece;
         part.Length = balanceAt - piece.Start;
