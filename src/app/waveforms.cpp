@@ -314,10 +314,12 @@ std::string FieldValueText(const Control& field) {
                                                       : numtext::NumberText(field.Fld.RealValue);
 }
 
-// The circuit's checks of the gap, with the streamer's resistance checked whether or not there
-// is a streamer, so that a refusal names the Field at fault when it is typed.
+// The circuit's checks of the gap, with the streamer's resistance and N checked whether or not
+// there is a streamer or a quench at a zero, so that a refusal names the Field at fault when
+// it is typed.
 bool CheckWindowGap(circuit::GapAndStreamer g, circuit::Refusal& refusal) {
   if (g.StreamerC == 0) g.StreamerC = Picofarad;
+  g.Quench = circuit::QuenchAtZero;
   return circuit::CheckGapAndStreamer(g, circuit::WaveformsRefused, refusal);
 }
 
@@ -332,6 +334,7 @@ void GapEdited(Control& field) {
   }
   const std::string refused = FieldValueText(field);
   SetGapFields(AcceptedGapFields);
+  DrawAgain(field);
   ShowNewValues();
   LogLine(std::string(field.Text) + " " + refused + " refused: " + RefusalText(refusal));
 }
