@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circuit/roots.h"
 #include "circuit/units.h"
 
 
@@ -49,7 +50,7 @@ long double StatesNorm(const RunVector& z) {
   return largest;
 }
 
-bool Conducting(GapState gap) { return gap == GapForward || gap == GapBackward; }
+bool Conducting(GapState gap) { return gap == ArcForward || gap == ArcBackward; }
 
 // The rate of a series' term: the last component is 0 after the first.
 void TermRate(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
@@ -162,9 +163,9 @@ long double FirstFall(const ScalarSeries& f, long double length) {
 // The events watched in a state of the gap: the zero of Il1 that ends conduction, the strikes
 // while the gap is out.
 int EventsWatched(const RunSystem& s, GapState gap, int (&kinds)[2]) {
-  if (gap == GapQuenched || (Conducting(gap) && !s.Events)) return 0;
-  if (gap == GapForward) kinds[0] = 0;
-  if (gap == GapBackward) kinds[0] = 1;
+  if (gap == GapStopped || (Conducting(gap) && !s.Events)) return 0;
+  if (gap == ArcForward) kinds[0] = 0;
+  if (gap == ArcBackward) kinds[0] = 1;
   if (Conducting(gap)) return 1;
   kinds[0] = 2;
   kinds[1] = 3;
@@ -204,8 +205,8 @@ Crossing FirstEvent(const RunSystem& s, const RunWalker& w, const RunVector& nex
 }
 
 const RunMatrix& StepOf(const RunGrid& g, GapState gap) {
-  if (gap == GapForward) return g.Forward;
-  if (gap == GapBackward) return g.Backward;
+  if (gap == ArcForward) return g.Forward;
+  if (gap == ArcBackward) return g.Backward;
   return g.Open;
 }
 
@@ -261,11 +262,11 @@ void OpenPrimary(const RunSystem& s, RunVector& z) {
 // reverses only when the open-gap voltage is below -Va (from Il1 < 0, above Va); otherwise
 // the gap goes out.
 GapState AfterZero(const RunSystem& s, GapState gap, const RunVector& z) {
-  const long double sign = gap == GapForward ? 1 : -1;
+  const long double sign = gap == ArcForward ? 1 : -1;
   if (sign * ReadOut(s.Readout.GapVoltage, z) < -s.ArcVoltage) {
-    return gap == GapForward ? GapBackward : GapForward;
+    return gap == ArcForward ? ArcBackward : ArcForward;
   }
-  return GapOut;
+  return GapOpen;
 }
 
 long double Vc1Size(const RunSystem& s, const RunVector& z) {
@@ -282,7 +283,7 @@ long double Vc1AtNextZero(const GapRun& run, RunWalker w) {
     if (!WalkToEvent(run, w, piece, true, kind)) continue;
     ++events;
     if (kind <= 1) return Vc1Size(run.System, w.Z);
-    w.Gap = kind == 2 ? GapForward : GapBackward;
+    w.Gap = kind == 2 ? ArcForward : ArcBackward;
   }
   return -1;
 }
@@ -292,11 +293,11 @@ void HandleEvent(GapRun& run, int kind) {
   RunWalker& w = run.Walker;
   long zero = 0;
   if (kind >= 2) {
-    w.Gap = kind == 2 ? GapForward : GapBackward;
+    w.Gap = kind == 2 ? ArcForward : ArcBackward;
   } else {
     zero = ++w.Zeros;
     GapState after = AfterZero(s, w.Gap, w.Z);
-    if (after == GapOut) OpenPrimary(s, w.Z);
+    if (after == GapOpen) OpenPrimary(s, w.Z);
     const long double vc1 = Vc1Size(s, w.Z);
     bool quench = s.Gap.Quench == QuenchAtZero && w.Zeros == s.Gap.QuenchZero;
     if (s.Gap.Quench == QuenchAtNotch && vc1 < w.Vc1AtZero) {
@@ -306,7 +307,7 @@ void HandleEvent(GapRun& run, int kind) {
     }
     w.Vc1AtZero = vc1;
     if (quench) {
-      after = GapQuenched;
+      after = GapStopped;
       OpenPrimary(s, w.Z);
       run.Quenched = true;
       run.QuenchTime = TimeOf(run.Grid, w);
@@ -369,7 +370,7 @@ bool StepExponentials(const RunSystem& s, long double t, RunMatrix& forward, Run
 
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
   if (Conducting(gap)) {
-    Apply(s.Closed, z, gap == GapForward ? 1 : -1, rate);
+    Apply(s.Closed, z, gap == ArcForward ? 1 : -1, rate);
   } else {
     Apply(s.Open, z, 1, rate);
   }
@@ -490,23 +491,38 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   return true;
 }
 
-long RunStepsFor(const RunSystem& s, const CircuitRoots& roots, long double span, long least) {
+namespace {
+
+long double FastestRoot(const CircuitRoots& roots) {
   long double fastest = 0;
   for (int j = 0; j < roots.Count; ++j) {
     fastest = std::fmax(fastest, std::hypot(roots.Root[j].Re, roots.Root[j].Im));
   }
-  const long double perPeriod =
-      RunStepsPerPeriod * span * fastest / (2 * Pi);
+  return fastest;
+}
+
+}  // namespace
+
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
+                 Refusal& refusal) {
+  CircuitRoots closed{}, open{};
+  if (!FindCircuitRoots(s.Parameters, s.Gap, closed, refusal) ||
+      (s.Events && !FindOpenPrimaryRoots(s.Parameters, s.Gap, open, refusal))) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  const long double fastest = std::fmax(FastestRoot(closed), FastestRoot(open));
+  const long double perPeriod = RunStepsPerPeriod * span * fastest / (2 * Pi);
   const long double needed = std::ceil(std::fmax(perPeriod * (1 - 1e-12L), span * s.RateNorm));
-  if (!(needed < 1e15L)) return static_cast<long>(1e15L);
-  return std::max(least, static_cast<long>(needed));
+  steps = needed < 1e15L ? std::max(least, static_cast<long>(needed)) : static_cast<long>(1e15L);
+  return true;
 }
 
 GapState GapAtStart(const RunSystem& s) {
   const long double vp = s.Parameters.Vp;
-  if (!s.Events || vp > s.ArcVoltage) return GapForward;
-  if (vp < -s.ArcVoltage) return GapBackward;
-  return GapOut;
+  if (!s.Events || vp > s.ArcVoltage) return ArcForward;
+  if (vp < -s.ArcVoltage) return ArcBackward;
+  return GapOpen;
 }
 
 bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, bool quadrature,
@@ -580,8 +596,8 @@ void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
   RunVector at[QuadratureNodes];
   if (piece.WholeStep) {
     for (int k = 0; k < QuadratureNodes; ++k) {
-      const RunMatrix& m = piece.Gap == GapForward    ? g.ForwardAt[k]
-                           : piece.Gap == GapBackward ? g.BackwardAt[k]
+      const RunMatrix& m = piece.Gap == ArcForward    ? g.ForwardAt[k]
+                           : piece.Gap == ArcBackward ? g.BackwardAt[k]
                                                       : g.OpenAt[k];
       Apply(m, piece.Z, 1, at[k]);
     }
@@ -592,7 +608,7 @@ void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
       Evaluate(q, g.Node[k] * piece.Length, at[k], nullptr);
     }
   }
-  const long double arcSign = piece.Gap == GapForward ? 1 : piece.Gap == GapBackward ? -1 : 0;
+  const long double arcSign = piece.Gap == ArcForward ? 1 : piece.Gap == ArcBackward ? -1 : 0;
   const RunReadout& r = s.Readout;
   for (int k = 0; k < QuadratureNodes; ++k) {
     const long double w = g.Weight[k] * piece.Length;

@@ -30,10 +30,10 @@ using RunMatrix = SquareMatrix<RunSize>;
 
 // What the gap does between two events.
 enum GapState : std::uint8_t {
-  GapForward,   // conducting, Il1 > 0, the arc opposing it
-  GapBackward,  // conducting, Il1 < 0
-  GapOut,       // not conducting (Il1 = 0) until the open-gap voltage exceeds Va
-  GapQuenched,  // not conducting, for good
+  ArcForward,   // conducting, Il1 > 0, the arc opposing it
+  ArcBackward,  // conducting, Il1 < 0
+  GapOpen,      // not conducting (Il1 = 0) until the open-gap voltage exceeds Va
+  GapStopped,   // quenched: not conducting, for good
 };
 
 // The rows that read the physical values out of y: the six responses, the streamer's voltage
@@ -44,8 +44,8 @@ struct RunReadout {
   long double GapVoltage[RunSize];
 };
 
-// The circuit's rates in real time: Closed with the arc column for GapForward (its negative
-// for GapBackward), Open for the primary open, the projection of Closed on Il1 = 0.
+// The circuit's rates in real time: Closed with the arc column for ArcForward (its negative
+// for ArcBackward), Open for the primary open, the projection of Closed on Il1 = 0.
 struct RunSystem {
   RunMatrix Closed, Open;
   RunReadout Readout;
@@ -57,8 +57,8 @@ struct RunSystem {
   bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
   long double RateNorm;          // the 1-norm of the states' part of Closed and Open
   RunVector Start;               // C1 charged to Vp
-  // The event functions, each above 0 until its event: Il1 (for GapForward), -Il1 (for
-  // GapBackward), Va - Vgap and Va + Vgap (the strikes, for GapOut); and their rates.
+  // The event functions, each above 0 until its event: Il1 (for ArcForward), -Il1 (for
+  // ArcBackward), Va - Vgap and Va + Vgap (the strikes, for GapOpen); and their rates.
   long double Event[4][RunSize], EventRate[4][RunSize];
   long double Il1Squared;        // |row of Il1|², for the projection on Il1 = 0
 };
@@ -122,10 +122,12 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
                     Refusal& refusal);
 
 // The engine's grid over a span: at least this many steps a period of the fastest root (by its
-// modulus, so that a fast real root counts too), at least `least`, and so many that the
-// Taylor series of one step converges quickly (|F|·step <= 1).
+// modulus, so that a fast real root counts too) of the circuit with the gap conducting and,
+// when the gap may open, with the primary open; at least `least`, and so many that the Taylor
+// series of one step converges quickly (|F|·step <= 1). Refused as the roots are.
 constexpr long double RunStepsPerPeriod = 40;
-long RunStepsFor(const RunSystem& s, const CircuitRoots& roots, long double span, long least);
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
+                 Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
 // notchLimit; with the quadrature (for AddPieceLosses) the exponentials of its nodes too. False

@@ -143,12 +143,8 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
     refusal = Refuse(ReportRefused, SpanLongerThanBreak, 1 / g.BreakRate);
     return false;
   }
-  CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, refusal)) {
-    refusal.Of = WaveformsRefused;
-    return false;
-  }
-  const long steps = RunStepsFor(s, roots, span, ReportGridSteps);
+  long steps = 0;
+  if (!RunStepsFor(s, span, ReportGridSteps, steps, refusal)) return false;
   if (steps > MaxWaveformSamples) {
     refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
                      std::floor(MaxWaveformSamples / SamplesPerPeriod));

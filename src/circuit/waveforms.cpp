@@ -591,7 +591,7 @@ long NextRunSamples(WaveformStream& stream, WaveformSample* out, long count) {
     }
     // The open gap holds Il1 at 0; the state has it to its rounding.
     const GapState gap = run.Walker.Gap;
-    if (gap == GapOut || gap == GapQuenched) out[k].Value[ResponseIl1] = 0;
+    if (gap == GapOpen || gap == GapStopped) out[k].Value[ResponseIl1] = 0;
     if (stream.Remaining - k == 1) break;
     for (long i = 0; i < stream.Every; ++i) AdvanceGapRun(run, nullptr);
   }
@@ -763,13 +763,23 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
 
 namespace {
 
-// The natural frequencies of the circuit as it runs with the gap conducting.
-bool RootsWithGap(const CircuitParameters& p, const GapAndStreamer& g, CircuitRoots& roots,
+// The rates of the circuit as it runs: its modes with the gap conducting and, when the gap may
+// open, the fastest oscillation of the primary open too.
+bool RatesWithGap(const CircuitParameters& p, const GapAndStreamer& g, RootRates& rates,
                   Refusal& refusal) {
-  (void)g;
-  if (FindCircuitRoots(p, roots, refusal)) return true;
-  refusal.Of = WaveformsRefused;
-  return false;
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, g, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  rates = RatesOf(roots);
+  if (g.ArcVoltage == 0 && g.Quench == QuenchNever) return true;
+  if (!FindOpenPrimaryRoots(p, g, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  rates.Fastest = std::fmax(rates.Fastest, RatesOf(roots).Fastest);
+  return true;
 }
 
 // Without a negative resistance neither the resistors nor the arc nor the open gap add
@@ -806,9 +816,8 @@ bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, 
   if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
   if (!AutomaticWaveformSpan(p, maxSamples, span, refusal)) return false;
   if (IsLinear(g)) return true;
-  CircuitRoots roots{};
-  if (!RootsWithGap(p, g, roots, refusal)) return false;
-  const RootRates rates = RatesOf(roots);
+  RootRates rates{};
+  if (!RatesWithGap(p, g, rates, refusal)) return false;
   const long cap = std::min(maxSamples, MaxWaveformSamples);
   span.Samples = SamplesFor(rates, span.Span);
   span.UnderResolved = span.Samples > cap && rates.Fastest > 0;
@@ -825,9 +834,9 @@ bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long do
     refusal = Refuse(WaveformsRefused, SpanNotPositive);
     return false;
   }
-  CircuitRoots roots{};
-  if (!RootsWithGap(p, g, roots, refusal)) return false;
-  samples = SamplesForRoots(roots, span);
+  RootRates rates{};
+  if (!RatesWithGap(p, g, rates, refusal)) return false;
+  samples = SamplesFor(rates, span);
   return true;
 }
 
@@ -847,9 +856,8 @@ bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, lo
                      static_cast<long double>(MaxWaveformSamples));
     return false;
   }
-  CircuitRoots roots{};
-  if (!RootsWithGap(p, g, roots, refusal)) return false;
-  const long steps = RunStepsFor(s, roots, span, 1);
+  long steps = 0;
+  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
   if (steps > MaxWaveformSamples) {
     refusal = Refuse(WaveformsRefused, SpanHoldsTooManyPeriods,
                      std::floor(MaxWaveformSamples / SamplesPerPeriod));

@@ -13,6 +13,7 @@
 #include "circuit/waveforms.h"
 #include "support/circuit_fixtures.h"
 #include "support/circuits.h"
+#include "support/reference_run.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ GapRun RunOver(const CircuitParameters& p, const GapAndStreamer& g, long double 
   RunSystem s;
   Refusal refusal;
   EXPECT_TRUE(BuildRunSystem(p, g, s, refusal)) << Describe(refusal);
-  CircuitRoots roots{};
-  EXPECT_TRUE(FindCircuitRoots(p, roots, refusal)) << Describe(refusal);
-  const long steps = RunStepsFor(s, roots, span, 1);
+  long steps = 0;
+  EXPECT_TRUE(RunStepsFor(s, span, 1, steps, refusal)) << Describe(refusal);
   GapRun run;
   EXPECT_TRUE(StartGapRun(s, span / static_cast<long double>(steps), 2 * span, false, run));
   for (long i = 0; i < steps; ++i) AdvanceGapRun(run, nullptr);
@@ -81,7 +81,7 @@ TEST(Gap, TheArcTakesTwiceItsVoltageFromEachHalfPeriodOfTheLonePrimary) {
     EXPECT_LE(std::fabs(e.Time / half - (static_cast<long double>(k))), 1e-15L) << "zero " << k;
     EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.State) - (expected)), 1e-12L * p.Vp)
         << "zero " << k;
-    EXPECT_EQ(e.After, k < outAt ? (k % 2 == 0 ? GapForward : GapBackward) : GapOut);
+    EXPECT_EQ(e.After, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
   }
   // The samples follow the closed form half period by half period.
   const long samples = 2400;
@@ -158,7 +158,7 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   ASSERT_TRUE(quenched.Quenched);
   EXPECT_EQ(quenched.QuenchTime, times[notch]);
   EXPECT_EQ(quenched.Events.back().Zero, static_cast<long>(notch));
-  EXPECT_EQ(quenched.Events.back().After, GapQuenched);
+  EXPECT_EQ(quenched.Events.back().After, GapStopped);
 }
 
 // The seven states of the streamer-loaded circuit in physical units, (Il1, Il2, Il3, Vc1, Vc2,
@@ -213,6 +213,67 @@ TEST(Gap, TheStreamerLoadAgreesWithRungeKutta) {
       }
       for (int j = 0; j < substeps; ++j) s = Step7(p, g, s, dt);
     }
+  }
+}
+
+TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
+  // The reference solves the loop equations in physical units in 128-bit floats with its own
+  // location of the gap's events: the engine's samples, events and balance against it, for an
+  // arc through the notch, an arc that goes out and strikes again, and the streamer load.
+  DesignValues design{};
+  const CircuitParameters designed = LosslessDesign({1, 2, 3}, design);
+  GapAndStreamer loaded = Arc(100, QuenchAtNotch);
+  loaded.StreamerC = 10e-12L;
+  loaded.StreamerR = 220e3L;
+  const struct {
+    const char* Name;
+    CircuitParameters P;
+    GapAndStreamer G;
+    long double Span;
+  } cases[] = {
+      {"start circuit, 50 V arc, notch", DefaultParameters, Arc(50, QuenchAtNotch), 4e-5L},
+      {"start circuit, 2 kV arc", DefaultParameters, Arc(2000), 4e-5L},
+      {"design, arc, notch, streamer", designed, loaded, 3e-5L},
+      {"start circuit, streamer", DefaultParameters, Streamer(10e-12L, 22e3L), 3e-5L},
+  };
+  for (const auto& c : cases) {
+    const ReferenceRun reference = SolveReference(c.P, c.G, c.Span);
+    const long samples = 3000;
+    const std::vector<WaveformSample> x = SampleWith(c.P, c.G, c.Span, samples);
+    const std::vector<WaveformSample> expected = ReferenceSamples(reference, samples);
+    const Peaks peaks = PeaksOf(expected);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      for (int r = 0; r < ResponseCount; ++r) {
+        ASSERT_LE(std::fabs(x[i].Value[r] - expected[i].Value[r]), 1e-12L * peaks.Value[r])
+            << c.Name << " " << ResponseNames[r] << " sample " << i;
+      }
+    }
+    // Without an arc or a quench the engine does not watch the zeros of Il1.
+    const GapRun run = RunOver(c.P, c.G, c.Span);
+    const bool watched = c.G.ArcVoltage > 0 || c.G.Quench != QuenchNever;
+    ASSERT_EQ(run.Events.size(), watched ? reference.Events.size() + 1 : 1) << c.Name;
+    for (std::size_t k = 0; watched && k < reference.Events.size(); ++k) {
+      EXPECT_LE(std::fabs(run.Events[k + 1].Time - reference.Events[k].Time), 1e-17L)
+          << c.Name << " event " << k;
+    }
+    WaveformReport report{};
+    Refusal refusal;
+    ASSERT_TRUE(ComputeWaveformReport(c.P, c.G, c.Span, report, refusal)) << Describe(refusal);
+    const EnergyBalance b = ReferenceBalanceAt(reference, report.AtPeak.Time);
+    const long double e0 = report.InitialEnergy;
+    const long double pairs[][2] = {{report.AtPeak.StoredC1, b.StoredC1},
+                                    {report.AtPeak.StoredC3, b.StoredC3},
+                                    {report.AtPeak.StoredCs, b.StoredCs},
+                                    {report.AtPeak.StoredL12, b.StoredL12},
+                                    {report.AtPeak.LostR1, b.LostR1},
+                                    {report.AtPeak.LostR2, b.LostR2},
+                                    {report.AtPeak.LostR3, b.LostR3},
+                                    {report.AtPeak.LostRs, b.LostRs},
+                                    {report.AtPeak.LostArc, b.LostArc}};
+    for (const auto& pair : pairs) {
+      EXPECT_LE(std::fabs(pair[0] - pair[1]), 1e-11L * e0) << c.Name;
+    }
+    EXPECT_EQ(report.Quenched, c.G.Quench != QuenchNever) << c.Name;
   }
 }
 
