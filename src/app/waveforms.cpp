@@ -486,7 +486,7 @@ void BuildWaveformsWindow(Control& optionsMenu) {
 void LogCircuitModes() {
   std::vector<std::string> lines;
   std::string reason;
-  if (!ModeReportLines(WindowParameters(), lines, reason)) {
+  if (!ModeReportLines(WindowParameters(), WaveformsGap(), lines, reason)) {
     LogLine(reason);
     return;
   }
