@@ -509,6 +509,7 @@ TEST_F(CommandLine, ModesWithTheStreamerAndAfterTheQuench) {
   EXPECT_EQ(q.Status, 0) << q.Err;
   EXPECT_EQ(q.Out, after);
   EXPECT_EQ(Run({"modes", "v.kvr", "--arc", "150"}).Out, Run({"modes", "v.kvr"}).Out);
+  EXPECT_EQ(Run({"modes", "v.kvr", "--quench", "never"}).Out, Run({"modes", "v.kvr"}).Out);
 }
 
 // The waveforms and the netlist of the circuit as it runs are the engine's.
