@@ -27,26 +27,27 @@ struct ScalarSeries {
   long double c[MostTerms];
 };
 
-long double Dot(const long double (&row)[RunSize], const RunVector& z) {
-  long double sum = 0;
-  for (int i = 0; i < RunSize; ++i) sum += row[i] * z.v[i];
-  return sum;
-}
+long double Dot(const long double (&row)[RunSize], const RunVector& z) { return ReadOut(row, z); }
 
-// m·z with the last row the constant 1, the arc column taken with `sign`.
-void Apply(const RunMatrix& m, const RunVector& z, long double sign, RunVector& out) {
-  for (int i = 0; i < M; ++i) {
+// m·z with the last row the constant 1, the arc column taken with `sign`, over the first n
+// states (without a streamer its state stays 0).
+void Apply(const RunMatrix& m, const RunVector& z, long double sign, int n, RunVector& out) {
+  for (int i = 0; i < n; ++i) {
     const long double* row = m.a[i];
     long double sum = sign * row[M] * z.v[M];
-    for (int j = 0; j < M; ++j) sum += row[j] * z.v[j];
+    for (int j = 0; j < n; ++j) sum += row[j] * z.v[j];
     out.v[i] = sum;
   }
+  for (int i = n; i < M; ++i) out.v[i] = 0;
   out.v[M] = z.v[M];
 }
 
 long double StatesNorm(const RunVector& z) {
   long double largest = 0;
-  for (int i = 0; i < M; ++i) largest = std::fmax(largest, std::fabs(z.v[i]));
+  for (int i = 0; i < M; ++i) {
+    const long double x = std::fabs(z.v[i]);
+    if (x > largest) largest = x;
+  }
   return largest;
 }
 
@@ -71,8 +72,8 @@ void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double 
     out.C[++k] = next;
     power *= length;
     const long double size = StatesNorm(next) * power;
-    reference = std::fmax(reference, size);
-    small = size <= 1e-24L * reference ? small + 1 : 0;
+    if (size > reference) reference = size;
+    small = size <= 1e-22L * reference ? small + 1 : 0;
   }
   out.Count = k + 1;
 }
@@ -172,6 +173,22 @@ int EventsWatched(const RunSystem& s, GapState gap, int (&kinds)[2]) {
   return 2;
 }
 
+// Whether a minimum between two values above 0 (rates times the length given) may reach 0:
+// unless the cubic through the ends' values and rates stays above 0 by far more than a cubic
+// can miss over a step (|F|·step <= 1: a few 1e-3 of the function's scale).
+bool MayDipToZero(long double f0, long double f1, long double d0, long double d1) {
+  const long double scale = std::fmax(std::fmax(std::fabs(f0), std::fabs(f1)),
+                                      std::fmax(std::fabs(d0), std::fabs(d1)));
+  long double lowest = std::fmin(f0, f1);
+  for (int k = 1; k < 16; ++k) {
+    const long double t = k / 16.0L, u = 1 - t;
+    const long double cubic = f0 * u * u * (1 + 2 * t) + f1 * t * t * (1 + 2 * u) +
+                              d0 * t * u * u - d1 * t * t * u;
+    lowest = std::fmin(lowest, cubic);
+  }
+  return lowest <= 0.02L * scale;
+}
+
 struct Crossing {
   int Kind;  // -1: none
   long double At;
@@ -180,27 +197,46 @@ struct Crossing {
 
 // The first event in the piece from w.Z over length, whose end state is `next`: a cheap test
 // on the ends' values and rates, then the Taylor series only where one may lie.
-Crossing FirstEvent(const RunSystem& s, const RunWalker& w, const RunVector& next,
+Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next,
                     long double length) {
   Crossing c{-1, 0, {}};
   int kinds[2];
   const int count = EventsWatched(s, w.Gap, kinds);
   bool possible = false;
-  for (int j = 0; j < count && !possible; ++j) {
+  long double ends[2][2];
+  for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
-    const long double f0 = Dot(s.Event[k], w.Z), f1 = Dot(s.Event[k], next);
-    const long double d0 = Dot(s.EventRate[k], w.Z), d1 = Dot(s.EventRate[k], next);
-    possible = f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && f0 <= 0);
+    if (!w.WatchKnown) {
+      w.Watch[j][0] = Dot(s.Event[k], w.Z);
+      w.Watch[j][1] = Dot(s.EventRate[k], w.Z);
+    }
+    const long double f0 = w.Watch[j][0], d0 = w.Watch[j][1];
+    const long double f1 = ends[j][0] = Dot(s.Event[k], next);
+    const long double d1 = ends[j][1] = Dot(s.EventRate[k], next);
+    possible = possible || f1 <= 0 || (d0 > 0 && d1 < 0 && f0 <= 0) ||
+               (d0 < 0 && d1 > 0 && MayDipToZero(f0, f1, d0 * length, d1 * length));
   }
+  // The ends' values become the next piece's starts unless an event comes between.
+  for (int j = 0; j < count; ++j) {
+    w.Watch[j][0] = ends[j][0];
+    w.Watch[j][1] = ends[j][1];
+  }
+  w.WatchKnown = true;
   if (!possible) return c;
   Series q;
   SeriesOf(s, w.Gap, w.Z, length, q);
   for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
     const long double at = FirstFall(ScalarOf(s.Event[k], q, 1), length);
-    if (at >= 0 && (c.Kind < 0 || at < c.At)) c = {k, at, {}};
+    if (at >= 0 && (c.Kind < 0 || at < c.At)) {
+      c.Kind = k;
+      c.At = at;
+    }
   }
-  if (c.Kind >= 0) Evaluate(q, c.At, c.State, nullptr);
+  if (c.Kind >= 0) {
+    Evaluate(q, c.At, c.State, nullptr);
+    w.WatchKnown = false;
+  }
   return c;
 }
 
@@ -216,33 +252,42 @@ long double TimeOf(const RunGrid& g, const RunWalker& w) {
 
 // Moves w to the end of its grid step or to the first event before it (kind set, the gap's
 // state not yet changed); the part crossed into piece.
-bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece& piece, bool watch, int& kind) {
+bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece* piece, bool watch, int& kind) {
   const RunGrid& g = run.Grid;
   const long double length = g.Step - w.Offset;
-  piece = {TimeOf(g, w), length, w.Z, w.Z, w.Gap, w.Offset == 0};
+  if (piece != nullptr) *piece = {TimeOf(g, w), length, w.Z, w.Z, w.Gap, w.Offset == 0};
   kind = -1;
   RunVector next;
   if (w.Offset == 0) {
-    Apply(StepOf(g, w.Gap), w.Z, 1, next);
+    Apply(StepOf(g, w.Gap), w.Z, 1, run.System.States, next);
   } else if (length > 1e-17L * g.Step) {
     StateAlong(run.System, w.Gap, w.Z, length, next, nullptr);
   } else {
     // The event ended the step, to the rounding of the time.
-    piece.Length = 0;
+    if (piece != nullptr) piece->Length = 0;
     ++w.Index;
     w.Offset = 0;
     return false;
   }
-  const Crossing c = watch ? FirstEvent(run.System, w, next, length) : Crossing{-1, 0, {}};
+  Crossing c{-1, 0, {}};
+  if (watch) {
+    c = FirstEvent(run.System, w, next, length);
+  } else {
+    w.WatchKnown = false;
+  }
   if (c.Kind < 0) {
-    piece.End = w.Z = next;
+    w.Z = next;
+    if (piece != nullptr) piece->End = next;
     ++w.Index;
     w.Offset = 0;
     return false;
   }
-  piece.Length = c.At;
-  piece.WholeStep = false;
-  piece.End = w.Z = c.State;
+  w.Z = c.State;
+  if (piece != nullptr) {
+    piece->Length = c.At;
+    piece->WholeStep = false;
+    piece->End = c.State;
+  }
   w.Offset += c.At;
   kind = c.Kind;
   return true;
@@ -278,9 +323,8 @@ long double Vc1Size(const RunSystem& s, const RunVector& z) {
 long double Vc1AtNextZero(const GapRun& run, RunWalker w) {
   constexpr int MostEventsAhead = 64;
   for (int events = 0; events < MostEventsAhead && TimeOf(run.Grid, w) < run.NotchLimit;) {
-    RunPiece piece;
     int kind = -1;
-    if (!WalkToEvent(run, w, piece, true, kind)) continue;
+    if (!WalkToEvent(run, w, nullptr, true, kind)) continue;
     ++events;
     if (kind <= 1) return Vc1Size(run.System, w.Z);
     w.Gap = kind == 2 ? ArcForward : ArcBackward;
@@ -326,7 +370,7 @@ void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[Q
   for (int k = 0; k < n; ++k) {
     long double x = std::cos(Pi * (k + 0.75L) / (n + 0.5L));
     long double slope = 1;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 10; ++i) {  // quadratic convergence from the first guess's 1e-3
       long double p0 = 1, p1 = x;
       for (int j = 2; j <= n; ++j) {
         const long double p2 = ((2 * j - 1) * x * p1 - (j - 1) * p0) / j;
@@ -336,7 +380,7 @@ void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[Q
       slope = n * (x * p1 - p0) / (x * x - 1);
       const long double step = p1 / slope;
       x -= step;
-      if (std::fabs(step) <= 1e-21L) break;
+      if (std::fabs(step) <= 1e-19L) break;
     }
     node[n - 1 - k] = (1 + x) / 2;
     weight[n - 1 - k] = 1 / ((1 - x * x) * slope * slope);
@@ -366,18 +410,90 @@ bool StepExponentials(const RunSystem& s, long double t, RunMatrix& forward, Run
   return true;
 }
 
+// The rows whose squares' integrals are the losses.
+void SquaredRows(const RunSystem& s, long double (&rows)[SquaredLosses][RunSize]) {
+  const RunReadout& r = s.Readout;
+  for (int i = 0; i < RunSize; ++i) {
+    rows[0][i] = r.Response[0][i];
+    rows[1][i] = r.Response[1][i];
+    rows[2][i] = r.Response[2][i];
+    rows[3][i] = r.Response[5][i] - r.Vcs[i];
+  }
+}
+
+bool MakeLossForms(const RunSystem& s, RunGrid& g) {
+  long double rows[SquaredLosses][RunSize];
+  SquaredRows(s, rows);
+  for (int k = 0; k < QuadratureNodes; ++k) {
+    RunMatrix at[3];
+    if (!StepExponentials(s, g.Node[k] * g.Step, at[0], at[1], at[2])) return false;
+    const long double w = g.Weight[k] * g.Step;
+    for (int state = 0; state < 3; ++state) {
+      // The rows carried back to the step's start: row·Φ.
+      for (int l = 0; l < SquaredLosses; ++l) {
+        long double back[RunSize];
+        for (int j = 0; j < RunSize; ++j) {
+          back[j] = 0;
+          for (int i = 0; i < RunSize; ++i) back[j] += rows[l][i] * at[state].a[i][j];
+        }
+        for (int i = 0; i < RunSize; ++i) {
+          for (int j = 0; j < RunSize; ++j) g.LossForm[state][l].a[i][j] += w * back[i] * back[j];
+        }
+        if (l == 0 && state < 2) {
+          for (int j = 0; j < RunSize; ++j) g.ArcForm[state][j] += (state == 0 ? w : -w) * back[j];
+        }
+      }
+    }
+  }
+  return true;
+}
+
+int LossState(GapState gap) { return gap == ArcForward ? 0 : gap == ArcBackward ? 1 : 2; }
+
 }  // namespace
+
+void AddWholeStep(const RunPiece& piece, RunLossSums& sums) {
+  const int state = LossState(piece.Gap);
+  const long double* z = piece.Z.v;
+  RunMatrix& outer = sums.Outer[state];
+  for (int i = 0; i < RunSize; ++i) {
+    for (int j = i; j < RunSize; ++j) outer.a[i][j] += z[i] * z[j];
+  }
+  if (state < 2) {
+    for (int i = 0; i < RunSize; ++i) sums.Sum[state].v[i] += z[i];
+  }
+}
+
+RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces) {
+  const RunGrid& g = run.Grid;
+  long double lost[SquaredLosses] = {pieces.Il1Squared, pieces.Il2Squared, pieces.Il3Squared,
+                                     pieces.StreamerSquared};
+  long double arc = pieces.Arc;
+  for (int state = 0; state < 3; ++state) {
+    const RunMatrix& outer = sums.Outer[state];
+    for (int l = 0; l < SquaredLosses; ++l) {
+      const RunMatrix& form = g.LossForm[state][l];
+      for (int i = 0; i < RunSize; ++i) {
+        lost[l] += form.a[i][i] * outer.a[i][i];
+        for (int j = i + 1; j < RunSize; ++j) {
+          lost[l] += (form.a[i][j] + form.a[j][i]) * outer.a[i][j];
+        }
+      }
+    }
+    if (state < 2) arc += Dot(g.ArcForm[state], sums.Sum[state]);
+  }
+  return {lost[0], lost[1], lost[2], lost[3], arc};
+}
 
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
   if (Conducting(gap)) {
-    Apply(s.Closed, z, gap == ArcForward ? 1 : -1, rate);
+    Apply(s.Closed, z, gap == ArcForward ? 1 : -1, s.States, rate);
   } else {
-    Apply(s.Open, z, 1, rate);
+    Apply(s.Open, z, 1, s.States, rate);
   }
   rate.v[M] = 0;
 }
 
-long double ReadOut(const long double (&row)[RunSize], const RunVector& z) { return Dot(row, z); }
 
 bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSystem& s,
                     Refusal& refusal) {
@@ -455,6 +571,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   s.ArcVoltage = g.ArcVoltage;
   s.Gap = g;
   s.Parameters = p;
+  s.States = g.StreamerC > 0 ? M : M - 1;
   s.Lossless = p.R1 == 0 && p.R2 == 0 && p.R3 == 0 && g.StreamerC == 0;
   s.Events = g.ArcVoltage > 0 || g.Quench != QuenchNever;
   SquareMatrix<M> closedStates{}, openStates{};
@@ -532,15 +649,9 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   RunGrid& g = run.Grid;
   g.Step = step;
   if (!StepExponentials(s, step, g.Forward, g.Backward, g.Open)) return false;
-  g.Quadrature = quadrature;
   if (quadrature) {
     GaussLegendre(g.Node, g.Weight);
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      if (!StepExponentials(s, g.Node[k] * step, g.ForwardAt[k], g.BackwardAt[k],
-                            g.OpenAt[k])) {
-        return false;
-      }
-    }
+    if (!MakeLossForms(s, g)) return false;
   }
   run.NotchLimit = notchLimit;
   RunWalker& w = run.Walker;
@@ -560,7 +671,8 @@ void AdvanceGapRun(GapRun& run, std::vector<RunPiece>* pieces) {
   for (int events = 0; w.Index == index;) {
     RunPiece piece;
     int kind = -1;
-    const bool event = WalkToEvent(run, w, piece, events < MostEventsInAStep, kind);
+    const bool event =
+        WalkToEvent(run, w, pieces != nullptr ? &piece : nullptr, events < MostEventsInAStep, kind);
     if (pieces != nullptr) pieces->push_back(piece);
     if (event) {
       HandleEvent(run, kind);
@@ -590,36 +702,43 @@ long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
   return t;
 }
 
+long double ResonatorMaximumAlong(const RunSystem& s, const RunPiece& piece, RunVector& at) {
+  Series q;
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
+  // The rate's half, y3·y3' + y6·y6', as the Cauchy product of the series.
+  ScalarSeries slope{q.Count, {}};
+  for (const int i : {2, 5}) {
+    for (int n = 0; n < q.Count; ++n) {
+      for (int j = 0; j <= n && j + 1 < q.Count; ++j) {
+        slope.c[n] += q.C[n - j].v[i] * static_cast<long double>(j + 1) * q.C[j + 1].v[i];
+      }
+    }
+  }
+  long double t = 0;
+  if (ValueAt(slope, 0) > 0) t = RootBetween(slope, 0, piece.Length);
+  Evaluate(q, t, at, nullptr);
+  return t;
+}
+
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
   const RunSystem& s = run.System;
   const RunGrid& g = run.Grid;
-  RunVector at[QuadratureNodes];
-  if (piece.WholeStep) {
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      const RunMatrix& m = piece.Gap == ArcForward    ? g.ForwardAt[k]
-                           : piece.Gap == ArcBackward ? g.BackwardAt[k]
-                                                      : g.OpenAt[k];
-      Apply(m, piece.Z, 1, at[k]);
-    }
-  } else {
-    Series q;
-    SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      Evaluate(q, g.Node[k] * piece.Length, at[k], nullptr);
-    }
-  }
+  long double rows[SquaredLosses][RunSize];
+  SquaredRows(s, rows);
+  Series q;
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
   const long double arcSign = piece.Gap == ArcForward ? 1 : piece.Gap == ArcBackward ? -1 : 0;
-  const RunReadout& r = s.Readout;
   for (int k = 0; k < QuadratureNodes; ++k) {
+    RunVector at;
+    Evaluate(q, g.Node[k] * piece.Length, at, nullptr);
     const long double w = g.Weight[k] * piece.Length;
-    const long double i1 = Dot(r.Response[0], at[k]), i2 = Dot(r.Response[1], at[k]);
-    const long double i3 = Dot(r.Response[2], at[k]);
-    const long double streamer = Dot(r.Response[5], at[k]) - Dot(r.Vcs, at[k]);
-    sum.Il1Squared += w * i1 * i1;
-    sum.Il2Squared += w * i2 * i2;
-    sum.Il3Squared += w * i3 * i3;
-    sum.StreamerSquared += w * streamer * streamer;
-    sum.Arc += w * arcSign * i1;
+    long double v[SquaredLosses];
+    for (int l = 0; l < SquaredLosses; ++l) v[l] = Dot(rows[l], at);
+    sum.Il1Squared += w * v[0] * v[0];
+    sum.Il2Squared += w * v[1] * v[1];
+    sum.Il3Squared += w * v[2] * v[2];
+    sum.StreamerSquared += w * v[3] * v[3];
+    sum.Arc += w * arcSign * v[0];
   }
 }
 

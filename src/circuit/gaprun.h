@@ -53,6 +53,7 @@ struct RunSystem {
   long double ArcVoltage;
   GapAndStreamer Gap;
   CircuitParameters Parameters;
+  int States;                    // 7 with the streamer, else 6
   bool Lossless;                 // no resistance and no streamer: the energy is kept exactly
   bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
   long double RateNorm;          // the 1-norm of the states' part of Closed and Open
@@ -64,15 +65,18 @@ struct RunSystem {
 };
 
 // The exponentials of one grid step for each state of the gap.
-// With the quadrature, those of the offsets of the Gauss-Legendre nodes within a step, and
-// the nodes and weights on [0, 1].
+// With the quadrature, the losses over one step as forms of the state at its start, for each
+// state of the gap (ArcForward, ArcBackward, the gap open): quadratic for the squares of Il1,
+// Il2, Il3 and Vc3 - Vcs, linear for |Il1|; by the Gauss-Legendre rule on the exponentials of
+// its nodes' offsets. And the rule's nodes and weights on [0, 1].
 constexpr int QuadratureNodes = 8;
+constexpr int SquaredLosses = 4;
 struct RunGrid {
   long double Step;
   RunMatrix Forward, Backward, Open;
-  bool Quadrature;
   long double Node[QuadratureNodes], Weight[QuadratureNodes];
-  RunMatrix ForwardAt[QuadratureNodes], BackwardAt[QuadratureNodes], OpenAt[QuadratureNodes];
+  RunMatrix LossForm[3][SquaredLosses];
+  long double ArcForm[2][RunSize];
 };
 
 // A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
@@ -90,6 +94,8 @@ struct RunWalker {
   long double Offset;
   RunVector Z;
   GapState Gap;
+  bool WatchKnown;          // Watch holds the watched event functions and rates at Z
+  long double Watch[2][2];
   long Zeros;               // zeros of Il1 passed
   long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
 };
@@ -130,8 +136,8 @@ bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
                  Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
-// notchLimit; with the quadrature (for AddPieceLosses) the exponentials of its nodes too. False
-// when an exponential leaves the range of numbers.
+// notchLimit; with the quadrature (for LossesOf and AddPieceLosses) the rule's nodes and the
+// loss forms too. False when an exponential leaves the range of numbers.
 bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, bool quadrature,
                  GapRun& run);
 
@@ -149,8 +155,16 @@ void StateAlong(const RunSystem& s, GapState gap, const RunVector& z, long doubl
 long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
                          const long double (&row)[RunSize], RunVector& at);
 
+// The same for the resonator's energy y3² + y6² (L3's and C3's, scaled): the time of its
+// maximum in a piece whose ends bracket it.
+long double ResonatorMaximumAlong(const RunSystem& s, const RunPiece& piece, RunVector& at);
+
 // The physical value of a readout row on a state.
-long double ReadOut(const long double (&row)[RunSize], const RunVector& z);
+inline long double ReadOut(const long double (&row)[RunSize], const RunVector& z) {
+  long double sum = 0;
+  for (int i = 0; i < RunSize; ++i) sum += row[i] * z.v[i];
+  return sum;
+}
 
 // The integrals over time that the losses are made of: the squares of the currents, of the
 // streamer's resistor voltage Vc3 - Vcs, and |Il1| while the gap conducts.
@@ -158,9 +172,19 @@ struct RunLosses {
   long double Il1Squared, Il2Squared, Il3Squared, StreamerSquared, Arc;  // ∫ dt
 };
 
-// The integrals of the losses over a piece, by an 8-point Gauss-Legendre rule on its exact
-// state, added to sum; for a run started with the quadrature.
+// The integrals of the losses over a piece, by the Gauss-Legendre rule on its Taylor series,
+// added to sum.
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum);
+
+// Over whole steps the losses are the grid's forms of the states at the steps' starts: a run
+// sums z·zᵀ (and z) over them in each state of the gap, and LossesOf applies the forms to the
+// sums, for a run started with the quadrature.
+struct RunLossSums {
+  RunMatrix Outer[3];
+  RunVector Sum[2];
+};
+void AddWholeStep(const RunPiece& piece, RunLossSums& sums);
+RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces);
 
 // The rate z' = F·z in a state of the gap.
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate);
