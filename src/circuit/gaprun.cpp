@@ -360,7 +360,7 @@ void HandleEvent(GapRun& run, int kind) {
     }
     w.Gap = after;
   }
-  run.Events.push_back({TimeOf(run.Grid, w), zero, w.Gap, w.Z});
+  run.Events.push_back({TimeOf(run.Grid, w), zero, w.Gap, w});
 }
 
 // The Gauss-Legendre nodes and weights on [0, 1]: the roots of the Legendre polynomial by
@@ -658,7 +658,7 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   w.Z = s.Start;
   w.Gap = GapAtStart(s);
   w.Vc1AtZero = std::fabs(s.Parameters.Vp);
-  run.Events.push_back({0, 0, w.Gap, w.Z});
+  run.Events.push_back({0, 0, w.Gap, w});
   return true;
 }
 

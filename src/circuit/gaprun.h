@@ -79,15 +79,6 @@ struct RunGrid {
   long double ArcForm[2][RunSize];
 };
 
-// A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
-// strike) and the state there, with the gap's state after it.
-struct GapEvent {
-  long double Time;
-  long Zero;
-  GapState After;
-  RunVector State;
-};
-
 // A position in a run: the grid step it is in, the time into it, the state there and the gap's.
 struct RunWalker {
   long Index;
@@ -98,6 +89,16 @@ struct RunWalker {
   long double Watch[2][2];
   long Zeros;               // zeros of Il1 passed
   long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
+};
+
+// A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
+// strike), the gap's state after it and the run's position just after it (its state there),
+// from which the run can go on again, so that a late part of a run starts at its last event.
+struct GapEvent {
+  long double Time;
+  long Zero;
+  GapState After;
+  RunWalker Walker;
 };
 
 // A run: the system, its grid, where it is and the events so far (the first is t = 0).

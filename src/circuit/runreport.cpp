@@ -136,10 +136,10 @@ bool StateFinite(const RunVector& z) {
   return true;
 }
 
-}  // namespace
-
-bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
-                           long double span, WaveformReport& report, Refusal& refusal) {
+// The report of the run; the balance at the peak taken at balanceAt instead when that is not
+// negative.
+bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                 long double balanceAt, WaveformReport& report, Refusal& refusal) {
   report = {};
   RunSystem s;
   if (!BuildRunSystem(p, g, s, refusal)) return false;
@@ -188,6 +188,16 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
       RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
       for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, so, x);
+      if (balanceAt >= piece.Start && balanceAt < piece.Start + piece.Length) {
+        RunPiece part = piece;
+        part.Length = balanceAt - piece.Start;
+        part.WholeStep = false;
+        RunVector at;
+        StateAlong(s, piece.Gap, piece.Z, part.Length, at, nullptr);
+        RunLosses losses = LossesOf(run, so.Sums, so.Pieces);
+        AddPieceLosses(run, part, losses);
+        report.AtPeak = BalanceOf(s, balanceAt, at, losses);
+      }
       if (piece.WholeStep) {
         AddWholeStep(piece, so.Sums);
       } else {
@@ -204,6 +214,7 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   const RunPeak& top = EarliestLargest(m[Vc3], -1);
   AddPeak(m[Il1], top.Time, top.State, lost);
   AddPeak(m[Vc2], top.Time, top.State, lost);
+  const EnergyBalance atPeak = report.AtPeak;
   report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
   report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
   report.Vc3 = PeakOf(m[Vc3], top);
@@ -212,8 +223,10 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   }
   report.Il1 = PeakOf(m[Il1], EarliestLargest(m[Il1], top.Time));
   report.Vc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], top.Time));
-  report.AtPeak = BalanceOf(s, top.Time, top.State, top.Losses);
   report.AtEnd = BalanceOf(s, span, run.Walker.Z, lost);
+  report.AtPeak = balanceAt < 0     ? BalanceOf(s, top.Time, top.State, top.Losses)
+                  : balanceAt < span ? atPeak
+                                     : report.AtEnd;
   report.Quenched = run.Quenched;
   report.QuenchTime = run.QuenchTime;
   report.PrimaryEnergyAtQuench = run.PrimaryEnergyAtQuench;
@@ -227,6 +240,30 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   r.PeakIl2 = PeakOf(m[Il2], EarliestLargest(m[Il2], -1));
   r.PeakIl3 = PeakOf(m[Il3], EarliestLargest(m[Il3], -1));
   r.PeakResonatorVoltage = PeakOf(m[Resonator], EarliestLargest(m[Resonator], -1));
+  return true;
+}
+
+}  // namespace
+
+// Without the gap and the streamer the peaks are the linear circuit's report's, bit for bit,
+// and the balance at the peak is taken at its time.
+bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
+                           long double span, WaveformReport& report, Refusal& refusal) {
+  if (!IsLinear(g)) return ReportOfRun(p, g, span, -1, report, refusal);
+  report = {};
+  WaveformReport linear{};
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal) ||
+      !ComputeWaveformReport(p, span, linear, refusal) ||
+      !ReportOfRun(p, g, span, linear.Vc3.Time, report, refusal)) {
+    report = {};
+    return false;
+  }
+  report.InitialEnergy = linear.InitialEnergy;
+  report.IdealPeak = linear.IdealPeak;
+  report.Vc3 = linear.Vc3;
+  report.Efficiency = linear.Efficiency;
+  report.Il1 = linear.Il1;
+  report.Vc2 = linear.Vc2;
   return true;
 }
 

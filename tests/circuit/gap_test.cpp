@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circuit/gap.h"
@@ -79,7 +81,7 @@ TEST(Gap, TheArcTakesTwiceItsVoltageFromEachHalfPeriodOfTheLonePrimary) {
     const long double expected = (k % 2 == 0 ? 1 : -1) * (p.Vp - 2 * static_cast<long double>(k) * va);
     EXPECT_EQ(e.Zero, k);
     EXPECT_LE(std::fabs(e.Time / half - (static_cast<long double>(k))), 1e-15L) << "zero " << k;
-    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.State) - (expected)), 1e-12L * p.Vp)
+    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)), 1e-12L * p.Vp)
         << "zero " << k;
     EXPECT_EQ(e.After, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
   }
@@ -146,7 +148,7 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   std::vector<long double> times{0};
   for (const GapEvent& e : never.Events) {
     if (e.Zero == 0) continue;
-    vc1.push_back(std::fabs(ReadOut(never.System.Readout.Response[ResponseVc1], e.State)));
+    vc1.push_back(std::fabs(ReadOut(never.System.Readout.Response[ResponseVc1], e.Walker.Z)));
     times.push_back(e.Time);
   }
   std::size_t notch = 0;
@@ -159,6 +161,25 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   EXPECT_EQ(quenched.QuenchTime, times[notch]);
   EXPECT_EQ(quenched.Events.back().Zero, static_cast<long>(notch));
   EXPECT_EQ(quenched.Events.back().After, GapStopped);
+}
+
+TEST(Gap, ARunGoesOnFromAnyOfItsEvents) {
+  // A late part of a run starts from the state kept at its last event: the same steps from
+  // there give the same states, to the bit.
+  const CircuitParameters& p = DefaultParameters;
+  const long double span = 4e-5L;
+  const GapRun whole = RunOver(p, Arc(50, QuenchAtNotch), span);
+  ASSERT_GT(whole.Events.size(), 5U);
+  for (const std::size_t k : {std::size_t{1}, whole.Events.size() / 2, whole.Events.size() - 1}) {
+    GapRun late = whole;
+    late.Walker = whole.Events[k].Walker;
+    late.Events.resize(k + 1);
+    while (late.Walker.Index < whole.Walker.Index) AdvanceGapRun(late, nullptr);
+    EXPECT_EQ(late.Events.size(), whole.Events.size()) << "from event " << k;
+    for (int i = 0; i < RunSize; ++i) {
+      ASSERT_EQ(late.Walker.Z.v[i], whole.Walker.Z.v[i]) << "from event " << k;
+    }
+  }
 }
 
 // The seven states of the streamer-loaded circuit in physical units, (Il1, Il2, Il3, Vc1, Vc2,
@@ -289,7 +310,8 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     GapAndStreamer G;
   };
   const Case cases[] = {
-      {"lossy", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
+      {"lossy", DefaultParameters, LinearCircuit},
+      {"lossy, zeros watched", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
       {"lossy, arc", DefaultParameters, Arc(100)},
       {"lossless design, arc, quench at 3", designed, Arc(100, QuenchAtZero, 3)},
       {"lossy, streamer", DefaultParameters, Streamer(20e-12L, 220e3L)},
@@ -338,6 +360,14 @@ TEST(Gap, WithoutTheGapAndTheStreamerTheSamplesAreTheLinearCircuitsByteForByte) 
     ASSERT_TRUE(AutomaticWaveformSpan(p, LinearCircuit, 32767, b, refusal));
     EXPECT_EQ(a.Span, b.Span);
     EXPECT_EQ(a.Samples, b.Samples);
+    WaveformReport old{}, now{};
+    ASSERT_TRUE(ComputeWaveformReport(p, a.Span, old, refusal));
+    ASSERT_TRUE(ComputeWaveformReport(p, LinearCircuit, a.Span, now, refusal));
+    for (const auto& [x, y] : {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
+      EXPECT_EQ(x.Time, y.Time);
+      EXPECT_EQ(x.Value, y.Value);
+    }
+    EXPECT_EQ(old.Efficiency, now.Efficiency);
   }
 }
 
@@ -431,6 +461,37 @@ TEST(Gap, TheRatingsAgreeWithTheSamples) {
   EXPECT_LE(std::fabs(q.I2tIl1 - (i2t)), 1e-6L * i2t);
   EXPECT_LE(std::fabs(q.IrmsIl1 - (std::sqrt(i2t * 400))), 1e-6L * std::sqrt(i2t * 400));
   EXPECT_EQ(q.I2tIl1 * p.R1, r.AtEnd.LostR1);
+}
+
+TEST(Gap, ReportsOnManyThreadsAreThoseOnOne) {
+  // The engine keeps no state of its own: reports computed at once on eight threads equal,
+  // bit for bit, the same reports computed one after another.
+  constexpr int threads = 8;
+  auto gapOf = [](int k) {
+    GapAndStreamer g = Arc(25 * k, k % 2 == 0 ? QuenchAtNotch : QuenchNever);
+    g.StreamerC = k % 3 == 0 ? 5e-12L : 0;
+    return g;
+  };
+  WaveformReport alone[threads], together[threads];
+  Refusal refusal;
+  for (int k = 0; k < threads; ++k) {
+    ASSERT_TRUE(ComputeWaveformReport(DefaultParameters, gapOf(k), 3e-5L, alone[k], refusal));
+  }
+  std::vector<std::thread> workers;
+  for (int k = 0; k < threads; ++k) {
+    workers.emplace_back([&, k] {
+      Refusal own;
+      ComputeWaveformReport(DefaultParameters, gapOf(k), 3e-5L, together[k], own);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (int k = 0; k < threads; ++k) {
+    EXPECT_EQ(alone[k].Vc3.Value, together[k].Vc3.Value) << k;
+    EXPECT_EQ(alone[k].AtEnd.LostArc, together[k].AtEnd.LostArc) << k;
+    EXPECT_EQ(alone[k].AtEnd.Error, together[k].AtEnd.Error) << k;
+    EXPECT_EQ(alone[k].Ratings.I2tIl1, together[k].Ratings.I2tIl1) << k;
+    EXPECT_EQ(alone[k].QuenchTime, together[k].QuenchTime) << k;
+  }
 }
 
 TEST(Gap, RefusalsSayWhy) {
