@@ -589,9 +589,13 @@ long double CapacitanceEntry(const CapacitanceSolution& solution, std::size_t i,
   return solution.matrix[i * solution.bodies + j];
 }
 
+// The series past its bound of terms (a hole narrower than some 1e-11 of the diameter) leaves
+// more doubt than the solver's 1e-4.
 long double FreeToroidCapacitance(long double outerDiameter, long double tubeDiameter) {
-  if (ToroidHasHole(outerDiameter, tubeDiameter))
-    return ExactToroidCapacitance(outerDiameter, tubeDiameter).capacitance;
+  if (ToroidHasHole(outerDiameter, tubeDiameter)) {
+    const ToroidSeries series = ExactToroidCapacitance(outerDiameter, tubeDiameter);
+    if (series.error < 1e-5L * series.capacitance) return series.capacitance;
+  }
   CapacitanceModel model;
   model.floor = false;
   model.conductors.push_back(
