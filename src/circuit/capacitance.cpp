@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "circuit/coil.h"
 #include "circuit/toroid.h"
@@ -360,6 +362,12 @@ long double SelfSum(const Panel& panel) {
 
 // ---- The dense solve ---------------------------------------------------------------------
 
+// row -= factor * top over count entries; the rows never overlap, which lets the loop vectorise.
+void SubtractMultiple(double* __restrict row, const double* __restrict top, double factor,
+                      std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) row[j] -= factor * top[j];
+}
+
 // LU with partial pivoting of the n x n row-major matrix in place; the row order in pivot. In
 // double: the collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges
 // good to 1e-12, far inside the 1e-4 that the panels give, and the double rows vectorise where
@@ -376,12 +384,10 @@ void Factor(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& piv
                        a.begin() + static_cast<std::ptrdiff_t>(k * n + n),
                        a.begin() + static_cast<std::ptrdiff_t>(best * n));
     const double inverse = 1 / a[k * n + k];
-    const double* top = &a[k * n];
     for (std::size_t i = k + 1; i < n; ++i) {
-      double* row = &a[i * n];
-      const double factor = row[k] * inverse;
-      row[k] = factor;
-      for (std::size_t j = k + 1; j < n; ++j) row[j] -= factor * top[j];
+      const double factor = a[i * n + k] * inverse;
+      a[i * n + k] = factor;
+      SubtractMultiple(&a[i * n + k + 1], &a[k * n + k + 1], factor, n - k - 1);
     }
   }
 }
@@ -395,6 +401,33 @@ void SolveFactored(const std::vector<double>& lu, std::size_t n,
     for (std::size_t j = i + 1; j < n; ++j) x[i] -= lu[i * n + j] * x[j];
     x[i] /= lu[i * n + i];
   }
+}
+
+// ---- The matrix ----------------------------------------------------------------------------
+
+// The collocation matrix: row i the potentials at panel i's midpoint of each panel's unit
+// sigma/eps0, less their images' under a floor. Its rows are shared out between the cores, each
+// worker writing only its own rows: the kernel's evaluations cost more than the LU below some
+// thousands of panels.
+void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<double>& a,
+                  std::size_t first, std::size_t stride) {
+  const std::size_t n = panels.size();
+  for (std::size_t i = first; i < n; i += stride)
+    for (std::size_t j = 0; j < n; ++j) {
+      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
+      if (floor) value -= PanelSum(panels[j], panels[i].mid, -1);
+      a[i * n + j] = static_cast<double>(value);
+    }
+}
+
+void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
+  const std::size_t workers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, panels.size() / 64 + 1);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w)
+    threads.emplace_back(AssembleRows, std::cref(panels), floor, std::ref(a), w, workers);
+  AssembleRows(panels, floor, a, 0, workers);
+  for (std::thread& thread : threads) thread.join();
 }
 
 // ---- One solve at one level -----------------------------------------------------------------
@@ -437,12 +470,7 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   const std::vector<Panel> panels = Refined(layout.coarse, level);
   const std::size_t n = panels.size();
   std::vector<double> a(n * n);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
-      if (model.floor) value -= PanelSum(panels[j], panels[i].mid, -1);
-      a[i * n + j] = static_cast<double>(value);
-    }
+  Assemble(panels, model.floor, a);
   std::vector<std::size_t> pivot;
   Factor(a, n, pivot);
   const std::size_t bodies = layout.bodies;
