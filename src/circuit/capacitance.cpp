@@ -493,8 +493,9 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   }
   for (std::size_t i = 0; i < bodies; ++i)
     for (std::size_t j = 0; j < i; ++j) {
-      const long double mean = (solution.matrix[i * bodies + j] + solution.matrix[j * bodies + i]) / 2;
-      solution.matrix[i * bodies + j] = solution.matrix[j * bodies + i] = mean;
+      long double& lower = solution.matrix[i * bodies + j];
+      long double& upper = solution.matrix[j * bodies + i];
+      lower = upper = (lower + upper) / 2;
     }
   for (const Panel& panel : panels)
     solution.panels.push_back({panel.surface, panel.mid.r, panel.mid.z, panel.area,

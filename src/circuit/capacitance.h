@@ -75,7 +75,8 @@ struct CapacitanceSolution {
   bool converged = false;   // the last halving changed every self-capacitance by < tolerance
   long double change = 0;   // the largest relative change of a self-capacitance at the last halving
   std::size_t bodies = 0;
-  std::size_t firstNode = 0;  // the winding's first node that is a body (1 when it stands on the floor)
+  // The winding's first node that is a body: 1 when the winding stands on the floor.
+  std::size_t firstNode = 0;
   // Maxwell's capacitance matrix, bodies x bodies row by row, extrapolated from the last three
 // solves and made symmetric: charge of body i
   // with body j at 1 V and the others at 0 V. For a winding node the charge is the sheet's charge

@@ -150,7 +150,8 @@ TEST(CapacitanceSolver, TwoSpheresMeetTheirCoefficientSeries) {
     const long double unit = 4 * Pi * Eps0 * a * std::sinh(mu);
     CapacitanceModel model;
     model.floor = false;
-    model.conductors = {{SphereConductor, a, 0, -a * cosh, 0}, {SphereConductor, a, 0, a * cosh, 0}};
+    model.conductors = {{SphereConductor, a, 0, -a * cosh, 0},
+                        {SphereConductor, a, 0, a * cosh, 0}};
     ASSERT_TRUE(CheckCapacitanceModel(model));
     const CapacitanceSolution solution = SolveCapacitance(model);
     ASSERT_TRUE(solution.converged);
