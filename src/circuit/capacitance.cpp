@@ -368,13 +368,23 @@ void SubtractMultiple(double* __restrict row, const double* __restrict top, doub
   for (std::size_t j = 0; j < count; ++j) row[j] -= factor * top[j];
 }
 
-// LU with partial pivoting of the n x n row-major matrix in place; the row order in pivot. In
-// double: the collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges
-// good to 1e-12, far inside the 1e-4 that the panels give, and the double rows vectorise where
-// extended ones take a load and a store of ten bytes for every product.
-void Factor(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
-  pivot.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
+// Runs work(first, stride) on every core for rows first, first + stride, ... of count rows;
+// the workers write only their own rows.
+template <typename Work>
+void OnEveryCore(std::size_t count, Work work) {
+  const std::size_t workers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, count / 64 + 1);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w, workers);
+  work(0, workers);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Columns k0 to k1 of the rows from k0 down, factored one column at a time; each pivot's swap
+// takes whole rows.
+void FactorPanel(std::vector<double>& a, std::size_t n, std::size_t k0, std::size_t k1,
+                 std::vector<std::size_t>& pivot) {
+  for (std::size_t k = k0; k < k1; ++k) {
     std::size_t best = k;
     for (std::size_t i = k + 1; i < n; ++i)
       if (std::fabs(a[i * n + k]) > std::fabs(a[best * n + k])) best = i;
@@ -387,21 +397,53 @@ void Factor(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& piv
     for (std::size_t i = k + 1; i < n; ++i) {
       const double factor = a[i * n + k] * inverse;
       a[i * n + k] = factor;
-      SubtractMultiple(&a[i * n + k + 1], &a[k * n + k + 1], factor, n - k - 1);
+      SubtractMultiple(&a[i * n + k + 1], &a[k * n + k + 1], factor, k1 - k - 1);
     }
   }
 }
 
-void SolveFactored(const std::vector<double>& lu, std::size_t n,
-                   const std::vector<std::size_t>& pivot, std::vector<double>& x) {
-  for (std::size_t k = 0; k < n; ++k) std::swap(x[k], x[pivot[k]]);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < i; ++j) x[i] -= lu[i * n + j] * x[j];
-  for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t j = i + 1; j < n; ++j) x[i] -= lu[i * n + j] * x[j];
-    x[i] /= lu[i * n + i];
+}  // namespace
+
+// Right-looking and blocked: a panel of Block columns is factored, the block's rows of U solved,
+// and then each row below takes the block's Block updates while it sits in the first-level
+// cache, so that the matrix is streamed from memory once a block rather than once a column.
+void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
+  constexpr std::size_t Block = 64;
+  pivot.resize(n);
+  for (std::size_t k0 = 0; k0 < n; k0 += Block) {
+    const std::size_t k1 = std::min(n, k0 + Block);
+    FactorPanel(a, n, k0, k1, pivot);
+    for (std::size_t k = k0; k < k1; ++k)
+      for (std::size_t i = k + 1; i < k1; ++i)
+        SubtractMultiple(&a[i * n + k1], &a[k * n + k1], a[i * n + k], n - k1);
+    OnEveryCore(n - k1, [&a, n, k0, k1](std::size_t first, std::size_t stride) {
+      for (std::size_t i = k1 + first; i < n; i += stride)
+        for (std::size_t k = k0; k < k1; ++k)
+          SubtractMultiple(&a[i * n + k1], &a[k * n + k1], a[i * n + k], n - k1);
+    });
   }
 }
+
+// x holds the right-hand sides side by side, n rows of columns; each row operation runs along them.
+void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
+                std::vector<double>& x, std::size_t columns) {
+  for (std::size_t k = 0; k < n; ++k)
+    if (pivot[k] != k)
+      std::swap_ranges(x.begin() + static_cast<std::ptrdiff_t>(k * columns),
+                       x.begin() + static_cast<std::ptrdiff_t>(k * columns + columns),
+                       x.begin() + static_cast<std::ptrdiff_t>(pivot[k] * columns));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      SubtractMultiple(&x[i * columns], &x[j * columns], lu[i * n + j], columns);
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = i + 1; j < n; ++j)
+      SubtractMultiple(&x[i * columns], &x[j * columns], lu[i * n + j], columns);
+    for (std::size_t c = 0; c < columns; ++c) x[i * columns + c] /= lu[i * n + i];
+  }
+}
+
+namespace {
+
 
 // ---- The matrix ----------------------------------------------------------------------------
 
@@ -421,13 +463,9 @@ void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<doub
 }
 
 void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
-  const std::size_t workers =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, panels.size() / 64 + 1);
-  std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers; ++w)
-    threads.emplace_back(AssembleRows, std::cref(panels), floor, std::ref(a), w, workers);
-  AssembleRows(panels, floor, a, 0, workers);
-  for (std::thread& thread : threads) thread.join();
+  OnEveryCore(panels.size(), [&](std::size_t first, std::size_t stride) {
+    AssembleRows(panels, floor, a, first, stride);
+  });
 }
 
 // ---- One solve at one level -----------------------------------------------------------------
@@ -472,25 +510,25 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   std::vector<double> a(n * n);
   Assemble(panels, model.floor, a);
   std::vector<std::size_t> pivot;
-  Factor(a, n, pivot);
+  FactorDense(a, n, pivot);
   const std::size_t bodies = layout.bodies;
   CapacitanceSolution solution;
   solution.bodies = bodies;
   solution.firstNode = layout.firstNode;
   solution.matrix.assign(bodies * bodies, 0);
-  solution.fieldPerVolt.assign(n * bodies, 0);
-  std::vector<double> x(n);
-  for (std::size_t b = 0; b < bodies; ++b) {
-    for (std::size_t i = 0; i < n; ++i)
-      x[i] = static_cast<double>(Weight(layout, model, panels[i], b));
-    SolveFactored(a, n, pivot, x);
-    for (std::size_t i = 0; i < n; ++i) {
-      solution.fieldPerVolt[i * bodies + b] = x[i];
-      for (std::size_t c = 0; c < bodies; ++c)
-        solution.matrix[c * bodies + b] +=
-            Epsilon0 * Weight(layout, model, panels[i], c) * panels[i].area * x[i];
+  std::vector<double> x(n * bodies);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t b = 0; b < bodies; ++b)
+      x[i * bodies + b] = static_cast<double>(Weight(layout, model, panels[i], b));
+  SolveDense(a, n, pivot, x, bodies);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t c = 0; c < bodies; ++c) {
+      const long double charge = Epsilon0 * Weight(layout, model, panels[i], c) * panels[i].area;
+      if (charge == 0) continue;
+      for (std::size_t b = 0; b < bodies; ++b)
+        solution.matrix[c * bodies + b] += charge * x[i * bodies + b];
     }
-  }
+  solution.fieldPerVolt.assign(x.begin(), x.end());
   for (std::size_t i = 0; i < bodies; ++i)
     for (std::size_t j = 0; j < i; ++j) {
       long double& lower = solution.matrix[i * bodies + j];

@@ -109,6 +109,17 @@ long double CapacitanceEntry(const CapacitanceSolution& solution, std::size_t i,
 // series of toroid.h when it has a hole, else the solver's.
 long double FreeToroidCapacitance(long double outerDiameter, long double tubeDiameter);
 
+// The solve's direct method: LU with partial pivoting of the n x n row-major matrix in place,
+// the row swaps in pivot, and the solution from it of columns right-hand sides side by side in
+// x (n rows of columns). In double: the
+// collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges good to
+// 1e-12, far inside the 1e-4 that the panels give, and double rows vectorise where extended
+// ones take a load and a store of ten bytes for every product. The work is shared between the
+// cores.
+void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot);
+void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
+                std::vector<double>& x, std::size_t columns);
+
 // ---- Surface field and breakout -------------------------------------------------------------
 
 // The largest |field| on one surface with the bodies at the given potentials (one per body, in
