@@ -162,6 +162,7 @@ struct Panel {
   Point mid;
   long double area;
   std::uint8_t edge;    // 1: s0 is a free edge, 2: s1 is
+  std::array<Point, 5> far;  // the two-point rule's nodes, then the three-point rule's
 };
 
 constexpr int Samples = 400;
@@ -224,7 +225,10 @@ long double PanelLength(const Surface& surface, const std::vector<Crowding>& pla
 
 Panel MakePanel(const Piece& piece, long double s0, long double s1, int surface, std::size_t node,
                 std::uint8_t edge) {
-  Panel panel{&piece, s0, s1, surface, node, At(piece, (s0 + s1) / 2), 0, edge};
+  Panel panel{&piece, s0, s1, surface, node, At(piece, (s0 + s1) / 2), 0, edge, {}};
+  for (std::size_t g = 0; g < 2; ++g) panel.far[g] = At(piece, s0 + Gauss2().node[g] * (s1 - s0));
+  for (std::size_t g = 0; g < 3; ++g)
+    panel.far[2 + g] = At(piece, s0 + Gauss3().node[g] * (s1 - s0));
   const Rule& rule = Gauss8();
   for (int g = 0; g < rule.size; ++g)
     panel.area += rule.weight[static_cast<std::size_t>(g)] * 2 * Pi *
@@ -233,7 +237,8 @@ Panel MakePanel(const Piece& piece, long double s0, long double s1, int surface,
   return panel;
 }
 
-// The coarsest panels of a surface, at least two on each piece: the sizes of PanelLength at
+// The coarsest panels of a surface, at least three on each piece (a winding's hats converge
+// slowest, and three panels to a hat reach the tolerance soonest): the sizes of PanelLength at
 // half the surface's scale, stretched to end on the piece's end.
 void MeshSurface(const Surface& surface, const std::vector<Crowding>& places,
                  std::vector<Panel>& panels) {
@@ -250,7 +255,7 @@ void MeshSurface(const Surface& surface, const std::vector<Crowding>& places,
       ends.push_back(s + PanelLength(surface, places, length, start + s + step / 2, Fraction,
                                      curvature));
     }
-    if (ends.size() < 3) ends = {0, ends.back() / 2, ends.back()};
+    if (ends.size() < 4) ends = {0, ends.back() / 3, 2 * ends.back() / 3, ends.back()};
     const long double stretch = piece.length / ends.back();
     for (long double& end : ends) end *= stretch;
     ends.back() = piece.length;
@@ -294,15 +299,53 @@ std::vector<Panel> Refined(const std::vector<Panel>& coarse, int level) {
 
 // ---- The ring kernel ----------------------------------------------------------------------
 
-// The potential at (r, z), per unit of sigma/eps0, of a ring of radius rr at height zz and unit
-// width: rr K(k) / (pi rho+), rho+^2 = (r + rr)^2 + (z - zz)^2, k^2 = 4 r rr / rho+^2.
-long double RingKernel(long double r, long double z, long double rr, long double zz) {
+// K(k) / (pi rho+), rho+^2 = (r + rr)^2 + (z - zz)^2, k^2 = 4 r rr / rho+^2: the same for the
+// two rings either way round.
+long double RingShared(long double r, long double z, long double rr, long double zz) {
   const long double dz = z - zz;
   const long double plus2 = (r + rr) * (r + rr) + dz * dz;
   const long double minus2 = (r - rr) * (r - rr) + dz * dz;
   const long double plus = std::sqrt(plus2);
   const CompleteElliptic e = EllipticIntegrals(4 * r * rr / plus2, std::sqrt(minus2) / plus);
-  return rr * e.K / (Pi * plus);
+  return e.K / (Pi * plus);
+}
+
+// RingShared in double, for panels far enough apart that their entry is one smooth product:
+// the matrix keeps its entries in double, and the mean of 1 and k' in double falls to the last
+// place in as many steps as in extended precision at a fraction of the cost.
+double FarShared(double r, double z, double rr, double zz) {
+  const double dz = z - zz;
+  const double plus = std::sqrt((r + rr) * (r + rr) + dz * dz);
+  double a = 1, b = std::sqrt((r - rr) * (r - rr) + dz * dz) / plus;
+  while (a - b > 1e-8 * a) {  // the next step squares the gap: below 1e-16
+    const double next = (a + b) / 2;
+    b = std::sqrt(a * b);
+    a = next;
+  }
+  return 1 / (2 * (a + b) / 2 * plus);  // K / (pi plus), K = pi / (2 mean)
+}
+
+// The potential at (r, z), per unit of sigma/eps0, of a ring of radius rr at height zz and unit
+// width: rr K(k) / (pi rho+).
+long double RingKernel(long double r, long double z, long double rr, long double zz) {
+  return rr * RingShared(r, z, rr, zz);
+}
+
+// RingKernel with the far panels' double mean.
+long double FarKernel(long double r, long double z, long double rr, long double zz) {
+  return rr * FarShared(static_cast<double>(r), static_cast<double>(z), static_cast<double>(rr),
+                        static_cast<double>(zz));
+}
+
+// The two- or three-point rule over a panel, at the nodes it keeps.
+long double FarSum(const Rule& rule, const Panel& panel, std::size_t first, Point p,
+                   long double mirror) {
+  long double sum = 0;
+  for (std::size_t g = 0; g < static_cast<std::size_t>(rule.size); ++g) {
+    const Point q = panel.far[first + g];
+    sum += rule.weight[g] * FarKernel(p.r, p.z, q.r, mirror * q.z);
+  }
+  return sum * (panel.s1 - panel.s0);
 }
 
 long double RuleSum(const Rule& rule, const Piece& piece, long double s0, long double s1,
@@ -321,7 +364,8 @@ long double NearSum(const Piece& piece, long double s0, long double s1, Point p,
                     int depth) {
   const Point q = At(piece, (s0 + s1) / 2);
   const long double d = std::hypot(p.r - q.r, p.z - mirror * q.z);
-  if ((s1 - s0) <= d / 2 || depth > 60) return RuleSum(Gauss6(), piece, s0, s1, p, mirror);
+  if ((s1 - s0) <= d / 2 || depth > 60)
+    return RuleSum(Gauss6(), piece, s0, s1, p, mirror);
   const long double half = (s0 + s1) / 2;
   return NearSum(piece, s0, half, p, mirror, depth + 1) +
          NearSum(piece, half, s1, p, mirror, depth + 1);
@@ -329,11 +373,12 @@ long double NearSum(const Piece& piece, long double s0, long double s1, Point p,
 
 long double PanelSum(const Panel& panel, Point p, long double mirror) {
   const long double h = panel.s1 - panel.s0;
-  const long double d = std::hypot(p.r - panel.mid.r, p.z - mirror * panel.mid.z);
+  const long double dr = p.r - panel.mid.r, dz = p.z - mirror * panel.mid.z;
+  const long double d = std::sqrt(dr * dr + dz * dz);
   // The midpoint's error is h^2/(24 d^2) of the entry, the two-point rule's (h/d)^4/180.
-  if (h < d / 200) return h * RingKernel(p.r, p.z, panel.mid.r, mirror * panel.mid.z);
-  if (h < d / 25) return RuleSum(Gauss2(), *panel.piece, panel.s0, panel.s1, p, mirror);
-  if (h < d / 8) return RuleSum(Gauss3(), *panel.piece, panel.s0, panel.s1, p, mirror);
+  if (h < d / 200) return h * FarKernel(p.r, p.z, panel.mid.r, mirror * panel.mid.z);
+  if (h < d / 25) return FarSum(Gauss2(), panel, 0, p, mirror);
+  if (h < d / 8) return FarSum(Gauss3(), panel, 2, p, mirror);
   return NearSum(*panel.piece, panel.s0, panel.s1, p, mirror, 0);
 }
 
@@ -451,15 +496,37 @@ namespace {
 // sigma/eps0, less their images' under a floor. Its rows are shared out between the cores, each
 // worker writing only its own rows: the kernel's evaluations cost more than the LU below some
 // thousands of panels.
+// Each of two panels no longer than 1/200 of the distance between their midpoints is a point to
+// the other (the midpoint rule's error is h^2/(24 d^2) of the entry), and so is its image, which
+// lies farther: the pair's two entries share one kernel.
+bool FarApart(const Panel& one, const Panel& two) {
+  const long double longer = std::max(one.s1 - one.s0, two.s1 - two.s0);
+  const long double dr = one.mid.r - two.mid.r, dz = one.mid.z - two.mid.z;
+  return 200 * longer < std::sqrt(dr * dr + dz * dz);
+}
+
 void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<double>& a,
                   std::size_t first, std::size_t stride) {
   const std::size_t n = panels.size();
-  for (std::size_t i = first; i < n; i += stride)
+  for (std::size_t i = first; i < n; i += stride) {
+    const Panel& at = panels[i];
     for (std::size_t j = 0; j < n; ++j) {
-      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
-      if (floor) value -= PanelSum(panels[j], panels[i].mid, -1);
+      const Panel& from = panels[j];
+      if (i != j && FarApart(at, from)) {
+        if (j < i) continue;  // the worker of row j writes both
+        const double r = static_cast<double>(at.mid.r), z = static_cast<double>(at.mid.z);
+        const double rr = static_cast<double>(from.mid.r), zz = static_cast<double>(from.mid.z);
+        long double shared = FarShared(r, z, rr, zz);
+        if (floor) shared -= FarShared(r, z, rr, -zz);
+        a[i * n + j] = static_cast<double>((from.s1 - from.s0) * from.mid.r * shared);
+        a[j * n + i] = static_cast<double>((at.s1 - at.s0) * at.mid.r * shared);
+        continue;
+      }
+      long double value = i == j ? SelfSum(from) : PanelSum(from, at.mid, 1);
+      if (floor) value -= PanelSum(from, at.mid, -1);
       a[i * n + j] = static_cast<double>(value);
     }
+  }
 }
 
 void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
