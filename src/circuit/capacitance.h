@@ -57,8 +57,9 @@ struct CapacitanceModel {
 // ---- The solution ---------------------------------------------------------------------------
 
 constexpr long double CapacitanceTolerance = 1e-4L;  // relative, per halving of the panel size
-// The most panels of a solve: one LU of this order stays within a few seconds.
-constexpr std::size_t MostCapacitancePanels = 3200;
+// The most panels of a solve: 180 MB of matrix, and an LU of some 4e10 products, seconds on a
+// few cores. A winding of 80 sections under a toroid needs some 4300.
+constexpr std::size_t MostCapacitancePanels = 4800;
 
 constexpr int WindingSurface = -1;
 
