@@ -413,6 +413,24 @@ void SubtractMultiple(double* __restrict row, const double* __restrict top, doub
   for (std::size_t j = 0; j < count; ++j) row[j] -= factor * top[j];
 }
 
+// row -= the sum of factors[m] * (the m-th of four rows from top, stride apart): one load and
+// one store of row for four products.
+void SubtractFour(double* __restrict row, const double* __restrict top, std::size_t stride,
+                  const double* __restrict factors, std::size_t count) {
+  const double f0 = factors[0], f1 = factors[1], f2 = factors[2], f3 = factors[3];
+  const double* __restrict u0 = top;
+  const double* __restrict u1 = top + stride;
+  const double* __restrict u2 = top + 2 * stride;
+  const double* __restrict u3 = top + 3 * stride;
+  for (std::size_t j = 0; j < count; ++j)
+    row[j] -= f0 * u0[j] + f1 * u1[j] + f2 * u2[j] + f3 * u3[j];
+}
+
+// The LU's block of columns, and its tile of columns: the block's rows of U over a tile fit the
+// second-level cache.
+constexpr std::size_t Block = 64;
+constexpr std::size_t Tile = 512;
+
 // Runs work(first, stride) on every core for rows first, first + stride, ... of count rows;
 // the workers write only their own rows.
 template <typename Work>
@@ -450,10 +468,10 @@ void FactorPanel(std::vector<double>& a, std::size_t n, std::size_t k0, std::siz
 }  // namespace
 
 // Right-looking and blocked: a panel of Block columns is factored, the block's rows of U solved,
-// and then each row below takes the block's Block updates while it sits in the first-level
-// cache, so that the matrix is streamed from memory once a block rather than once a column.
+// and then each row below takes the block's Block updates, a tile of columns at a time, while
+// it sits in the first-level cache and the block's rows of U over the tile in the second, so
+// that the matrix is streamed from memory once a block rather than once a column.
 void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
-  constexpr std::size_t Block = 64;
   pivot.resize(n);
   for (std::size_t k0 = 0; k0 < n; k0 += Block) {
     const std::size_t k1 = std::min(n, k0 + Block);
@@ -462,9 +480,15 @@ void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>
       for (std::size_t i = k + 1; i < k1; ++i)
         SubtractMultiple(&a[i * n + k1], &a[k * n + k1], a[i * n + k], n - k1);
     OnEveryCore(n - k1, [&a, n, k0, k1](std::size_t first, std::size_t stride) {
-      for (std::size_t i = k1 + first; i < n; i += stride)
-        for (std::size_t k = k0; k < k1; ++k)
-          SubtractMultiple(&a[i * n + k1], &a[k * n + k1], a[i * n + k], n - k1);
+      for (std::size_t j0 = k1; j0 < n; j0 += Tile) {
+        const std::size_t width = std::min(Tile, n - j0);
+        for (std::size_t i = k1 + first; i < n; i += stride) {
+          std::size_t k = k0;
+          for (; k + 4 <= k1; k += 4)
+            SubtractFour(&a[i * n + j0], &a[k * n + j0], n, &a[i * n + k], width);
+          for (; k < k1; ++k) SubtractMultiple(&a[i * n + j0], &a[k * n + j0], a[i * n + k], width);
+        }
+      }
     });
   }
 }
