@@ -431,12 +431,12 @@ void SubtractFour(double* __restrict row, const double* __restrict top, std::siz
 constexpr std::size_t Block = 64;
 constexpr std::size_t Tile = 512;
 
-// Runs work(first, stride) on every core for rows first, first + stride, ... of count rows;
-// the workers write only their own rows.
+// Runs work(first, stride) on every core for items first, first + stride, ... of count, each
+// worker taking least items at least; the workers write only their own items.
 template <typename Work>
-void OnEveryCore(std::size_t count, Work work) {
+void OnEveryCore(std::size_t count, std::size_t least, Work work) {
   const std::size_t workers =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, count / 64 + 1);
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, count / least + 1);
   std::vector<std::thread> threads;
   for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w, workers);
   work(0, workers);
@@ -479,7 +479,7 @@ void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>
     for (std::size_t k = k0; k < k1; ++k)
       for (std::size_t i = k + 1; i < k1; ++i)
         SubtractMultiple(&a[i * n + k1], &a[k * n + k1], a[i * n + k], n - k1);
-    OnEveryCore(n - k1, [&a, n, k0, k1](std::size_t first, std::size_t stride) {
+    OnEveryCore(n - k1, 64, [&a, n, k0, k1](std::size_t first, std::size_t stride) {
       for (std::size_t j0 = k1; j0 < n; j0 += Tile) {
         const std::size_t width = std::min(Tile, n - j0);
         for (std::size_t i = k1 + first; i < n; i += stride) {
@@ -493,22 +493,24 @@ void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>
   }
 }
 
-// x holds the right-hand sides side by side, n rows of columns; each row operation runs along them.
+// x holds the right-hand sides side by side, n rows of columns; each core takes its columns.
 void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
                 std::vector<double>& x, std::size_t columns) {
-  for (std::size_t k = 0; k < n; ++k)
-    if (pivot[k] != k)
-      std::swap_ranges(x.begin() + static_cast<std::ptrdiff_t>(k * columns),
-                       x.begin() + static_cast<std::ptrdiff_t>(k * columns + columns),
-                       x.begin() + static_cast<std::ptrdiff_t>(pivot[k] * columns));
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < i; ++j)
-      SubtractMultiple(&x[i * columns], &x[j * columns], lu[i * n + j], columns);
-  for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t j = i + 1; j < n; ++j)
-      SubtractMultiple(&x[i * columns], &x[j * columns], lu[i * n + j], columns);
-    for (std::size_t c = 0; c < columns; ++c) x[i * columns + c] /= lu[i * n + i];
-  }
+  OnEveryCore(columns, 1, [&](std::size_t first, std::size_t stride) {
+    for (std::size_t c = first; c < columns; c += stride) {
+      for (std::size_t k = 0; k < n; ++k) std::swap(x[k * columns + c], x[pivot[k] * columns + c]);
+      for (std::size_t i = 0; i < n; ++i) {
+        double sum = x[i * columns + c];
+        for (std::size_t j = 0; j < i; ++j) sum -= lu[i * n + j] * x[j * columns + c];
+        x[i * columns + c] = sum;
+      }
+      for (std::size_t i = n; i-- > 0;) {
+        double sum = x[i * columns + c];
+        for (std::size_t j = i + 1; j < n; ++j) sum -= lu[i * n + j] * x[j * columns + c];
+        x[i * columns + c] = sum / lu[i * n + i];
+      }
+    }
+  });
 }
 
 namespace {
@@ -554,7 +556,7 @@ void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<doub
 }
 
 void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
-  OnEveryCore(panels.size(), [&](std::size_t first, std::size_t stride) {
+  OnEveryCore(panels.size(), 64, [&](std::size_t first, std::size_t stride) {
     AssembleRows(panels, floor, a, first, stride);
   });
 }
