@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <thread>
 
@@ -299,20 +298,10 @@ std::vector<Panel> Refined(const std::vector<Panel>& coarse, int level) {
 
 // ---- The ring kernel ----------------------------------------------------------------------
 
-// K(k) / (pi rho+), rho+^2 = (r + rr)^2 + (z - zz)^2, k^2 = 4 r rr / rho+^2: the same for the
-// two rings either way round.
-long double RingShared(long double r, long double z, long double rr, long double zz) {
-  const long double dz = z - zz;
-  const long double plus2 = (r + rr) * (r + rr) + dz * dz;
-  const long double minus2 = (r - rr) * (r - rr) + dz * dz;
-  const long double plus = std::sqrt(plus2);
-  const CompleteElliptic e = EllipticIntegrals(4 * r * rr / plus2, std::sqrt(minus2) / plus);
-  return e.K / (Pi * plus);
-}
-
-// RingShared in double, for panels far enough apart that their entry is one smooth product:
-// the matrix keeps its entries in double, and the mean of 1 and k' in double falls to the last
-// place in as many steps as in extended precision at a fraction of the cost.
+// K(k) / (pi rho+) in double, the same for two rings either way round, for panels far enough
+// apart that their entry is one smooth product: the matrix keeps its entries in double, and the
+// mean of 1 and k' in double falls to the last place in as many steps as in extended precision,
+// at a fraction of the cost.
 double FarShared(double r, double z, double rr, double zz) {
   const double dz = z - zz;
   const double plus = std::sqrt((r + rr) * (r + rr) + dz * dz);
@@ -322,13 +311,18 @@ double FarShared(double r, double z, double rr, double zz) {
     b = std::sqrt(a * b);
     a = next;
   }
-  return 1 / (2 * (a + b) / 2 * plus);  // K / (pi plus), K = pi / (2 mean)
+  return 1 / ((a + b) * plus);  // K / (pi plus), K = pi / (2 mean), the mean (a + b) / 2
 }
 
 // The potential at (r, z), per unit of sigma/eps0, of a ring of radius rr at height zz and unit
-// width: rr K(k) / (pi rho+).
+// width: rr K(k) / (pi rho+), rho+^2 = (r + rr)^2 + (z - zz)^2, k^2 = 4 r rr / rho+^2.
 long double RingKernel(long double r, long double z, long double rr, long double zz) {
-  return rr * RingShared(r, z, rr, zz);
+  const long double dz = z - zz;
+  const long double plus2 = (r + rr) * (r + rr) + dz * dz;
+  const long double minus2 = (r - rr) * (r - rr) + dz * dz;
+  const long double plus = std::sqrt(plus2);
+  const CompleteElliptic e = EllipticIntegrals(4 * r * rr / plus2, std::sqrt(minus2) / plus);
+  return rr * e.K / (Pi * plus);
 }
 
 // RingKernel with the far panels' double mean.

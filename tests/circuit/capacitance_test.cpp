@@ -307,7 +307,8 @@ TEST(DenseLu, FactorsMultiplyBackAndSolutionsSolve) {
   for (std::size_t c = 0; c < 2; ++c)
     for (std::size_t i = 0; i < n; ++i) {
       long double row = 0;
-      for (std::size_t j = 0; j < n; ++j) row += static_cast<long double>(a[i * n + j]) * x[j * 2 + c];
+      for (std::size_t j = 0; j < n; ++j)
+        row += static_cast<long double>(a[i * n + j]) * x[j * 2 + c];
       EXPECT_NEAR(static_cast<double>(row), b[i * 2 + c], 1e-9) << i << " " << c;
     }
 }
