@@ -1,0 +1,580 @@
+// The axisymmetric boundary-element solve: ring panels of uniform charge on the generatrices,
+// collocation at their midpoints, the floor by images, a dense LU of its own.
+#include "circuit/capacitance.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "circuit/coil.h"
+#include "circuit/toroid.h"
+#include "circuit/units.h"
+
+namespace circuit {
+
+namespace {
+
+// ---- Gauss-Legendre rules on [0, 1] ---------------------------------------------------------
+
+struct Rule {
+  int size;
+  std::array<long double, 8> node, weight;
+};
+
+// Newton on the Legendre polynomial from Chebyshev's guesses; to the last place of long double.
+Rule GaussRule(int size) {
+  Rule rule{size, {}, {}};
+  for (int i = 0; i < size; ++i) {
+    long double x = std::cos(Pi * (i + 0.75L) / (size + 0.5L));
+    long double derivative = 1;
+    for (int step = 0; step < 100; ++step) {
+      long double p0 = 1, p1 = x;
+      for (int k = 2; k <= size; ++k) {
+        const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+      }
+      derivative = size * (x * p1 - p0) / (x * x - 1);
+      const long double dx = p1 / derivative;
+      x -= dx;
+      if (std::fabs(dx) < 1e-21L) break;
+    }
+    rule.node[static_cast<std::size_t>(i)] = (1 - x) / 2;
+    rule.weight[static_cast<std::size_t>(i)] = 1 / ((1 - x * x) * derivative * derivative);
+  }
+  return rule;
+}
+
+const Rule& Gauss2() { static const Rule r = GaussRule(2); return r; }
+const Rule& Gauss3() { static const Rule r = GaussRule(3); return r; }
+const Rule& Gauss6() { static const Rule r = GaussRule(6); return r; }
+const Rule& Gauss8() { static const Rule r = GaussRule(8); return r; }
+
+// ---- Generatrices ----------------------------------------------------------------------------
+
+// A straight piece from (r0, z0) to (r1, z1), or an arc of radius rho about (rc, zc) from the
+// angle theta0, in the meridian half-plane. s is the arc length from the piece's start.
+struct Piece {
+  bool arc;
+  long double r0, z0, r1, z1;
+  long double rc, zc, rho, theta0;
+  long double length;
+};
+
+struct Point {
+  long double r, z;
+};
+
+Point At(const Piece& piece, long double s) {
+  if (!piece.arc) {
+    const long double t = s / piece.length;
+    return {piece.r0 + t * (piece.r1 - piece.r0), piece.z0 + t * (piece.z1 - piece.z0)};
+  }
+  const long double theta = piece.theta0 + s / piece.rho;
+  return {std::max(0.0L, piece.rc + piece.rho * std::cos(theta)),
+          piece.zc + piece.rho * std::sin(theta)};
+}
+
+Piece Line(long double r0, long double z0, long double r1, long double z1) {
+  return {false, r0, z0, r1, z1, 0, 0, 0, 0, std::hypot(r1 - r0, z1 - z0)};
+}
+
+Piece Arc(long double rc, long double zc, long double rho, long double from, long double to) {
+  return {true, 0, 0, 0, 0, rc, zc, rho, from, rho * (to - from)};
+}
+
+// A surface: its pieces end to end, closed when the last ends where the first starts.
+struct Surface {
+  int index;  // conductor, or WindingSurface
+  std::vector<Piece> pieces;
+  bool closed;
+  bool openEnds;  // the ends are free edges, where the charge grows without bound
+  long double scale;  // the largest panel at the coarsest level
+};
+
+Surface SurfaceOf(const Conductor& body, int index) {
+  Surface surface{index, {}, false, false, 0};
+  switch (body.shape) {
+    case SphereConductor:
+      surface.pieces.push_back(Arc(0, body.low, body.radius, -Pi / 2, Pi / 2));
+      break;
+    case ToroidConductor:
+      if (body.tube < body.radius) {
+        surface.pieces.push_back(Arc(body.radius, body.low, body.tube, -Pi, Pi));
+        surface.closed = true;
+      } else {  // no hole: the tube's circle off the axis
+        const long double limit = std::acos(-body.radius / body.tube);
+        surface.pieces.push_back(Arc(body.radius, body.low, body.tube, -limit, limit));
+      }
+      break;
+    case BandConductor:
+      surface.pieces.push_back(Line(body.radius, body.low, body.radius, body.high));
+      surface.openEnds = true;
+      break;
+  }
+  long double length = 0;
+  for (const Piece& piece : surface.pieces) length += piece.length;
+  surface.scale = std::min(length / 8, body.shape == BandConductor ? body.radius : length);
+  return surface;
+}
+
+Surface WindingOf(const WindingSheet& sheet) {
+  Surface surface{WindingSurface, {}, false, true, 0};
+  for (std::size_t i = 1; i < sheet.nodes.size(); ++i)
+    surface.pieces.push_back(Line(sheet.radius, sheet.nodes[i - 1], sheet.radius, sheet.nodes[i]));
+  const long double length = sheet.nodes.back() - sheet.nodes.front();
+  surface.scale = std::min(length / 8, sheet.radius);
+  return surface;
+}
+
+long double LengthOf(const Surface& surface) {
+  long double length = 0;
+  for (const Piece& piece : surface.pieces) length += piece.length;
+  return length;
+}
+
+// The point at arc length s along the whole surface.
+Point SurfacePoint(const Surface& surface, long double s) {
+  for (const Piece& piece : surface.pieces) {
+    if (s <= piece.length) return At(piece, s);
+    s -= piece.length;
+  }
+  const Piece& last = surface.pieces.back();
+  return At(last, last.length);
+}
+
+// ---- Panels ----------------------------------------------------------------------------------
+
+// A place the panels grade toward: s along its surface, and how far off the trouble lies
+// (0 at a free edge; half the gap to another surface or to the floor).
+struct Crowding {
+  long double s, gap;
+};
+
+struct Panel {
+  const Piece* piece;
+  long double s0, s1;   // along the piece
+  int surface;
+  std::size_t node;     // the winding's piece: the node below it
+  Point mid;
+  long double area;
+};
+
+constexpr int Samples = 400;
+
+std::vector<Point> Sampled(const Surface& surface) {
+  std::vector<Point> points;
+  const long double length = LengthOf(surface);
+  for (int i = 0; i <= Samples; ++i) points.push_back(SurfacePoint(surface, length * i / Samples));
+  return points;
+}
+
+// The places of one surface that the panels crowd toward: its free edges, and the point
+// nearest each other surface and the floor.
+std::vector<Crowding> CrowdingOf(const Surface& surface, const std::vector<Surface>& all,
+                                 bool floor) {
+  const long double length = LengthOf(surface);
+  std::vector<Crowding> places;
+  if (surface.openEnds) {
+    places.push_back({0, 0});
+    places.push_back({length, 0});
+  }
+  const std::vector<Point> mine = Sampled(surface);
+  for (const Surface& other : all) {
+    if (&other == &surface) continue;
+    const std::vector<Point> theirs = Sampled(other);
+    long double best = std::numeric_limits<long double>::infinity();
+    int at = 0;
+    for (int i = 0; i <= Samples; ++i)
+      for (const Point& p : theirs) {
+        const long double d = std::hypot(mine[static_cast<std::size_t>(i)].r - p.r,
+                                         mine[static_cast<std::size_t>(i)].z - p.z);
+        if (d < best) best = d, at = i;
+      }
+    places.push_back({length * at / Samples, best / 2});
+  }
+  if (floor && !surface.openEnds) {
+    int at = 0;
+    for (int i = 0; i <= Samples; ++i)
+      if (mine[static_cast<std::size_t>(i)].z < mine[static_cast<std::size_t>(at)].z) at = i;
+    places.push_back({length * at / Samples, mine[static_cast<std::size_t>(at)].z});
+  }
+  return places;
+}
+
+// The panel length at s on a surface at the level's fraction: no longer than the surface's
+// scale or half its radius of curvature, and no longer than half the distance to the nearest
+// crowding place (plus a floor that shrinks as the square of the fraction at a free edge).
+long double PanelLength(const Surface& surface, const std::vector<Crowding>& places,
+                        long double length, long double s, long double fraction,
+                        long double curvature) {
+  long double size = surface.scale;
+  if (curvature > 0) size = std::min(size, curvature / 2);
+  for (const Crowding& place : places) {
+    long double d = std::fabs(s - place.s);
+    if (surface.closed) d = std::min(d, length - d);
+    size = std::min(size, (d + place.gap) / 2 + fraction * surface.scale / 16);
+  }
+  return fraction * size;
+}
+
+void MeshSurface(const Surface& surface, const std::vector<Crowding>& places, long double fraction,
+                 int least, std::vector<Panel>& panels) {
+  const long double length = LengthOf(surface);
+  long double start = 0;
+  std::size_t node = 0;
+  for (const Piece& piece : surface.pieces) {
+    const long double curvature = piece.arc ? piece.rho : 0;
+    std::vector<long double> ends{0};
+    while (ends.back() < piece.length) {
+      const long double s = ends.back();
+      const long double step = PanelLength(surface, places, length, start + s, fraction, curvature);
+      ends.push_back(s + PanelLength(surface, places, length, start + s + step / 2, fraction,
+                                     curvature));
+    }
+    const long double stretch = piece.length / ends.back();
+    if (ends.size() - 1 < static_cast<std::size_t>(least)) {
+      ends.clear();
+      for (int i = 0; i <= least; ++i) ends.push_back(piece.length * i / least);
+    } else {
+      for (long double& end : ends) end *= stretch;
+    }
+    ends.back() = piece.length;
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+      Panel panel{&piece, ends[i - 1], ends[i], surface.index, node, {}, 0};
+      panel.mid = At(piece, (panel.s0 + panel.s1) / 2);
+      const Rule& rule = Gauss8();
+      for (int g = 0; g < rule.size; ++g)
+        panel.area += rule.weight[static_cast<std::size_t>(g)] * 2 * Pi *
+                      At(piece, panel.s0 + rule.node[static_cast<std::size_t>(g)] *
+                                              (panel.s1 - panel.s0)).r;
+      panel.area *= panel.s1 - panel.s0;
+      panels.push_back(panel);
+    }
+    start += piece.length;
+    ++node;
+  }
+}
+
+// ---- The ring kernel ----------------------------------------------------------------------
+
+// The potential at (r, z), per unit of sigma/eps0, of a ring of radius rr at height zz and unit
+// width: rr K(k) / (pi rho+), rho+^2 = (r + rr)^2 + (z - zz)^2, k^2 = 4 r rr / rho+^2.
+long double RingKernel(long double r, long double z, long double rr, long double zz) {
+  const long double dz = z - zz;
+  const long double plus2 = (r + rr) * (r + rr) + dz * dz;
+  const long double minus2 = (r - rr) * (r - rr) + dz * dz;
+  const long double plus = std::sqrt(plus2);
+  const CompleteElliptic e = EllipticIntegrals(4 * r * rr / plus2, std::sqrt(minus2) / plus);
+  return rr * e.K / (Pi * plus);
+}
+
+long double RuleSum(const Rule& rule, const Piece& piece, long double s0, long double s1,
+                    Point p, long double mirror) {
+  long double sum = 0;
+  for (int g = 0; g < rule.size; ++g) {
+    const Point q = At(piece, s0 + rule.node[static_cast<std::size_t>(g)] * (s1 - s0));
+    sum += rule.weight[static_cast<std::size_t>(g)] * RingKernel(p.r, p.z, q.r, mirror * q.z);
+  }
+  return sum * (s1 - s0);
+}
+
+// The kernel over a stretch of a piece away from p: split until each part is no longer than
+// half its distance from p, then six points each.
+long double NearSum(const Piece& piece, long double s0, long double s1, Point p, long double mirror,
+                    int depth) {
+  const Point q = At(piece, (s0 + s1) / 2);
+  const long double d = std::hypot(p.r - q.r, p.z - mirror * q.z);
+  if ((s1 - s0) <= d / 2 || depth > 60) return RuleSum(Gauss6(), piece, s0, s1, p, mirror);
+  const long double half = (s0 + s1) / 2;
+  return NearSum(piece, s0, half, p, mirror, depth + 1) +
+         NearSum(piece, half, s1, p, mirror, depth + 1);
+}
+
+long double PanelSum(const Panel& panel, Point p, long double mirror) {
+  const long double h = panel.s1 - panel.s0;
+  const long double d = std::hypot(p.r - panel.mid.r, p.z - mirror * panel.mid.z);
+  if (h < d / 25) return RuleSum(Gauss2(), *panel.piece, panel.s0, panel.s1, p, mirror);
+  if (h < d / 8) return RuleSum(Gauss3(), *panel.piece, panel.s0, panel.s1, p, mirror);
+  return NearSum(*panel.piece, panel.s0, panel.s1, p, mirror, 0);
+}
+
+// A panel at its own midpoint c. Near c, K = ln(4 rho+ / d) + O(k'^2 ln k'), d the chord from c,
+// and g = rr / (pi rho+) tends to 1/(2 pi): g K + ln|s - c| / (2 pi) is smooth enough for Gauss's
+// rule on each side of c, and the log it takes away is integrated in closed form.
+long double SelfSum(const Panel& panel) {
+  const Piece& piece = *panel.piece;
+  const long double c = (panel.s0 + panel.s1) / 2;
+  const Point p = panel.mid;
+  const long double gc = 1 / (2 * Pi);
+  long double sum = 0;
+  const Rule& rule = Gauss8();
+  for (const auto& [a, b] : {std::pair{panel.s0, c}, std::pair{c, panel.s1}}) {
+    for (int g = 0; g < rule.size; ++g) {
+      const long double s = a + rule.node[static_cast<std::size_t>(g)] * (b - a);
+      const Point q = At(piece, s);
+      sum += rule.weight[static_cast<std::size_t>(g)] * (b - a) *
+             (RingKernel(p.r, p.z, q.r, q.z) + gc * std::log(std::fabs(s - c)));
+    }
+  }
+  const long double up = panel.s1 - c, down = c - panel.s0;
+  const long double logIntegral = up * (std::log(up) - 1) + down * (std::log(down) - 1);
+  return sum - gc * logIntegral;
+}
+
+// ---- The dense solve ---------------------------------------------------------------------
+
+// LU with partial pivoting of the n x n row-major matrix in place; the row order in pivot.
+void Factor(std::vector<long double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
+  pivot.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t best = k;
+    for (std::size_t i = k + 1; i < n; ++i)
+      if (std::fabs(a[i * n + k]) > std::fabs(a[best * n + k])) best = i;
+    pivot[k] = best;
+    if (best != k)
+      std::swap_ranges(a.begin() + static_cast<std::ptrdiff_t>(k * n),
+                       a.begin() + static_cast<std::ptrdiff_t>(k * n + n),
+                       a.begin() + static_cast<std::ptrdiff_t>(best * n));
+    const long double inverse = 1 / a[k * n + k];
+    const long double* top = &a[k * n];
+    for (std::size_t i = k + 1; i < n; ++i) {
+      long double* row = &a[i * n];
+      const long double factor = row[k] * inverse;
+      row[k] = factor;
+      for (std::size_t j = k + 1; j < n; ++j) row[j] -= factor * top[j];
+    }
+  }
+}
+
+void SolveFactored(const std::vector<long double>& lu, std::size_t n,
+                   const std::vector<std::size_t>& pivot, std::vector<long double>& x) {
+  for (std::size_t k = 0; k < n; ++k) std::swap(x[k], x[pivot[k]]);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j) x[i] -= lu[i * n + j] * x[j];
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = i + 1; j < n; ++j) x[i] -= lu[i * n + j] * x[j];
+    x[i] /= lu[i * n + i];
+  }
+}
+
+// ---- One solve at one level -----------------------------------------------------------------
+
+struct Layout {
+  std::vector<Surface> surfaces;
+  std::vector<std::vector<Crowding>> crowding;
+  std::size_t firstNode, nodes, bodies;
+};
+
+Layout LayoutOf(const CapacitanceModel& model) {
+  Layout layout;
+  if (!model.winding.nodes.empty()) layout.surfaces.push_back(WindingOf(model.winding));
+  for (std::size_t i = 0; i < model.conductors.size(); ++i)
+    layout.surfaces.push_back(SurfaceOf(model.conductors[i], static_cast<int>(i)));
+  for (const Surface& surface : layout.surfaces)
+    layout.crowding.push_back(CrowdingOf(surface, layout.surfaces, model.floor));
+  layout.nodes = model.winding.nodes.size();
+  layout.firstNode = model.floor && layout.nodes > 0 && model.winding.nodes[0] <= 0 ? 1 : 0;
+  layout.bodies = layout.nodes - layout.firstNode + model.conductors.size();
+  return layout;
+}
+
+// The potential that body b's unit excitation puts on a point of the panel (its weight).
+long double Weight(const Layout& layout, const CapacitanceModel& model, const Panel& panel,
+                   std::size_t body) {
+  const std::size_t freeNodes = layout.nodes - layout.firstNode;
+  if (panel.surface != WindingSurface)
+    return body >= freeNodes && body - freeNodes == static_cast<std::size_t>(panel.surface) ? 1 : 0;
+  if (body >= freeNodes) return 0;
+  const std::size_t node = body + layout.firstNode;
+  const std::vector<long double>& z = model.winding.nodes;
+  const long double t = (panel.mid.z - z[panel.node]) / (z[panel.node + 1] - z[panel.node]);
+  if (panel.node == node) return 1 - t;
+  if (panel.node + 1 == node) return t;
+  return 0;
+}
+
+CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& layout,
+                                 std::vector<Panel>& panels, long double fraction) {
+  panels.clear();
+  const int least = static_cast<int>(std::lround(1 / fraction));
+  for (std::size_t i = 0; i < layout.surfaces.size(); ++i)
+    MeshSurface(layout.surfaces[i], layout.crowding[i], fraction, least, panels);
+  const std::size_t n = panels.size();
+  std::vector<long double> a(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
+      if (model.floor) value -= PanelSum(panels[j], panels[i].mid, -1);
+      a[i * n + j] = value;
+    }
+  std::vector<std::size_t> pivot;
+  Factor(a, n, pivot);
+  const std::size_t bodies = layout.bodies;
+  CapacitanceSolution solution;
+  solution.bodies = bodies;
+  solution.firstNode = layout.firstNode;
+  solution.matrix.assign(bodies * bodies, 0);
+  solution.fieldPerVolt.assign(n * bodies, 0);
+  std::vector<long double> x(n);
+  for (std::size_t b = 0; b < bodies; ++b) {
+    for (std::size_t i = 0; i < n; ++i) x[i] = Weight(layout, model, panels[i], b);
+    SolveFactored(a, n, pivot, x);
+    for (std::size_t i = 0; i < n; ++i) {
+      solution.fieldPerVolt[i * bodies + b] = x[i];
+      for (std::size_t c = 0; c < bodies; ++c)
+        solution.matrix[c * bodies + b] +=
+            Epsilon0 * Weight(layout, model, panels[i], c) * panels[i].area * x[i];
+    }
+  }
+  for (std::size_t i = 0; i < bodies; ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      const long double mean = (solution.matrix[i * bodies + j] + solution.matrix[j * bodies + i]) / 2;
+      solution.matrix[i * bodies + j] = solution.matrix[j * bodies + i] = mean;
+    }
+  for (const Panel& panel : panels)
+    solution.panels.push_back({panel.surface, panel.mid.r, panel.mid.z, panel.area,
+                               panel.piece->arc ? panel.piece->rho : 0});
+  return solution;
+}
+
+std::size_t PanelsAtLevel(const Layout& layout, long double fraction) {
+  std::vector<Panel> panels;
+  const int least = static_cast<int>(std::lround(1 / fraction));
+  for (std::size_t i = 0; i < layout.surfaces.size(); ++i)
+    MeshSurface(layout.surfaces[i], layout.crowding[i], fraction, least, panels);
+  return panels.size();
+}
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+bool Positive(long double x) { return std::isfinite(x) && x > 0; }
+
+bool SegmentsCross(Point a, Point b, Point c, Point d) {
+  auto side = [](Point p, Point q, Point r) {
+    return (q.r - p.r) * (r.z - p.z) - (q.z - p.z) * (r.r - p.r);
+  };
+  const long double d1 = side(c, d, a), d2 = side(c, d, b);
+  const long double d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) &&
+         ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0));
+}
+
+bool SurfacesMeet(const Surface& one, const Surface& two) {
+  const std::vector<Point> p = Sampled(one), q = Sampled(two);
+  for (std::size_t i = 1; i < p.size(); ++i)
+    for (std::size_t j = 1; j < q.size(); ++j)
+      if (SegmentsCross(p[i - 1], p[i], q[j - 1], q[j])) return true;
+  return false;
+}
+
+bool ConductorFits(const Conductor& body, bool floor) {
+  if (!Positive(body.radius) || !std::isfinite(body.low)) return false;
+  switch (body.shape) {
+    case SphereConductor: return !floor || body.low - body.radius > 0;
+    case ToroidConductor:
+      return Positive(body.tube) && (!floor || body.low - body.tube > 0);
+    case BandConductor:
+      return std::isfinite(body.high) && body.high > body.low && (!floor || body.low > 0);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CheckCapacitanceModel(const CapacitanceModel& model) {
+  const std::vector<long double>& nodes = model.winding.nodes;
+  if (!nodes.empty()) {
+    if (nodes.size() < 2 || !Positive(model.winding.radius)) return false;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (!std::isfinite(nodes[i]) || (i > 0 && !(nodes[i] > nodes[i - 1]))) return false;
+    if (model.floor && nodes[0] < 0) return false;
+  }
+  if (nodes.empty() && model.conductors.empty()) return false;
+  for (const Conductor& body : model.conductors)
+    if (!ConductorFits(body, model.floor)) return false;
+  const Layout layout = LayoutOf(model);
+  for (std::size_t i = 0; i < layout.surfaces.size(); ++i)
+    for (std::size_t j = i + 1; j < layout.surfaces.size(); ++j)
+      if (SurfacesMeet(layout.surfaces[i], layout.surfaces[j])) return false;
+  return true;
+}
+
+// From a fraction of 1/2 of the coarsest panels, halved until every self-capacitance moves by
+// less than the tolerance.
+CapacitanceSolution SolveCapacitance(const CapacitanceModel& model, CapacitanceProgress progress) {
+  const Layout layout = LayoutOf(model);
+  std::vector<Panel> panels;
+  CapacitanceSolution best;
+  long double fraction = 0.5L;
+  while (true) {
+    const std::size_t count = PanelsAtLevel(layout, fraction);
+    if (count > MostCapacitancePanels || (progress && !progress(count))) break;
+    CapacitanceSolution next = SolveAtLevel(model, layout, panels, fraction);
+    if (!best.matrix.empty()) {
+      long double change = 0;
+      for (std::size_t i = 0; i < next.bodies; ++i) {
+        const long double was = best.matrix[i * next.bodies + i];
+        const long double now = next.matrix[i * next.bodies + i];
+        change = std::max(change, std::fabs(now - was) / std::fabs(now));
+      }
+      next.change = change;
+      next.converged = change < CapacitanceTolerance;
+    }
+    best = std::move(next);
+    if (best.converged) break;
+    fraction /= 2;
+  }
+  return best;
+}
+
+long double CapacitanceEntry(const CapacitanceSolution& solution, std::size_t i, std::size_t j) {
+  return solution.matrix[i * solution.bodies + j];
+}
+
+long double FreeToroidCapacitance(long double outerDiameter, long double tubeDiameter) {
+  if (ToroidHasHole(outerDiameter, tubeDiameter))
+    return ExactToroidCapacitance(outerDiameter, tubeDiameter).capacitance;
+  CapacitanceModel model;
+  model.floor = false;
+  model.conductors.push_back(
+      {ToroidConductor, (outerDiameter - tubeDiameter) / 2, tubeDiameter / 2, 0, 0});
+  return SolveCapacitance(model).matrix[0];
+}
+
+SurfaceField LargestField(const CapacitanceSolution& solution, int surface,
+                          const std::vector<long double>& potentials) {
+  SurfaceField largest{0, 0, 0, 0};
+  for (std::size_t p = 0; p < solution.panels.size(); ++p) {
+    const ChargePanel& panel = solution.panels[p];
+    if (panel.surface != surface) continue;
+    long double field = 0;
+    for (std::size_t b = 0; b < solution.bodies; ++b)
+      field += potentials[b] * solution.fieldPerVolt[p * solution.bodies + b];
+    if (std::fabs(field) > largest.field)
+      largest = {std::fabs(field), panel.r, panel.z, panel.curvature};
+  }
+  return largest;
+}
+
+long double RelativeAirDensity(const Air& air) {
+  return air.pressure / 101325.0L * (293.15L / air.temperature);
+}
+
+// Peek: E = E0 delta (1 + K / sqrt(delta r)), r in cm, E in kV/cm; E0 = 30, K = 0.301 for a
+// smooth cylinder, E0 = 27.2, K = 0.54 for a sphere.
+long double PeekOnsetField(PeekSurface kind, long double radius, const Air& air) {
+  const long double delta = RelativeAirDensity(air);
+  const bool sphere = kind == PeekSphere;
+  const long double e0 = sphere ? 27.2L : 30.0L;
+  const long double k = sphere ? 0.54L : 0.301L;
+  const long double centimetres = radius * 100;
+  return e0 * delta * (1 + k / std::sqrt(delta * centimetres)) * 1e5L;  // kV/cm to V/m
+}
+
+long double BreakoutVoltage(PeekSurface kind, const SurfaceField& perVolt, const Air& air) {
+  return PeekOnsetField(kind, perVolt.curvature, air) / perVolt.field;
+}
+
+}  // namespace circuit
