@@ -225,7 +225,7 @@ LineModes LineNaturalModes(const std::vector<long double>& inductance,
   for (int i = 0; i < n; ++i) {
     for (int j = i; j < n; ++j) {
       long double s = 0;
-      for (int k = std::max(i, j); k < n; ++k) s += h[At(k, i, n)] * ch[At(k, j, n)];
+      for (int k = i; k < n; ++k) s += h[At(k, i, n)] * ch[At(k, j, n)];
       b[At(i, j, n)] = b[At(j, i, n)] = s;
     }
   }

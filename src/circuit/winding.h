@@ -19,8 +19,8 @@ namespace circuit {
 constexpr long double SectionTolerance = 1e-4L;
 // The sections the search tries: from the fewest, doubling, up to the most (and never more
 // than the turns).
-constexpr int FewestSections = 4;
-constexpr int MostSections = 64;
+constexpr int FewestSections = 8;
+constexpr int MostSections = 32;
 // The turns the inductance matrix sums over, one filament each; above it the matrix would take
 // more than about a second.
 constexpr long double MostWindingTurns = 100000;

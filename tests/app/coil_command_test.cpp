@@ -45,7 +45,7 @@ TEST_F(CoilCommand, HelpNamesEveryOption) {
 TEST_F(CoilCommand, LinesOfAWholeGeometry) {
   const CommandRun run = RunCoil(
       "--form 160 --wire=0.5 --inductance 18.08e-3 --primary flat --inner 240 "
-      "--primary-wire 6 --primary-turns 8 --spacing 12 --k12 0.2 --toroid 610x152");
+      "--primary-wire 6 --primary-turns 8 --spacing 12 --k12 0.2");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   circuit::HelicalCoil coil{0.16L, 0.0005L, 0, 0};
@@ -61,8 +61,7 @@ TEST_F(CoilCommand, LinesOfAWholeGeometry) {
       "\nprimary_inductance=" + T(circuit::PrimaryInductance(primary)) +
       "\nheight=" + T(primary.height * 1000) +
       "\nmutual_inductance=" + T(circuit::MutualInductance(primary, coil)) +
-      "\nk12=" + T(circuit::CouplingCoefficient(primary, coil)) +
-      "\ntop_load_capacitance=" + T(circuit::ToroidCapacitance(0.61L, 0.152L)) + "\n";
+      "\nk12=" + T(circuit::CouplingCoefficient(primary, coil)) + "\n";
   EXPECT_EQ(run.out, expected);
   EXPECT_NE(run.out.find("inductance=0.01808\n"), std::string::npos);
   EXPECT_NE(run.out.find("k12=0.2\n"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/parameter_window.h"
 #include "app/words/refusal_text.h"
+#include "circuit/capacitance.h"
 #include "circuit/coil.h"
 #include "numtext/numtext.h"
 #include "platform/headless.h"
@@ -224,7 +225,7 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
       "L3=" + T(circuit::HelicalInductance(resonator) * 1000) + " mH",
       "Self-capacitance=" + T(c3 / 1e-12L) + " pF",
       "\n\rCoil: top load, toroid",
-      "C3=" + T(circuit::ToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
+      "C3=" + T(circuit::FreeToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
   };
   EXPECT_EQ(LoggedLines(), expected);
 }
@@ -283,7 +284,7 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
   lowered.height = -0.03L;
   const long double L2 = circuit::HelicalInductance(secondary);
   const long double L3 = circuit::HelicalInductance(StartCoil(0.11L, 0.0004L, 0.0217L));
-  const long double C3 = circuit::ToroidCapacitance(0.61L, 0.152L);
+  const long double C3 = circuit::FreeToroidCapacitance(0.61L, 0.152L);
   const long double L1 = circuit::PrimaryInductance(StartPrimary);
   const long double k0 = circuit::CouplingCoefficient(StartPrimary, secondary);
   const long double k30 = circuit::CouplingCoefficient(lowered, secondary);
