@@ -260,11 +260,6 @@ void ReportPrimary(const CircuitParameters& parameters) {
   }
   LogLine("Turns=" + T(primary.turns));
   LogLine("L1=" + MilliHenries(circuit::PrimaryInductance(primary)) + " mH");
-  const long double f = OperatingFrequency(parameters);
-  if (f > 0) {
-    LogLine("Wire resistance=" + Ohms(circuit::PrimaryAcResistance(primary, f)) + " at " +
-            KiloHertz(f));
-  }
   long double k12 = 0;
   if (!Coupling(parameters, k12, reason)) {
     LogLine(reason + ".");
@@ -296,8 +291,6 @@ void ReportCoil(std::int16_t part, const CircuitParameters& parameters) {
     LogLine("No self-capacitance: " + RefusalText(refusal) + ".");
   }
   if (!secondary) return;
-  const long double f = OperatingFrequency(parameters);
-  if (f > 0) LogLine("R2=" + Ohms(circuit::CoilAcResistance(coil, f)) + " at " + KiloHertz(f));
   long double k12 = 0;
   if (Coupling(parameters, k12, reason)) {
     LogLine("k12=" + T(k12) + " at height " + Mm(PrimaryGeometry().height) + " mm");
@@ -382,7 +375,10 @@ void ShowDistributed(const circuit::ResonatorModes& m, long double r3) {
       "f1 " + T(m.bare[0] / 1000) + " bare, " + T(m.loaded[0] / 1000) + " loaded kHz",
       "L3 " + MilliHenries(m.l3Effective) + " mH, C3 " + PicoFarads(m.c3Effective) + " pF",
       "R3 " + Ohms(r3) + ", breakout " + T(m.breakoutVoltage / 1000) + " kV"};
-  for (int i = 0; i < 4; ++i) CoilDistributedLines[i]->Text = lines[i];
+  for (int i = 0; i < 4; ++i) {
+    CoilDistributedLines[i]->Text = lines[i];
+    CoilDistributedLines[i]->Hidden = 0;
+  }
   toolkit::DrawControl(*CoilWindow);
 }
 
@@ -443,7 +439,7 @@ void ReportTopLoad() {
   long double c = 0;
   std::string reason;
   if (TopLoadCapacitance(c, reason)) {
-    LogLine("C3=" + PicoFarads(c) + " pF in free space");
+    LogLine("C3=" + PicoFarads(c) + " pF");
   } else {
     LogLine(reason + ".");
   }
@@ -667,6 +663,7 @@ void BuildCoilWindow(Control& optionsMenu) {
     CoilDistributedLines[i] = toolkit::CreateControl(toolkit::Label);
     CoilDistributedLines[i]->X = 0;
     CoilDistributedLines[i]->Y = static_cast<std::int16_t>(122 + 12 * i);
+    CoilDistributedLines[i]->Hidden = i > 0 ? 1 : 0;  // until a resonator is computed
   }
   CoilDistributedLines[0]->Text = "Distributed";
   ResetCoilParts();

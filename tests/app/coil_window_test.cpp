@@ -13,6 +13,7 @@
 #include "app/words/refusal_text.h"
 #include "circuit/capacitance.h"
 #include "circuit/coil.h"
+#include "circuit/wire.h"
 #include "numtext/numtext.h"
 #include "platform/headless.h"
 #include "support/app.h"
@@ -73,7 +74,7 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
   EXPECT_EQ(w.X, 20);
   EXPECT_EQ(w.Y, 100);
   EXPECT_EQ(w.Width, 336);
-  EXPECT_EQ(w.Height, 150);
+  EXPECT_EQ(w.Height, 222);
   EXPECT_TRUE(w.Win.IsOpen);
   EXPECT_EQ(w.Popup, app::OptionsMenu);
   // In creation order, with the primary shown.
@@ -95,6 +96,11 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
       {app::CoilUseButton, toolkit::Button, 72, 105, "Use"},
       {app::CoilUnitChoice, toolkit::Choice, 184, 90, "Units"},
       {app::CoilGaugeField, toolkit::Field, 248, 30, "AWG"},
+      {app::CoilFrequencyField, toolkit::Field, 184, 105, "f  Hz"},
+      {app::CoilDistributedLines[0], toolkit::Label, 0, 122, "Distributed"},
+      {app::CoilDistributedLines[1], toolkit::Label, 0, 134, ""},
+      {app::CoilDistributedLines[2], toolkit::Label, 0, 146, ""},
+      {app::CoilDistributedLines[3], toolkit::Label, 0, 158, ""},
   };
   const Control* c = w.Next;
   for (const auto& row : rows) {
@@ -147,8 +153,8 @@ TEST_F(AppCoil, LabelsAndHiddenControlsFollowThePart) {
       {2, {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L2) ", "Winding length  mm",
            ""}, false, false},
       {3, {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm",
-           ""}, false, false},
-      {4, {"Outer diameter  mm", "Tube diameter   mm", "", "", ""}, false, true},
+           "Base height     mm"}, false, false},
+      {4, {"Outer diameter  mm", "Tube diameter   mm", "", "", "Top height      mm"}, false, true},
   };
   for (const auto& c : cases) {
     StartHost();
@@ -187,22 +193,18 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
   Click(ComputeButton);
   Click(PartItem(2));
   Click(ComputeButton);
-  Click(PartItem(3));
-  Click(ComputeButton);
   Click(PartItem(4));
   Click(ComputeButton);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
 
   const circuit::HelicalCoil secondary = StartCoil(0.16L, 0.001L, 0.001L);
-  const circuit::HelicalCoil resonator = StartCoil(0.11L, 0.0004L, 0.0217L);
   const long double k12 = circuit::CouplingCoefficient(StartPrimary, secondary);
   const circuit::HeightSearch half = circuit::FindHeightForCoupling(StartPrimary, secondary, 0.5L);
   ASSERT_TRUE(half.heights.empty());  // the start primary cannot reach the start k12 of 0.5
-  long double c2 = 0, c3 = 0;
+  long double c2 = 0;
   circuit::Refusal refusal;
   ASSERT_TRUE(circuit::MedhurstCapacitance(secondary, c2, refusal));
-  ASSERT_TRUE(circuit::MedhurstCapacitance(resonator, c3, refusal));
   const std::vector<std::string> expected = {
       "\n\rCoil: primary, flat spiral",
       "Turns=8",
@@ -218,12 +220,6 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
       "L2=" + T(circuit::HelicalInductance(secondary) * 1000) + " mH",
       "Self-capacitance=" + T(c2 / 1e-12L) + " pF",
       "k12=" + T(k12) + " at height 0 mm",
-      "\n\rCoil: resonator",
-      "Turns=" + T(resonator.turns),
-      "(found for L3=21.7 mH)",
-      "Winding length=" + T(circuit::WindingLength(resonator) * 1000) + " mm",
-      "L3=" + T(circuit::HelicalInductance(resonator) * 1000) + " mH",
-      "Self-capacitance=" + T(c3 / 1e-12L) + " pF",
       "\n\rCoil: top load, toroid",
       "C3=" + T(circuit::FreeToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
   };
@@ -264,9 +260,7 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
   ChooseOption(Coil);
   Click(PartItem(2));
   Click(UseButton);
-  Click(PartItem(3));  // "Use" leaves the Coil window on top
-  Click(UseButton);
-  Click(PartItem(4));
+  Click(PartItem(4));  // "Use" leaves the Coil window on top
   Click(UseButton);
   Click(PartItem(1));
   TypeInto(CoilField(HeightY), "-30");
@@ -283,22 +277,22 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
   circuit::Primary lowered = StartPrimary;
   lowered.height = -0.03L;
   const long double L2 = circuit::HelicalInductance(secondary);
-  const long double L3 = circuit::HelicalInductance(StartCoil(0.11L, 0.0004L, 0.0217L));
   const long double C3 = circuit::FreeToroidCapacitance(0.61L, 0.152L);
   const long double L1 = circuit::PrimaryInductance(StartPrimary);
   const long double k0 = circuit::CouplingCoefficient(StartPrimary, secondary);
   const long double k30 = circuit::CouplingCoefficient(lowered, secondary);
   EXPECT_EQ(app::L1Field->Fld.RealValue, L1);
   EXPECT_EQ(app::L2Field->Fld.RealValue, L2);
-  EXPECT_EQ(app::L3Field->Fld.RealValue, L3);
+  EXPECT_EQ(app::L3Field->Fld.RealValue, 0.0217L);
   EXPECT_EQ(app::C3Field->Fld.RealValue, C3);
   EXPECT_EQ(app::K12Field->Fld.RealValue, k30);
   // The turns found for L2 and L3 give them back.
   EXPECT_NEAR(static_cast<double>(L2), 0.001, 1e-17);
-  EXPECT_NEAR(static_cast<double>(L3), 0.0217, 1e-16);
+  // R2 is the secondary's wire at the circuit's lowest mode: above its resistance at 0 Hz.
+  EXPECT_GT(app::R2Field->Fld.RealValue, circuit::CoilDcResistance(secondary));
   const std::vector<std::string> expected = {
-      "Parameters from the coil: L2=" + T(L2 * 1000) + " mH, k12=" + T(k0),
-      "Parameters from the coil: L3=" + T(L3 * 1000) + " mH",
+      "Parameters from the coil: L2=" + T(L2 * 1000) + " mH, k12=" + T(k0) + ", R2=" +
+          T(app::R2Field->Fld.RealValue) + " Ohm",
       "Parameters from the coil: C3=" + T(C3 / 1e-12L) + " pF",
       "Parameters from the coil: L1=" + T(L1 * 1000) + " mH, k12=" + T(k30),
   };

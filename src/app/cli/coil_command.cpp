@@ -46,7 +46,7 @@ constexpr const char* HelpText =
     "The top load:\n"
     "  --sphere MM         a sphere of this diameter\n"
     "  --toroid D1xD2      a toroid of outer diameter D1 and tube diameter D2\n"
-    "The wound coil as a resonator standing over the floor (with a top load or any of these):\n"
+    "The wound coil as a resonator over the floor, with the top load if given (any of these):\n"
     "  --base-height MM    its winding's bottom above the floor (default 0: standing on it)\n"
     "  --top-height MM     the top load's centre above the winding's top (default: the top\n"
     "                      load's half height, resting on it)\n"
@@ -504,7 +504,8 @@ int RunCoilCommand(int argc, char** argv) {
   const bool windingGiven = o.Has("--base-height") || o.Has("--top-height") ||
                             o.Has("--sections") || o.Has("--profile");
   if (windingGiven && !coilGiven) return Refuse("the resonator's options need the wound coil");
-  const bool resonatorGiven = topLoadGiven || windingGiven;
+  // The distributed winding's solves take seconds: asked for by its own options only.
+  const bool resonatorGiven = windingGiven;
   if (coilGiven && resonatorGiven &&
       !AddResonator(o, coil, top, frequency, out, message)) {
     return Refuse(message);
