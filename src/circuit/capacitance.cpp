@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "circuit/coil.h"
 #include "circuit/toroid.h"
@@ -159,6 +161,7 @@ struct Panel {
   std::size_t node;     // the winding's piece: the node below it
   Point mid;
   long double area;
+  std::uint8_t edge;    // 1: s0 is a free edge, 2: s1 is
 };
 
 constexpr int Samples = 400;
@@ -219,42 +222,74 @@ long double PanelLength(const Surface& surface, const std::vector<Crowding>& pla
   return fraction * size;
 }
 
-void MeshSurface(const Surface& surface, const std::vector<Crowding>& places, long double fraction,
-                 int least, std::vector<Panel>& panels) {
+Panel MakePanel(const Piece& piece, long double s0, long double s1, int surface, std::size_t node,
+                std::uint8_t edge) {
+  Panel panel{&piece, s0, s1, surface, node, At(piece, (s0 + s1) / 2), 0, edge};
+  const Rule& rule = Gauss8();
+  for (int g = 0; g < rule.size; ++g)
+    panel.area += rule.weight[static_cast<std::size_t>(g)] * 2 * Pi *
+                  At(piece, s0 + rule.node[static_cast<std::size_t>(g)] * (s1 - s0)).r;
+  panel.area *= s1 - s0;
+  return panel;
+}
+
+// The coarsest panels of a surface, at least two on each piece: the sizes of PanelLength at
+// half the surface's scale, stretched to end on the piece's end.
+void MeshSurface(const Surface& surface, const std::vector<Crowding>& places,
+                 std::vector<Panel>& panels) {
+  constexpr long double Fraction = 0.5L;
   const long double length = LengthOf(surface);
   long double start = 0;
-  std::size_t node = 0;
-  for (const Piece& piece : surface.pieces) {
+  for (std::size_t node = 0; node < surface.pieces.size(); ++node) {
+    const Piece& piece = surface.pieces[node];
     const long double curvature = piece.arc ? piece.rho : 0;
     std::vector<long double> ends{0};
     while (ends.back() < piece.length) {
       const long double s = ends.back();
-      const long double step = PanelLength(surface, places, length, start + s, fraction, curvature);
-      ends.push_back(s + PanelLength(surface, places, length, start + s + step / 2, fraction,
+      const long double step = PanelLength(surface, places, length, start + s, Fraction, curvature);
+      ends.push_back(s + PanelLength(surface, places, length, start + s + step / 2, Fraction,
                                      curvature));
     }
+    if (ends.size() < 3) ends = {0, ends.back() / 2, ends.back()};
     const long double stretch = piece.length / ends.back();
-    if (ends.size() - 1 < static_cast<std::size_t>(least)) {
-      ends.clear();
-      for (int i = 0; i <= least; ++i) ends.push_back(piece.length * i / least);
-    } else {
-      for (long double& end : ends) end *= stretch;
-    }
+    for (long double& end : ends) end *= stretch;
     ends.back() = piece.length;
     for (std::size_t i = 1; i < ends.size(); ++i) {
-      Panel panel{&piece, ends[i - 1], ends[i], surface.index, node, {}, 0};
-      panel.mid = At(piece, (panel.s0 + panel.s1) / 2);
-      const Rule& rule = Gauss8();
-      for (int g = 0; g < rule.size; ++g)
-        panel.area += rule.weight[static_cast<std::size_t>(g)] * 2 * Pi *
-                      At(piece, panel.s0 + rule.node[static_cast<std::size_t>(g)] *
-                                              (panel.s1 - panel.s0)).r;
-      panel.area *= panel.s1 - panel.s0;
-      panels.push_back(panel);
+      std::uint8_t edge = 0;
+      if (surface.openEnds && node == 0 && i == 1) edge = 1;
+      if (surface.openEnds && node + 1 == surface.pieces.size() && i + 1 == ends.size()) edge = 2;
+      panels.push_back(MakePanel(piece, ends[i - 1], ends[i], surface.index, node, edge));
     }
     start += piece.length;
-    ++node;
   }
+}
+
+// Each coarse panel cut into 2^level: evenly, but as the square toward a free edge, where the
+// charge grows as the inverse square root of the distance, so that every halving of the
+// panels takes the same fraction off the error and the limit can be extrapolated.
+std::vector<Panel> Refined(const std::vector<Panel>& coarse, int level) {
+  constexpr long double Grading = 2;
+  const std::size_t parts = std::size_t{1} << level;
+  std::vector<Panel> panels;
+  panels.reserve(coarse.size() * parts);
+  for (const Panel& base : coarse) {
+    const long double h = base.s1 - base.s0;
+    auto cut = [&](std::size_t j) {
+      const long double t = static_cast<long double>(j) / static_cast<long double>(parts);
+      if (base.edge == 1) return base.s0 + h * std::pow(t, Grading);
+      if (base.edge == 2) return base.s1 - h * std::pow(1 - t, Grading);
+      return base.s0 + h * t;
+    };
+    for (std::size_t j = 0; j < parts; ++j) {
+      std::uint8_t edge = 0;
+      if (base.edge == 1 && j == 0) edge = 1;
+      if (base.edge == 2 && j + 1 == parts) edge = 2;
+      panels.push_back(MakePanel(*base.piece, j == 0 ? base.s0 : cut(j),
+                                 j + 1 == parts ? base.s1 : cut(j + 1), base.surface, base.node,
+                                 edge));
+    }
+  }
+  return panels;
 }
 
 // ---- The ring kernel ----------------------------------------------------------------------
@@ -295,6 +330,8 @@ long double NearSum(const Piece& piece, long double s0, long double s1, Point p,
 long double PanelSum(const Panel& panel, Point p, long double mirror) {
   const long double h = panel.s1 - panel.s0;
   const long double d = std::hypot(p.r - panel.mid.r, p.z - mirror * panel.mid.z);
+  // The midpoint's error is h^2/(24 d^2) of the entry, the two-point rule's (h/d)^4/180.
+  if (h < d / 200) return h * RingKernel(p.r, p.z, panel.mid.r, mirror * panel.mid.z);
   if (h < d / 25) return RuleSum(Gauss2(), *panel.piece, panel.s0, panel.s1, p, mirror);
   if (h < d / 8) return RuleSum(Gauss3(), *panel.piece, panel.s0, panel.s1, p, mirror);
   return NearSum(*panel.piece, panel.s0, panel.s1, p, mirror, 0);
@@ -325,8 +362,17 @@ long double SelfSum(const Panel& panel) {
 
 // ---- The dense solve ---------------------------------------------------------------------
 
-// LU with partial pivoting of the n x n row-major matrix in place; the row order in pivot.
-void Factor(std::vector<long double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
+// row -= factor * top over count entries; the rows never overlap, which lets the loop vectorise.
+void SubtractMultiple(double* __restrict row, const double* __restrict top, double factor,
+                      std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) row[j] -= factor * top[j];
+}
+
+// LU with partial pivoting of the n x n row-major matrix in place; the row order in pivot. In
+// double: the collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges
+// good to 1e-12, far inside the 1e-4 that the panels give, and the double rows vectorise where
+// extended ones take a load and a store of ten bytes for every product.
+void Factor(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
   pivot.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     std::size_t best = k;
@@ -337,19 +383,17 @@ void Factor(std::vector<long double>& a, std::size_t n, std::vector<std::size_t>
       std::swap_ranges(a.begin() + static_cast<std::ptrdiff_t>(k * n),
                        a.begin() + static_cast<std::ptrdiff_t>(k * n + n),
                        a.begin() + static_cast<std::ptrdiff_t>(best * n));
-    const long double inverse = 1 / a[k * n + k];
-    const long double* top = &a[k * n];
+    const double inverse = 1 / a[k * n + k];
     for (std::size_t i = k + 1; i < n; ++i) {
-      long double* row = &a[i * n];
-      const long double factor = row[k] * inverse;
-      row[k] = factor;
-      for (std::size_t j = k + 1; j < n; ++j) row[j] -= factor * top[j];
+      const double factor = a[i * n + k] * inverse;
+      a[i * n + k] = factor;
+      SubtractMultiple(&a[i * n + k + 1], &a[k * n + k + 1], factor, n - k - 1);
     }
   }
 }
 
-void SolveFactored(const std::vector<long double>& lu, std::size_t n,
-                   const std::vector<std::size_t>& pivot, std::vector<long double>& x) {
+void SolveFactored(const std::vector<double>& lu, std::size_t n,
+                   const std::vector<std::size_t>& pivot, std::vector<double>& x) {
   for (std::size_t k = 0; k < n; ++k) std::swap(x[k], x[pivot[k]]);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j) x[i] -= lu[i * n + j] * x[j];
@@ -359,12 +403,39 @@ void SolveFactored(const std::vector<long double>& lu, std::size_t n,
   }
 }
 
+// ---- The matrix ----------------------------------------------------------------------------
+
+// The collocation matrix: row i the potentials at panel i's midpoint of each panel's unit
+// sigma/eps0, less their images' under a floor. Its rows are shared out between the cores, each
+// worker writing only its own rows: the kernel's evaluations cost more than the LU below some
+// thousands of panels.
+void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<double>& a,
+                  std::size_t first, std::size_t stride) {
+  const std::size_t n = panels.size();
+  for (std::size_t i = first; i < n; i += stride)
+    for (std::size_t j = 0; j < n; ++j) {
+      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
+      if (floor) value -= PanelSum(panels[j], panels[i].mid, -1);
+      a[i * n + j] = static_cast<double>(value);
+    }
+}
+
+void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
+  const std::size_t workers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, panels.size() / 64 + 1);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w)
+    threads.emplace_back(AssembleRows, std::cref(panels), floor, std::ref(a), w, workers);
+  AssembleRows(panels, floor, a, 0, workers);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // ---- One solve at one level -----------------------------------------------------------------
 
 struct Layout {
   std::vector<Surface> surfaces;
-  std::vector<std::vector<Crowding>> crowding;
   std::size_t firstNode, nodes, bodies;
+  std::vector<Panel> coarse;  // on the surfaces' pieces: a layout is never copied
 };
 
 Layout LayoutOf(const CapacitanceModel& model) {
@@ -373,7 +444,7 @@ Layout LayoutOf(const CapacitanceModel& model) {
   for (std::size_t i = 0; i < model.conductors.size(); ++i)
     layout.surfaces.push_back(SurfaceOf(model.conductors[i], static_cast<int>(i)));
   for (const Surface& surface : layout.surfaces)
-    layout.crowding.push_back(CrowdingOf(surface, layout.surfaces, model.floor));
+    MeshSurface(surface, CrowdingOf(surface, layout.surfaces, model.floor), layout.coarse);
   layout.nodes = model.winding.nodes.size();
   layout.firstNode = model.floor && layout.nodes > 0 && model.winding.nodes[0] <= 0 ? 1 : 0;
   layout.bodies = layout.nodes - layout.firstNode + model.conductors.size();
@@ -395,20 +466,11 @@ long double Weight(const Layout& layout, const CapacitanceModel& model, const Pa
   return 0;
 }
 
-CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& layout,
-                                 std::vector<Panel>& panels, long double fraction) {
-  panels.clear();
-  const int least = static_cast<int>(std::lround(1 / fraction));
-  for (std::size_t i = 0; i < layout.surfaces.size(); ++i)
-    MeshSurface(layout.surfaces[i], layout.crowding[i], fraction, least, panels);
+CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& layout, int level) {
+  const std::vector<Panel> panels = Refined(layout.coarse, level);
   const std::size_t n = panels.size();
-  std::vector<long double> a(n * n);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
-      if (model.floor) value -= PanelSum(panels[j], panels[i].mid, -1);
-      a[i * n + j] = value;
-    }
+  std::vector<double> a(n * n);
+  Assemble(panels, model.floor, a);
   std::vector<std::size_t> pivot;
   Factor(a, n, pivot);
   const std::size_t bodies = layout.bodies;
@@ -417,9 +479,10 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   solution.firstNode = layout.firstNode;
   solution.matrix.assign(bodies * bodies, 0);
   solution.fieldPerVolt.assign(n * bodies, 0);
-  std::vector<long double> x(n);
+  std::vector<double> x(n);
   for (std::size_t b = 0; b < bodies; ++b) {
-    for (std::size_t i = 0; i < n; ++i) x[i] = Weight(layout, model, panels[i], b);
+    for (std::size_t i = 0; i < n; ++i)
+      x[i] = static_cast<double>(Weight(layout, model, panels[i], b));
     SolveFactored(a, n, pivot, x);
     for (std::size_t i = 0; i < n; ++i) {
       solution.fieldPerVolt[i * bodies + b] = x[i];
@@ -430,8 +493,9 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   }
   for (std::size_t i = 0; i < bodies; ++i)
     for (std::size_t j = 0; j < i; ++j) {
-      const long double mean = (solution.matrix[i * bodies + j] + solution.matrix[j * bodies + i]) / 2;
-      solution.matrix[i * bodies + j] = solution.matrix[j * bodies + i] = mean;
+      long double& lower = solution.matrix[i * bodies + j];
+      long double& upper = solution.matrix[j * bodies + i];
+      lower = upper = (lower + upper) / 2;
     }
   for (const Panel& panel : panels)
     solution.panels.push_back({panel.surface, panel.mid.r, panel.mid.z, panel.area,
@@ -439,13 +503,6 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   return solution;
 }
 
-std::size_t PanelsAtLevel(const Layout& layout, long double fraction) {
-  std::vector<Panel> panels;
-  const int least = static_cast<int>(std::lround(1 / fraction));
-  for (std::size_t i = 0; i < layout.surfaces.size(); ++i)
-    MeshSurface(layout.surfaces[i], layout.crowding[i], fraction, least, panels);
-  return panels.size();
-}
 
 // ---- Checks ---------------------------------------------------------------------------------
 
@@ -501,30 +558,58 @@ bool CheckCapacitanceModel(const CapacitanceModel& model) {
   return true;
 }
 
-// From a fraction of 1/2 of the coarsest panels, halved until every self-capacitance moves by
-// less than the tolerance.
+namespace {
+
+// Richardson's limit of three solves, each with the panels of the one before halved. Each
+// entry's changes fall by a steady ratio (some 3.6 for the winding's hats, whose charge has a
+// log singularity at every node; far more on the smooth closed bodies), so the limit is the
+// last value plus its last change over the ratio less one. An entry whose changes are lost in
+// rounding or do not fall steadily keeps its last value.
+std::vector<long double> Extrapolated(const std::vector<long double>& first,
+                                      const std::vector<long double>& second,
+                                      const std::vector<long double>& third) {
+  std::vector<long double> limit = third;
+  for (std::size_t i = 0; i < limit.size(); ++i) {
+    const long double before = second[i] - first[i], last = third[i] - second[i];
+    if (std::fabs(last) < 1e-12L * std::fabs(third[i])) continue;
+    const long double ratio = before / last;
+    if (ratio > 2 && ratio < 16) limit[i] += last / (ratio - 1);
+  }
+  return limit;
+}
+
+long double LargestChange(const std::vector<long double>& was, const std::vector<long double>& now,
+                          std::size_t bodies) {
+  long double change = 0;
+  for (std::size_t i = 0; i < bodies; ++i)
+    change = std::max(change, std::fabs(now[i * bodies + i] - was[i * bodies + i]) /
+                                  std::fabs(now[i * bodies + i]));
+  return change;
+}
+
+}  // namespace
+
+// From the coarse panels, halved until the matrix's diagonal, extrapolated
+// from the last three solves, moves by less than the tolerance.
 CapacitanceSolution SolveCapacitance(const CapacitanceModel& model, CapacitanceProgress progress) {
   const Layout layout = LayoutOf(model);
-  std::vector<Panel> panels;
+  std::vector<std::vector<long double>> solved;  // the raw matrices, coarsest first
+  std::vector<long double> estimate;
   CapacitanceSolution best;
-  long double fraction = 0.5L;
-  while (true) {
-    const std::size_t count = PanelsAtLevel(layout, fraction);
+  for (int level = 0;; ++level) {
+    const std::size_t count = layout.coarse.size() << level;
     if (count > MostCapacitancePanels || (progress && !progress(count))) break;
-    CapacitanceSolution next = SolveAtLevel(model, layout, panels, fraction);
-    if (!best.matrix.empty()) {
-      long double change = 0;
-      for (std::size_t i = 0; i < next.bodies; ++i) {
-        const long double was = best.matrix[i * next.bodies + i];
-        const long double now = next.matrix[i * next.bodies + i];
-        change = std::max(change, std::fabs(now - was) / std::fabs(now));
-      }
-      next.change = change;
-      next.converged = change < CapacitanceTolerance;
+    CapacitanceSolution next = SolveAtLevel(model, layout, level);
+    solved.push_back(next.matrix);
+    const std::size_t k = solved.size();
+    if (k >= 3) next.matrix = Extrapolated(solved[k - 3], solved[k - 2], solved[k - 1]);
+    if (k >= 2) {
+      next.change = LargestChange(estimate, next.matrix, next.bodies);
+      next.converged = next.change < CapacitanceTolerance;
     }
+    estimate = next.matrix;
     best = std::move(next);
     if (best.converged) break;
-    fraction /= 2;
   }
   return best;
 }
@@ -533,9 +618,13 @@ long double CapacitanceEntry(const CapacitanceSolution& solution, std::size_t i,
   return solution.matrix[i * solution.bodies + j];
 }
 
+// The series past its bound of terms (a hole narrower than some 1e-11 of the diameter) leaves
+// more doubt than the solver's 1e-4.
 long double FreeToroidCapacitance(long double outerDiameter, long double tubeDiameter) {
-  if (ToroidHasHole(outerDiameter, tubeDiameter))
-    return ExactToroidCapacitance(outerDiameter, tubeDiameter).capacitance;
+  if (ToroidHasHole(outerDiameter, tubeDiameter)) {
+    const ToroidSeries series = ExactToroidCapacitance(outerDiameter, tubeDiameter);
+    if (series.error < 1e-5L * series.capacitance) return series.capacitance;
+  }
   CapacitanceModel model;
   model.floor = false;
   model.conductors.push_back(

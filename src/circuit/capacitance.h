@@ -8,8 +8,9 @@
 // the points nearest another surface or the floor, and toward the axis. The potential of a
 // ring by the complete elliptic integral K; the panel's own singularity integrated in closed
 // form; the floor by images. The panels' charges are found by collocation at their midpoints
-// (one dense LU with partial pivoting) and the panel size halved until no body's
-// self-capacitance changes by more than CapacitanceTolerance.
+// (one dense LU with partial pivoting), every panel halved, and each entry extrapolated from the
+// last three solves (Richardson), until no body's self-capacitance moves by more than
+// CapacitanceTolerance.
 #pragma once
 
 #include <cstddef>
@@ -74,12 +75,14 @@ struct CapacitanceSolution {
   bool converged = false;   // the last halving changed every self-capacitance by < tolerance
   long double change = 0;   // the largest relative change of a self-capacitance at the last halving
   std::size_t bodies = 0;
-  std::size_t firstNode = 0;  // the winding's first node that is a body (1 when it stands on the floor)
-  // Maxwell's capacitance matrix, bodies x bodies row by row, made symmetric: charge of body i
+  // The winding's first node that is a body: 1 when the winding stands on the floor.
+  std::size_t firstNode = 0;
+  // Maxwell's capacitance matrix, bodies x bodies row by row, extrapolated from the last three
+// solves and made symmetric: charge of body i
   // with body j at 1 V and the others at 0 V. For a winding node the charge is the sheet's charge
   // weighted by that node's hat, so that the stored energy is V^T C V / 2 for any node voltages.
   std::vector<long double> matrix;
-  std::vector<ChargePanel> panels;  // of the finest solve
+  std::vector<ChargePanel> panels;  // of the finest solve: the count to report
   // The surface field sigma/eps0 on each panel with each body at 1 V in turn, panels x bodies
   // row by row (panel p, body b at p * bodies + b). On a closed surface it is the field just
   // outside; on the thin winding sheet the sum of its two sides' fields.
