@@ -338,33 +338,93 @@ void FirstThree(const LineModes& m, long double (&f)[3]) {
   for (std::size_t i = 0; i < 3; ++i) f[i] = i < m.frequencies.size() ? m.frequencies[i] : 0;
 }
 
+// One solve of the winding cut at its finest sections, with and without the top load, and the
+// levels restricted from it: that count, and half of it when the search compares the two.
+struct Solved {
+  int finest = 0;
+  std::vector<long double> z;  // the fine nodes' heights
+  CapacitanceSolution loaded, bare;
+  std::vector<Level> levels;   // coarse to fine
+};
+
+bool SolveAt(const Resonator& resonator, int finest, bool withHalf, Solved& solved) {
+  const HelicalCoil& coil = resonator.coil;
+  const int count = FilamentCount(coil);
+  const long double pitch = WindingLength(coil) / static_cast<long double>(count);
+  solved.finest = finest;
+  solved.z.clear();
+  for (const int b : Boundaries(count, finest)) {
+    solved.z.push_back(resonator.base + pitch * static_cast<long double>(b));
+  }
+  solved.loaded = SolveCapacitance(ModelOf(resonator, solved.z, true), Watch);
+  if (Stopped) return false;
+  if (resonator.top.shape != NoTopLoad) {
+    solved.bare = SolveCapacitance(ModelOf(resonator, solved.z, false), Watch);
+    if (Stopped) return false;
+  } else {
+    solved.bare = solved.loaded;
+  }
+  const Matrix fineLoaded = NodeCapacitance(solved.loaded, finest);
+  const Matrix fineBare = NodeCapacitance(solved.bare, finest);
+  solved.levels.clear();
+  for (const int n : withHalf ? std::vector<int>{finest / 2, finest} : std::vector<int>{finest}) {
+    Level level{n, Boundaries(count, n), {}, {}, Interpolation(solved.z, finest, n)};
+    level.loaded = Restrict(fineLoaded, level.interpolation, finest, n);
+    level.bare = Restrict(fineBare, level.interpolation, finest, n);
+    solved.levels.push_back(level);
+  }
+  return true;
+}
+
+// The first frequency that the search watches: the loaded coil's, the bare one's without a top
+// load (the same matrices then).
+long double FirstFrequency(const HelicalCoil& coil, const Level& level, long double frequency) {
+  return LineNaturalModes(SectionInductances(coil, level.boundaries, frequency), level.loaded,
+                          level.n)
+      .frequencies.front();
+}
+
 }  // namespace
 
+// Sections given are solved as they are. Otherwise the winding is solved at StartSections and
+// compared with half of them (exactly the same solve restricted), then at twice as many, until
+// the change is below SectionTolerance or the sections reach MostSections or the turns.
 bool ResonatorNaturalModes(const Resonator& resonator, ResonatorModes& modes,
                            CapacitanceProgress progress) {
   Outer = progress;
   Stopped = false;
   const HelicalCoil& coil = resonator.coil;
   const int count = FilamentCount(coil);
-  // The finest count and the ladder of halvings under it.
-  int finest = resonator.sections;
-  if (finest == 0) {
-    finest = std::min(count, FewestSections);
-    while (finest * 2 <= std::min(count, MostSections)) finest *= 2;
-  }
-  const std::vector<int> fineBounds = Boundaries(count, finest);
-  const long double pitch = WindingLength(coil) / static_cast<long double>(count);
-  std::vector<long double> z;
-  for (const int b : fineBounds) z.push_back(resonator.base + pitch * static_cast<long double>(b));
-
+  const bool fixed = resonator.sections != 0;
   const bool hasTop = resonator.top.shape != NoTopLoad;
-  const CapacitanceSolution loaded = SolveCapacitance(ModelOf(resonator, z, true), Watch);
-  if (Stopped) return false;
-  const CapacitanceSolution bare =
-      hasTop ? SolveCapacitance(ModelOf(resonator, z, false), Watch) : loaded;
-  if (Stopped) return false;
+  // The turns' inductance at the loaded first frequency, found first at 0 Hz when not given.
+  long double frequency = resonator.frequency;
+  Solved solved;
+  modes.converged = fixed;
+  modes.change = 0;
+  if (fixed) {
+    if (!SolveAt(resonator, resonator.sections, false, solved)) return false;
+  } else {
+    int finest = std::min(count, StartSections);
+    if (finest > 1 && finest % 2 != 0) --finest;  // half of it must be whole
+    for (;;) {
+      if (!SolveAt(resonator, finest, finest >= 2, solved)) return false;
+      if (finest < 2) break;
+      const long double f = frequency > 0 ? frequency : 0;
+      const long double half = FirstFrequency(coil, solved.levels.front(), f);
+      const long double whole = FirstFrequency(coil, solved.levels.back(), f);
+      modes.change = std::fabs(half / whole - 1);
+      modes.converged = modes.change < SectionTolerance;
+      if (modes.converged || finest * 2 > std::min(count, MostSections)) break;
+      finest *= 2;
+    }
+  }
+  const Level* chosen = &solved.levels.back();
+  const int finest = solved.finest;
+  const std::vector<long double>& z = solved.z;
+  const CapacitanceSolution& loaded = solved.loaded;
   modes.panels = loaded.panels.size();
-  modes.capacitancesConverged = loaded.converged && bare.converged;
+  modes.capacitancesConverged = loaded.converged && solved.bare.converged;
   if (hasTop) {
     CapacitanceModel alone;
     alone.conductors.push_back(TopLoadConductor(resonator));
@@ -373,43 +433,8 @@ bool ResonatorNaturalModes(const Resonator& resonator, ResonatorModes& modes,
     modes.topOverFloor = CapacitanceEntry(top, 0, 0);
     modes.capacitancesConverged = modes.capacitancesConverged && top.converged;
   }
-  const Matrix fineLoaded = NodeCapacitance(loaded, finest);
-  const Matrix fineBare = NodeCapacitance(bare, finest);
-
-  std::vector<Level> levels;
-  for (int n = finest; n >= 1; n /= 2) {
-    Level level{n, Boundaries(count, n), {}, {}, Interpolation(z, finest, n)};
-    level.loaded = Restrict(fineLoaded, level.interpolation, finest, n);
-    level.bare = Restrict(fineBare, level.interpolation, finest, n);
-    levels.push_back(level);
-    if (resonator.sections != 0 || n % 2 != 0 || n / 2 < std::min(count, FewestSections)) break;
-  }
-  std::reverse(levels.begin(), levels.end());
-
-  // The turns' inductance at the loaded first frequency, found first at 0 Hz when not given.
-  long double frequency = resonator.frequency;
-  const Level* chosen = &levels.back();
+  if (frequency == 0) frequency = FirstFrequency(coil, *chosen, 0);
   LineModes first;
-  for (int pass = 0; pass < (resonator.frequency > 0 ? 1 : 2); ++pass) {
-    modes.converged = resonator.sections != 0;
-    modes.change = 0;
-    long double previous = 0;
-    chosen = &levels.back();
-    for (const Level& level : levels) {
-      const LineModes m = LineNaturalModes(SectionInductances(coil, level.boundaries, frequency),
-                                           level.loaded, level.n);
-      const long double f1 = m.frequencies.front();
-      if (previous > 0) modes.change = std::fabs(f1 / previous - 1);
-      previous = f1;
-      first = m;
-      if (&level != &levels.front() && modes.change < SectionTolerance && !modes.converged) {
-        modes.converged = true;
-        chosen = &level;
-        break;
-      }
-    }
-    if (resonator.frequency == 0) frequency = first.frequencies.front();
-  }
   modes.frequency = frequency;
   modes.sections = chosen->n;
   const int n = chosen->n;

@@ -17,10 +17,10 @@ namespace circuit {
 
 // Doubling the sections changes the first frequency by less than this once they are enough.
 constexpr long double SectionTolerance = 1e-4L;
-// The sections the search tries: from the fewest, doubling, up to the most (and never more
-// than the turns).
-constexpr int FewestSections = 8;
-constexpr int MostSections = 32;
+// The sections the search solves first (compared with half as many), then doubles up to the
+// most; never more than the turns.
+constexpr int StartSections = 32;
+constexpr int MostSections = 128;
 // The turns the inductance matrix sums over, one filament each; above it the matrix would take
 // more than about a second.
 constexpr long double MostWindingTurns = 100000;
