@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "app/words/refusal_text.h"
 #include "circuit/capacitance.h"
 #include "circuit/coil.h"
+#include "circuit/units.h"
 #include "circuit/wire.h"
 #include "numtext/numtext.h"
 #include "platform/headless.h"
@@ -423,3 +426,62 @@ TEST_F(AppCoil, AGaugeFillsTheWireDiameterInTheUnitShown) {
                                                          NumberText(d0000) + " mm"}));
   EXPECT_TRUE(app::CoilGaugeField->Hidden != 0);
 }
+
+namespace {
+
+// The number after a line's prefix, up to the unit.
+long double After(const std::string& line, const std::string& prefix) {
+  EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+  return std::strtold(line.c_str() + prefix.size(), nullptr);
+}
+
+std::string LineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  ADD_FAILURE() << "no line " << prefix;
+  return prefix;
+}
+
+// The start resonator (turns for L3) with the start toroid resting on it, standing on the floor:
+// Compute shows and logs the distributed winding, Use copies its lumped pair and its wire.
+long double StartR1 = 0;
+
+TEST_F(AppCoil, TheResonatorIsComputedAndUsedAsADistributedWinding) {
+  StartHost();
+  ChooseOption(Coil);
+  headless::Call([] { StartR1 = app::R1Field->Fld.RealValue; });
+  Click(PartItem(3));
+  Click(ComputeButton);
+  // The busy loop's looks at the input take these idle polls.
+  headless::Idle(200);
+  headless::Call([] {
+    Shot("coil_distributed");
+    EXPECT_EQ(app::CoilDistributedLines[1]->Hidden, 0);
+    EXPECT_EQ(app::CoilDistributedLines[1]->Text.rfind("f1 ", 0), 0u);
+    EXPECT_GT(app::CoilBreakoutVoltage(), 0);
+  });
+  Click(UseButton);
+  headless::Idle(200);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::vector<std::string> lines = LoggedLines();
+  const long double l3 = app::L3Field->Fld.RealValue, c3 = app::C3Field->Fld.RealValue;
+  EXPECT_EQ(lines.back(), "Parameters from the coil: L3=" + T(l3 * 1000) + " mH, C3=" +
+                              T(c3 / 1e-12L) + " pF, R3=" + T(app::R3Field->Fld.RealValue) +
+                              " Ohm (distributed)");
+  EXPECT_EQ(app::R1Field->Fld.RealValue, StartR1);  // the gap's
+  // The pair gives the loaded first frequency that the log compares with the lumped one.
+  const std::string loaded = LineStarting(lines, "f1 loaded=");
+  const long double f1 = After(loaded, "f1 loaded=") * 1000;
+  EXPECT_NEAR(static_cast<double>(1 / (2 * circuit::Pi * std::sqrt(l3 * c3)) / f1), 1, 1e-12);
+  EXPECT_LT(c3, circuit::FreeToroidCapacitance(0.61L, 0.152L) + 14e-12L);
+  EXPECT_NE(loaded.find(" (lumped "), std::string::npos);
+  EXPECT_EQ(LineStarting(lines, "Breakout at "),
+            "Breakout at " + T(app::CoilBreakoutVoltage() / 1000) + " kV peak");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "(no capacitance to the primary and the secondary)"),
+            lines.end());
+}
+
+}  // namespace
