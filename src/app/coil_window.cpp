@@ -369,12 +369,19 @@ bool RunResonator(const circuit::Resonator& resonator, Control& button,
   return done;
 }
 
+// The block shows few digits, within the window's width; the log keeps every one.
+std::string Short(long double x, std::int16_t decimals) {
+  return numtext::FixedText(x, 1, decimals);
+}
+
 void ShowDistributed(const circuit::ResonatorModes& m, long double r3) {
   const std::string lines[4] = {
-      "Distributed",
-      "f1 " + T(m.bare[0] / 1000) + " bare, " + T(m.loaded[0] / 1000) + " loaded kHz",
-      "L3 " + MilliHenries(m.l3Effective) + " mH, C3 " + PicoFarads(m.c3Effective) + " pF",
-      "R3 " + Ohms(r3) + ", breakout " + T(m.breakoutVoltage / 1000) + " kV"};
+      "Distributed: " + std::to_string(m.sections) + " sections",
+      "f1 " + Short(m.bare[0] / 1000, 2) + " bare, " + Short(m.loaded[0] / 1000, 2) +
+          " loaded kHz",
+      "L3 " + Short(m.l3Effective * MillihenriesPerHenry, 3) + " mH, C3 " +
+          Short(m.c3Effective / Picofarad, 3) + " pF",
+      "R3 " + Short(r3, 2) + " Ohm, breakout " + Short(m.breakoutVoltage / 1000, 0) + " kV"};
   for (int i = 0; i < 4; ++i) {
     CoilDistributedLines[i]->Text = lines[i];
     CoilDistributedLines[i]->Hidden = 0;
