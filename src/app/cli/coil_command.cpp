@@ -50,7 +50,7 @@ constexpr const char* HelpText =
     "  --base-height MM    its winding's bottom above the floor (default 0: standing on it)\n"
     "  --top-height MM     the top load's centre above the winding's top (default: the top\n"
     "                      load's half height, resting on it)\n"
-    "  --sections N        cut the winding into N sections (default: doubled from 8 up to 32\n"
+    "  --sections N        cut the winding into N sections (default: 32, doubled up to 128\n"
     "                      until the first frequency changes by less than 1e-4)\n"
     "  --profile FILE      write the first mode along the winding as CSV: height (in the\n"
     "                      lengths' unit), voltage (per volt at the top), current (A per volt)\n"
