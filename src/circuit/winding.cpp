@@ -1,6 +1,6 @@
 // The resonator as a line of coupled sections: Maxwell's filament sums for the inductance, the
 // boundary-element solve for the capacitance, and the generalised symmetric-definite problem of
-// the two by Cholesky and Jacobi.
+// the two by Lanczos in the capacitance's inner product.
 #include "circuit/winding.h"
 
 #include <algorithm>
@@ -34,23 +34,6 @@ std::vector<int> Boundaries(int count, int n) {
     b[static_cast<std::size_t>(k)] = static_cast<int>((2 * scaled + n) / (2LL * n));
   }
   return b;
-}
-
-// L = G G^T, G lower triangular; L symmetric positive definite.
-Matrix Cholesky(const Matrix& l, int n) {
-  Matrix g(l.size(), 0.0L);
-  for (int j = 0; j < n; ++j) {
-    long double d = l[At(j, j, n)];
-    for (int k = 0; k < j; ++k) d -= g[At(j, k, n)] * g[At(j, k, n)];
-    const long double root = std::sqrt(d);
-    g[At(j, j, n)] = root;
-    for (int i = j + 1; i < n; ++i) {
-      long double s = l[At(i, j, n)];
-      for (int k = 0; k < j; ++k) s -= g[At(i, k, n)] * g[At(j, k, n)];
-      g[At(i, j, n)] = s / root;
-    }
-  }
-  return g;
 }
 
 }  // namespace
@@ -204,43 +187,111 @@ void SymmetricEigen(std::vector<long double> a, int n, std::vector<long double>&
   vectors = sorted;
 }
 
+namespace {
+
+// K = D^T C D: K_ij the sum of C_ab over a >= i and b >= j, by running sums from the top.
+Matrix SectionCapacitance(const Matrix& c, int n) {
+  Matrix k(c.size(), 0.0L);
+  for (int i = n - 1; i >= 0; --i) {
+    for (int j = n - 1; j >= 0; --j) {
+      long double s = c[At(i, j, n)];
+      if (i + 1 < n) s += k[At(i + 1, j, n)];
+      if (j + 1 < n) s += k[At(i, j + 1, n)];
+      if (i + 1 < n && j + 1 < n) s -= k[At(i + 1, j + 1, n)];
+      k[At(i, j, n)] = s;
+    }
+  }
+  return k;
+}
+
+void Multiply(const Matrix& m, const std::vector<long double>& x, std::vector<long double>& y,
+              int n) {
+  for (int i = 0; i < n; ++i) {
+    long double s = 0;
+    for (int j = 0; j < n; ++j) s += m[At(i, j, n)] * x[static_cast<std::size_t>(j)];
+    y[static_cast<std::size_t>(i)] = s;
+  }
+}
+
+long double Dot(const std::vector<long double>& x, const std::vector<long double>& y) {
+  long double s = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) s += x[i] * y[i];
+  return s;
+}
+
+// The modes wanted: the lowest three frequencies, their residuals within this share of the
+// first's mu, looked at every so many steps.
+constexpr int WantedModes = 3;
+constexpr long double RitzTolerance = 1e-17L;
+constexpr int ReviewEvery = 3;
+
+}  // namespace
+
 // With u the sections' voltages, v = D u the nodes' (D lower triangular of ones) and
-// K = D^T C D, the modes solve u = omega^2 L K u. L = G G^T and u = G y turn it into the
-// symmetric B y = mu y, B = (D G)^T C (D G), mu = 1 / omega^2.
+// K = D^T C D, the modes solve u = omega^2 L K u. M = L K is self-adjoint in the inner product
+// x^T K y, so Lanczos in that product, fully reorthogonalised, finds its largest mu = 1/omega^2
+// (the lowest modes, which stand well apart: mu falls as 1/(2k - 1)^2) from a few products
+// with K and L, without factoring either; the small tridiagonal problem by Jacobi.
 LineModes LineNaturalModes(const std::vector<long double>& inductance,
                            const std::vector<long double>& capacitance, int n) {
-  const Matrix g = Cholesky(inductance, n);
-  Matrix h = g;  // D G: running sums down the columns
-  for (int i = 1; i < n; ++i) {
-    for (int j = 0; j < n; ++j) h[At(i, j, n)] += h[At(i - 1, j, n)];
-  }
-  Matrix ch(h.size(), 0.0L);
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < n; ++k) {
-      const long double c = capacitance[At(i, k, n)];
-      for (int j = 0; j <= k; ++j) ch[At(i, j, n)] += c * h[At(k, j, n)];
+  const Matrix k = SectionCapacitance(capacitance, n);
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<std::vector<long double>> q, kq;  // the basis and K times it
+  std::vector<long double> alpha, beta;
+  std::vector<long double> w(size, 1.0L), kw(size);  // start: every section alike
+  Multiply(k, w, kw, n);
+  long double norm = std::sqrt(Dot(w, kw));
+  std::vector<long double> values, vectors;
+  int m = 0;
+  for (;;) {
+    for (std::size_t i = 0; i < size; ++i) {
+      w[i] /= norm;
+      kw[i] /= norm;
     }
-  }
-  Matrix b(h.size(), 0.0L);
-  for (int i = 0; i < n; ++i) {
-    for (int j = i; j < n; ++j) {
-      long double s = 0;
-      for (int k = i; k < n; ++k) s += h[At(k, i, n)] * ch[At(k, j, n)];
-      b[At(i, j, n)] = b[At(j, i, n)] = s;
+    q.push_back(w);
+    kq.push_back(kw);
+    ++m;
+    Multiply(inductance, kq.back(), w, n);
+    alpha.push_back(Dot(w, kq.back()));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < m; ++i) {
+        const long double h = Dot(w, kq[static_cast<std::size_t>(i)]);
+        for (std::size_t r = 0; r < size; ++r) w[r] -= h * q[static_cast<std::size_t>(i)][r];
+      }
     }
+    Multiply(k, w, kw, n);
+    norm = std::sqrt(std::max(0.0L, Dot(w, kw)));
+    // The tridiagonal T of the basis so far and its eigenpairs.
+    std::vector<long double> t(static_cast<std::size_t>(m * m), 0.0L);
+    for (int i = 0; i < m; ++i) {
+      t[At(i, i, m)] = alpha[static_cast<std::size_t>(i)];
+      if (i + 1 < m) t[At(i, i + 1, m)] = t[At(i + 1, i, m)] = beta[static_cast<std::size_t>(i)];
+    }
+    const bool exhausted = m == n || !(norm > 1e-30L * std::sqrt(Dot(kq.back(), q.back())));
+    if (exhausted || (m >= WantedModes && m % ReviewEvery == 0)) {
+      SymmetricEigen(t, m, values, vectors);
+      // The residual of Ritz pair i is norm times the last entry of its vector.
+      bool settled = true;
+      for (int i = 0; i < std::min(m, WantedModes); ++i) {
+        const long double residual = norm * std::fabs(vectors[At(m - 1, i, m)]);
+        if (!(residual <= RitzTolerance * values.front())) settled = false;
+      }
+      if (exhausted || settled) break;
+    }
+    beta.push_back(norm);
   }
-  std::vector<long double> mu;
-  Matrix y;
-  SymmetricEigen(b, n, mu, y);
   LineModes modes;
-  for (const long double m : mu) modes.frequencies.push_back(1 / (2 * Pi * std::sqrt(m)));
-  modes.voltages.assign(static_cast<std::size_t>(n), 0.0L);
+  for (int i = 0; i < std::min(m, WantedModes); ++i) {
+    modes.frequencies.push_back(1 / (2 * Pi * std::sqrt(values[static_cast<std::size_t>(i)])));
+  }
+  // The first Ritz vector's section voltages, summed up the line.
+  modes.voltages.assign(size, 0.0L);
   long double node = 0;
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t r = 0; r < size; ++r) {
     long double u = 0;
-    for (int k = 0; k <= i; ++k) u += g[At(i, k, n)] * y[At(k, 0, n)];
+    for (int i = 0; i < m; ++i) u += q[static_cast<std::size_t>(i)][r] * vectors[At(i, 0, m)];
     node += u;
-    modes.voltages[static_cast<std::size_t>(i)] = node;
+    modes.voltages[r] = node;
   }
   const long double top = modes.voltages.back();
   for (long double& v : modes.voltages) v /= top;

@@ -62,18 +62,18 @@ std::vector<long double> SectionInductances(const HelicalCoil& coil,
                                             const std::vector<int>& boundaries,
                                             long double frequency);
 
-// The generalised problem K u = mu L^-1 u of a line grounded at its foot: L the sections'
-// inductances, C the node capacitances (node k the top of section k). The frequencies rise; the
-// first mode's node voltages come with them.
+// The natural modes of a line grounded at its foot: L the sections' inductances, C the node
+// capacitances (node k the top of section k), both symmetric positive definite. The lowest
+// three frequencies (fewer for fewer sections), rising; the first mode's node voltages.
 struct LineModes {
-  std::vector<long double> frequencies;  // Hz, all n
+  std::vector<long double> frequencies;  // Hz
   std::vector<long double> voltages;     // of the first mode, nodes 1..n, the top 1
 };
 LineModes LineNaturalModes(const std::vector<long double>& inductance,
                            const std::vector<long double>& capacitance, int n);
 
-// The eigenvalues (falling) and eigenvectors (columns, row by row) of a symmetric n x n matrix,
-// by cyclic Jacobi rotations.
+// The eigenvalues (falling) and eigenvectors (columns, row by row) of a small symmetric n x n
+// matrix, by cyclic Jacobi rotations.
 void SymmetricEigen(std::vector<long double> a, int n, std::vector<long double>& values,
                     std::vector<long double>& vectors);
 
