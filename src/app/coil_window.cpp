@@ -342,7 +342,9 @@ bool ResonatorGeometry(const CircuitParameters& parameters, circuit::Resonator& 
 // Each capacitance solve is a step of the busy loop, its bar under the result block; Esc or a
 // press on "Compute" or "Use" stops it.
 toolkit::BusyLoop Busy;
-constexpr std::int64_t BusySteps = 24;  // some three solves of up to eight meshes
+// A top load settles in some three solves of up to eight meshes each; the search over the
+// sections of a bare coil takes more, and the bar then waits one step short of full.
+constexpr std::int64_t BusySteps = 24;
 
 bool CoilBusyStep(std::size_t /*panels*/) {
   if (Busy.Done + 1 >= Busy.Total) Busy.Total = Busy.Done + 2;
