@@ -461,9 +461,8 @@ bool ResonatorNaturalModes(const Resonator& resonator, ResonatorModes& modes,
     for (;;) {
       if (!SolveAt(resonator, finest, finest >= 2, solved)) return false;
       if (finest < 2) break;
-      const long double f = frequency > 0 ? frequency : 0;
-      const long double half = FirstFrequency(coil, solved.levels.front(), f);
-      const long double whole = FirstFrequency(coil, solved.levels.back(), f);
+      const long double half = FirstFrequency(coil, solved.levels.front(), frequency);
+      const long double whole = FirstFrequency(coil, solved.levels.back(), frequency);
       modes.change = std::fabs(half / whole - 1);
       modes.converged = modes.change < SectionTolerance;
       if (modes.converged || finest * 2 > std::min(count, MostSections)) break;
@@ -485,12 +484,11 @@ bool ResonatorNaturalModes(const Resonator& resonator, ResonatorModes& modes,
     modes.capacitancesConverged = modes.capacitancesConverged && top.converged;
   }
   if (frequency == 0) frequency = FirstFrequency(coil, *chosen, 0);
-  LineModes first;
   modes.frequency = frequency;
   modes.sections = chosen->n;
   const int n = chosen->n;
   const Matrix l = SectionInductances(coil, chosen->boundaries, frequency);
-  first = LineNaturalModes(l, chosen->loaded, n);
+  const LineModes first = LineNaturalModes(l, chosen->loaded, n);
   FirstThree(first, modes.loaded);
   FirstThree(LineNaturalModes(l, chosen->bare, n), modes.bare);
 
