@@ -99,7 +99,8 @@ void BM_DenseLu(benchmark::State& state) {
   std::vector<long double> a0(static_cast<std::size_t>(n * n));
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      a0[static_cast<std::size_t>(i * n + j)] = 1.0L / (1 + std::fabs(static_cast<long double>(i - j)));
+      a0[static_cast<std::size_t>(i * n + j)] =
+          1.0L / (1 + std::fabs(static_cast<long double>(i - j)));
     }
   }
   for (auto _ : state) {

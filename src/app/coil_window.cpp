@@ -630,12 +630,14 @@ void CoilUseAction(Control& button) {
     text += ", k12=" + T(parameters.k12);
   }
   // The secondary's wire at the frequency; R1 is mostly the spark gap's and stays as it is.
-  const long double f = OperatingFrequency(parameters);
   circuit::HelicalCoil coil{};
   std::string foundFor;
-  if (ShownPart == CoilSecondary && f > 0 && WoundCoil(CoilSecondary, parameters, coil, foundFor, reason)) {
-    parameters.R2 = circuit::CoilAcResistance(coil, f);
-    text += ", R2=" + Ohms(parameters.R2);
+  if (ShownPart == CoilSecondary && WoundCoil(CoilSecondary, parameters, coil, foundFor, reason)) {
+    const long double f = OperatingFrequency(parameters);
+    if (f > 0) {
+      parameters.R2 = circuit::CoilAcResistance(coil, f);
+      text += ", R2=" + Ohms(parameters.R2);
+    }
   }
   LogLine("Parameters from the coil: " + text);
   // The parameter window shows the new values; the Coil window, most of which it would cover,

@@ -78,7 +78,8 @@ TEST(WindingInductance, SectionsAddUpToRosasInductance) {
   std::vector<long double> total;
   for (const std::vector<int>& bounds :
        {std::vector<int>{0, 301}, std::vector<int>{0, 40, 41, 200, 301},
-        std::vector<int>{0, 19, 38, 57, 76, 95, 114, 133, 152, 171, 190, 209, 228, 247, 266, 301}}) {
+        std::vector<int>{0, 19, 38, 57, 76, 95, 114, 133, 152, 171, 190, 209, 228, 247, 266,
+                         301}}) {
     const std::vector<long double> l = SectionInductances(coil, bounds, 0);
     const int n = static_cast<int>(bounds.size()) - 1;
     long double sum = 0;
