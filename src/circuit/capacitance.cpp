@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <thread>
 
@@ -162,6 +161,7 @@ struct Panel {
   Point mid;
   long double area;
   std::uint8_t edge;    // 1: s0 is a free edge, 2: s1 is
+  std::array<Point, 5> far;  // the two-point rule's nodes, then the three-point rule's
 };
 
 constexpr int Samples = 400;
@@ -224,7 +224,10 @@ long double PanelLength(const Surface& surface, const std::vector<Crowding>& pla
 
 Panel MakePanel(const Piece& piece, long double s0, long double s1, int surface, std::size_t node,
                 std::uint8_t edge) {
-  Panel panel{&piece, s0, s1, surface, node, At(piece, (s0 + s1) / 2), 0, edge};
+  Panel panel{&piece, s0, s1, surface, node, At(piece, (s0 + s1) / 2), 0, edge, {}};
+  for (std::size_t g = 0; g < 2; ++g) panel.far[g] = At(piece, s0 + Gauss2().node[g] * (s1 - s0));
+  for (std::size_t g = 0; g < 3; ++g)
+    panel.far[2 + g] = At(piece, s0 + Gauss3().node[g] * (s1 - s0));
   const Rule& rule = Gauss8();
   for (int g = 0; g < rule.size; ++g)
     panel.area += rule.weight[static_cast<std::size_t>(g)] * 2 * Pi *
@@ -233,7 +236,8 @@ Panel MakePanel(const Piece& piece, long double s0, long double s1, int surface,
   return panel;
 }
 
-// The coarsest panels of a surface, at least two on each piece: the sizes of PanelLength at
+// The coarsest panels of a surface, at least three on each piece (a winding's hats converge
+// slowest, and three panels to a hat reach the tolerance soonest): the sizes of PanelLength at
 // half the surface's scale, stretched to end on the piece's end.
 void MeshSurface(const Surface& surface, const std::vector<Crowding>& places,
                  std::vector<Panel>& panels) {
@@ -250,7 +254,7 @@ void MeshSurface(const Surface& surface, const std::vector<Crowding>& places,
       ends.push_back(s + PanelLength(surface, places, length, start + s + step / 2, Fraction,
                                      curvature));
     }
-    if (ends.size() < 3) ends = {0, ends.back() / 2, ends.back()};
+    if (ends.size() < 4) ends = {0, ends.back() / 3, 2 * ends.back() / 3, ends.back()};
     const long double stretch = piece.length / ends.back();
     for (long double& end : ends) end *= stretch;
     ends.back() = piece.length;
@@ -294,6 +298,22 @@ std::vector<Panel> Refined(const std::vector<Panel>& coarse, int level) {
 
 // ---- The ring kernel ----------------------------------------------------------------------
 
+// K(k) / (pi rho+) in double, the same for two rings either way round, for panels far enough
+// apart that their entry is one smooth product: the matrix keeps its entries in double, and the
+// mean of 1 and k' in double falls to the last place in as many steps as in extended precision,
+// at a fraction of the cost.
+double FarShared(double r, double z, double rr, double zz) {
+  const double dz = z - zz;
+  const double plus = std::sqrt((r + rr) * (r + rr) + dz * dz);
+  double a = 1, b = std::sqrt((r - rr) * (r - rr) + dz * dz) / plus;
+  while (a - b > 1e-8 * a) {  // the next step squares the gap: below 1e-16
+    const double next = (a + b) / 2;
+    b = std::sqrt(a * b);
+    a = next;
+  }
+  return 1 / ((a + b) * plus);  // K / (pi plus), K = pi / (2 mean), the mean (a + b) / 2
+}
+
 // The potential at (r, z), per unit of sigma/eps0, of a ring of radius rr at height zz and unit
 // width: rr K(k) / (pi rho+), rho+^2 = (r + rr)^2 + (z - zz)^2, k^2 = 4 r rr / rho+^2.
 long double RingKernel(long double r, long double z, long double rr, long double zz) {
@@ -303,6 +323,23 @@ long double RingKernel(long double r, long double z, long double rr, long double
   const long double plus = std::sqrt(plus2);
   const CompleteElliptic e = EllipticIntegrals(4 * r * rr / plus2, std::sqrt(minus2) / plus);
   return rr * e.K / (Pi * plus);
+}
+
+// RingKernel with the far panels' double mean.
+long double FarKernel(long double r, long double z, long double rr, long double zz) {
+  return rr * FarShared(static_cast<double>(r), static_cast<double>(z), static_cast<double>(rr),
+                        static_cast<double>(zz));
+}
+
+// The two- or three-point rule over a panel, at the nodes it keeps.
+long double FarSum(const Rule& rule, const Panel& panel, std::size_t first, Point p,
+                   long double mirror) {
+  long double sum = 0;
+  for (std::size_t g = 0; g < static_cast<std::size_t>(rule.size); ++g) {
+    const Point q = panel.far[first + g];
+    sum += rule.weight[g] * FarKernel(p.r, p.z, q.r, mirror * q.z);
+  }
+  return sum * (panel.s1 - panel.s0);
 }
 
 long double RuleSum(const Rule& rule, const Piece& piece, long double s0, long double s1,
@@ -321,7 +358,8 @@ long double NearSum(const Piece& piece, long double s0, long double s1, Point p,
                     int depth) {
   const Point q = At(piece, (s0 + s1) / 2);
   const long double d = std::hypot(p.r - q.r, p.z - mirror * q.z);
-  if ((s1 - s0) <= d / 2 || depth > 60) return RuleSum(Gauss6(), piece, s0, s1, p, mirror);
+  if ((s1 - s0) <= d / 2 || depth > 60)
+    return RuleSum(Gauss6(), piece, s0, s1, p, mirror);
   const long double half = (s0 + s1) / 2;
   return NearSum(piece, s0, half, p, mirror, depth + 1) +
          NearSum(piece, half, s1, p, mirror, depth + 1);
@@ -329,11 +367,12 @@ long double NearSum(const Piece& piece, long double s0, long double s1, Point p,
 
 long double PanelSum(const Panel& panel, Point p, long double mirror) {
   const long double h = panel.s1 - panel.s0;
-  const long double d = std::hypot(p.r - panel.mid.r, p.z - mirror * panel.mid.z);
+  const long double dr = p.r - panel.mid.r, dz = p.z - mirror * panel.mid.z;
+  const long double d = std::sqrt(dr * dr + dz * dz);
   // The midpoint's error is h^2/(24 d^2) of the entry, the two-point rule's (h/d)^4/180.
-  if (h < d / 200) return h * RingKernel(p.r, p.z, panel.mid.r, mirror * panel.mid.z);
-  if (h < d / 25) return RuleSum(Gauss2(), *panel.piece, panel.s0, panel.s1, p, mirror);
-  if (h < d / 8) return RuleSum(Gauss3(), *panel.piece, panel.s0, panel.s1, p, mirror);
+  if (h < d / 200) return h * FarKernel(p.r, p.z, panel.mid.r, mirror * panel.mid.z);
+  if (h < d / 25) return FarSum(Gauss2(), panel, 0, p, mirror);
+  if (h < d / 8) return FarSum(Gauss3(), panel, 2, p, mirror);
   return NearSum(*panel.piece, panel.s0, panel.s1, p, mirror, 0);
 }
 
@@ -368,13 +407,41 @@ void SubtractMultiple(double* __restrict row, const double* __restrict top, doub
   for (std::size_t j = 0; j < count; ++j) row[j] -= factor * top[j];
 }
 
-// LU with partial pivoting of the n x n row-major matrix in place; the row order in pivot. In
-// double: the collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges
-// good to 1e-12, far inside the 1e-4 that the panels give, and the double rows vectorise where
-// extended ones take a load and a store of ten bytes for every product.
-void Factor(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
-  pivot.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
+// row -= the sum of factors[m] * (the m-th of four rows from top, stride apart): one load and
+// one store of row for four products.
+void SubtractFour(double* __restrict row, const double* __restrict top, std::size_t stride,
+                  const double* __restrict factors, std::size_t count) {
+  const double f0 = factors[0], f1 = factors[1], f2 = factors[2], f3 = factors[3];
+  const double* __restrict u0 = top;
+  const double* __restrict u1 = top + stride;
+  const double* __restrict u2 = top + 2 * stride;
+  const double* __restrict u3 = top + 3 * stride;
+  for (std::size_t j = 0; j < count; ++j)
+    row[j] -= f0 * u0[j] + f1 * u1[j] + f2 * u2[j] + f3 * u3[j];
+}
+
+// The LU's block of columns, and its tile of columns: the block's rows of U over a tile fit the
+// second-level cache.
+constexpr std::size_t Block = 64;
+constexpr std::size_t Tile = 512;
+
+// Runs work(first, stride) on every core for items first, first + stride, ... of count, each
+// worker taking least items at least; the workers write only their own items.
+template <typename Work>
+void OnEveryCore(std::size_t count, std::size_t least, Work work) {
+  const std::size_t workers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, count / least + 1);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w, workers);
+  work(0, workers);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Columns k0 to k1 of the rows from k0 down, factored one column at a time; each pivot's swap
+// takes whole rows.
+void FactorPanel(std::vector<double>& a, std::size_t n, std::size_t k0, std::size_t k1,
+                 std::vector<std::size_t>& pivot) {
+  for (std::size_t k = k0; k < k1; ++k) {
     std::size_t best = k;
     for (std::size_t i = k + 1; i < n; ++i)
       if (std::fabs(a[i * n + k]) > std::fabs(a[best * n + k])) best = i;
@@ -387,21 +454,61 @@ void Factor(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& piv
     for (std::size_t i = k + 1; i < n; ++i) {
       const double factor = a[i * n + k] * inverse;
       a[i * n + k] = factor;
-      SubtractMultiple(&a[i * n + k + 1], &a[k * n + k + 1], factor, n - k - 1);
+      SubtractMultiple(&a[i * n + k + 1], &a[k * n + k + 1], factor, k1 - k - 1);
     }
   }
 }
 
-void SolveFactored(const std::vector<double>& lu, std::size_t n,
-                   const std::vector<std::size_t>& pivot, std::vector<double>& x) {
-  for (std::size_t k = 0; k < n; ++k) std::swap(x[k], x[pivot[k]]);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < i; ++j) x[i] -= lu[i * n + j] * x[j];
-  for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t j = i + 1; j < n; ++j) x[i] -= lu[i * n + j] * x[j];
-    x[i] /= lu[i * n + i];
+}  // namespace
+
+// Right-looking and blocked: a panel of Block columns is factored, the block's rows of U solved,
+// and then each row below takes the block's Block updates, a tile of columns at a time, while
+// it sits in the first-level cache and the block's rows of U over the tile in the second, so
+// that the matrix is streamed from memory once a block rather than once a column.
+void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
+  pivot.resize(n);
+  for (std::size_t k0 = 0; k0 < n; k0 += Block) {
+    const std::size_t k1 = std::min(n, k0 + Block);
+    FactorPanel(a, n, k0, k1, pivot);
+    for (std::size_t k = k0; k < k1; ++k)
+      for (std::size_t i = k + 1; i < k1; ++i)
+        SubtractMultiple(&a[i * n + k1], &a[k * n + k1], a[i * n + k], n - k1);
+    OnEveryCore(n - k1, 64, [&a, n, k0, k1](std::size_t first, std::size_t stride) {
+      for (std::size_t j0 = k1; j0 < n; j0 += Tile) {
+        const std::size_t width = std::min(Tile, n - j0);
+        for (std::size_t i = k1 + first; i < n; i += stride) {
+          std::size_t k = k0;
+          for (; k + 4 <= k1; k += 4)
+            SubtractFour(&a[i * n + j0], &a[k * n + j0], n, &a[i * n + k], width);
+          for (; k < k1; ++k) SubtractMultiple(&a[i * n + j0], &a[k * n + j0], a[i * n + k], width);
+        }
+      }
+    });
   }
 }
+
+// x holds the right-hand sides side by side, n rows of columns; each core takes its columns.
+void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
+                std::vector<double>& x, std::size_t columns) {
+  OnEveryCore(columns, 1, [&](std::size_t first, std::size_t stride) {
+    for (std::size_t c = first; c < columns; c += stride) {
+      for (std::size_t k = 0; k < n; ++k) std::swap(x[k * columns + c], x[pivot[k] * columns + c]);
+      for (std::size_t i = 0; i < n; ++i) {
+        double sum = x[i * columns + c];
+        for (std::size_t j = 0; j < i; ++j) sum -= lu[i * n + j] * x[j * columns + c];
+        x[i * columns + c] = sum;
+      }
+      for (std::size_t i = n; i-- > 0;) {
+        double sum = x[i * columns + c];
+        for (std::size_t j = i + 1; j < n; ++j) sum -= lu[i * n + j] * x[j * columns + c];
+        x[i * columns + c] = sum / lu[i * n + i];
+      }
+    }
+  });
+}
+
+namespace {
+
 
 // ---- The matrix ----------------------------------------------------------------------------
 
@@ -409,25 +516,43 @@ void SolveFactored(const std::vector<double>& lu, std::size_t n,
 // sigma/eps0, less their images' under a floor. Its rows are shared out between the cores, each
 // worker writing only its own rows: the kernel's evaluations cost more than the LU below some
 // thousands of panels.
+// Each of two panels no longer than 1/200 of the distance between their midpoints is a point to
+// the other (the midpoint rule's error is h^2/(24 d^2) of the entry), and so is its image, which
+// lies farther: the pair's two entries share one kernel.
+bool FarApart(const Panel& one, const Panel& two) {
+  const long double longer = std::max(one.s1 - one.s0, two.s1 - two.s0);
+  const long double dr = one.mid.r - two.mid.r, dz = one.mid.z - two.mid.z;
+  return 200 * longer < std::sqrt(dr * dr + dz * dz);
+}
+
 void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<double>& a,
                   std::size_t first, std::size_t stride) {
   const std::size_t n = panels.size();
-  for (std::size_t i = first; i < n; i += stride)
+  for (std::size_t i = first; i < n; i += stride) {
+    const Panel& at = panels[i];
     for (std::size_t j = 0; j < n; ++j) {
-      long double value = i == j ? SelfSum(panels[j]) : PanelSum(panels[j], panels[i].mid, 1);
-      if (floor) value -= PanelSum(panels[j], panels[i].mid, -1);
+      const Panel& from = panels[j];
+      if (i != j && FarApart(at, from)) {
+        if (j < i) continue;  // the worker of row j writes both
+        const double r = static_cast<double>(at.mid.r), z = static_cast<double>(at.mid.z);
+        const double rr = static_cast<double>(from.mid.r), zz = static_cast<double>(from.mid.z);
+        long double shared = FarShared(r, z, rr, zz);
+        if (floor) shared -= FarShared(r, z, rr, -zz);
+        a[i * n + j] = static_cast<double>((from.s1 - from.s0) * from.mid.r * shared);
+        a[j * n + i] = static_cast<double>((at.s1 - at.s0) * at.mid.r * shared);
+        continue;
+      }
+      long double value = i == j ? SelfSum(from) : PanelSum(from, at.mid, 1);
+      if (floor) value -= PanelSum(from, at.mid, -1);
       a[i * n + j] = static_cast<double>(value);
     }
+  }
 }
 
 void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
-  const std::size_t workers =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, panels.size() / 64 + 1);
-  std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers; ++w)
-    threads.emplace_back(AssembleRows, std::cref(panels), floor, std::ref(a), w, workers);
-  AssembleRows(panels, floor, a, 0, workers);
-  for (std::thread& thread : threads) thread.join();
+  OnEveryCore(panels.size(), 64, [&](std::size_t first, std::size_t stride) {
+    AssembleRows(panels, floor, a, first, stride);
+  });
 }
 
 // ---- One solve at one level -----------------------------------------------------------------
@@ -472,25 +597,25 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   std::vector<double> a(n * n);
   Assemble(panels, model.floor, a);
   std::vector<std::size_t> pivot;
-  Factor(a, n, pivot);
+  FactorDense(a, n, pivot);
   const std::size_t bodies = layout.bodies;
   CapacitanceSolution solution;
   solution.bodies = bodies;
   solution.firstNode = layout.firstNode;
   solution.matrix.assign(bodies * bodies, 0);
-  solution.fieldPerVolt.assign(n * bodies, 0);
-  std::vector<double> x(n);
-  for (std::size_t b = 0; b < bodies; ++b) {
-    for (std::size_t i = 0; i < n; ++i)
-      x[i] = static_cast<double>(Weight(layout, model, panels[i], b));
-    SolveFactored(a, n, pivot, x);
-    for (std::size_t i = 0; i < n; ++i) {
-      solution.fieldPerVolt[i * bodies + b] = x[i];
-      for (std::size_t c = 0; c < bodies; ++c)
-        solution.matrix[c * bodies + b] +=
-            Epsilon0 * Weight(layout, model, panels[i], c) * panels[i].area * x[i];
+  std::vector<double> x(n * bodies);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t b = 0; b < bodies; ++b)
+      x[i * bodies + b] = static_cast<double>(Weight(layout, model, panels[i], b));
+  SolveDense(a, n, pivot, x, bodies);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t c = 0; c < bodies; ++c) {
+      const long double charge = Epsilon0 * Weight(layout, model, panels[i], c) * panels[i].area;
+      if (charge == 0) continue;
+      for (std::size_t b = 0; b < bodies; ++b)
+        solution.matrix[c * bodies + b] += charge * x[i * bodies + b];
     }
-  }
+  solution.fieldPerVolt.assign(x.begin(), x.end());
   for (std::size_t i = 0; i < bodies; ++i)
     for (std::size_t j = 0; j < i; ++j) {
       long double& lower = solution.matrix[i * bodies + j];

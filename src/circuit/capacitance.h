@@ -57,8 +57,9 @@ struct CapacitanceModel {
 // ---- The solution ---------------------------------------------------------------------------
 
 constexpr long double CapacitanceTolerance = 1e-4L;  // relative, per halving of the panel size
-// The most panels of a solve: one LU of this order stays within a few seconds.
-constexpr std::size_t MostCapacitancePanels = 3200;
+// The most panels of a solve: 180 MB of matrix, and an LU of some 4e10 products, seconds on a
+// few cores. A winding of 80 sections under a toroid needs some 4300.
+constexpr std::size_t MostCapacitancePanels = 4800;
 
 constexpr int WindingSurface = -1;
 
@@ -108,6 +109,17 @@ long double CapacitanceEntry(const CapacitanceSolution& solution, std::size_t i,
 // The capacitance of a toroid of outer diameter d1 and tube diameter d2 in free space: the
 // series of toroid.h when it has a hole, else the solver's.
 long double FreeToroidCapacitance(long double outerDiameter, long double tubeDiameter);
+
+// The solve's direct method: LU with partial pivoting of the n x n row-major matrix in place,
+// the row swaps in pivot, and the solution from it of columns right-hand sides side by side in
+// x (n rows of columns). In double: the
+// collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges good to
+// 1e-12, far inside the 1e-4 that the panels give, and double rows vectorise where extended
+// ones take a load and a store of ten bytes for every product. The work is shared between the
+// cores.
+void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot);
+void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
+                std::vector<double>& x, std::size_t columns);
 
 // ---- Surface field and breakout -------------------------------------------------------------
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -265,6 +267,50 @@ TEST(Peek, OnsetFieldsMeetHandWorkedValues) {
         << c.radius << " " << c.pressure;
   }
   EXPECT_LT(Relative(RelativeAirDensity({80000, 300}), 0.7715108150341311L), 1e-14L);
+}
+
+// ---- The direct method ----------------------------------------------------------------------
+
+// The blocked LU multiplied back: L U must be the rows of A in the pivots' order, on an order
+// that is no multiple of the block and a matrix that needs its pivots; and the solutions of two
+// right-hand sides side by side must give them back.
+TEST(DenseLu, FactorsMultiplyBackAndSolutionsSolve) {
+  const std::size_t n = 150;
+  std::vector<double> a(n * n);
+  std::uint32_t seed = 7;
+  for (double& x : a) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<double>(seed) / 4294967296.0 - 0.5;
+  }
+  std::vector<double> lu = a;
+  std::vector<std::size_t> pivot;
+  FactorDense(lu, n, pivot);
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  for (std::size_t k = 0; k < n; ++k) std::swap(order[k], order[pivot[k]]);
+  long double worst = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      long double product = 0;
+      for (std::size_t k = 0; k <= std::min(i, j); ++k)
+        product += (k == i ? 1.0L : lu[i * n + k]) * lu[k * n + j];
+      worst = std::max(worst, std::fabs(product - a[order[i] * n + j]));
+    }
+  EXPECT_LT(worst, 1e-12L);
+  std::vector<double> x(n * 2), b(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    b[i * 2] = 1;
+    b[i * 2 + 1] = static_cast<double>(i);
+  }
+  x = b;
+  SolveDense(lu, n, pivot, x, 2);
+  for (std::size_t c = 0; c < 2; ++c)
+    for (std::size_t i = 0; i < n; ++i) {
+      long double row = 0;
+      for (std::size_t j = 0; j < n; ++j)
+        row += static_cast<long double>(a[i * n + j]) * x[j * 2 + c];
+      EXPECT_NEAR(static_cast<double>(row), b[i * 2 + c], 1e-9) << i << " " << c;
+    }
 }
 
 // ---- What the solver refuses ---------------------------------------------------------------
