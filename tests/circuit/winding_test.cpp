@@ -115,6 +115,23 @@ TEST(WindingLine, AHeavyTopLoadMakesTheLumpedCircuit) {
   EXPECT_NEAR(static_cast<double>(modes.voltages[7]), 0.5, 0.01);
 }
 
+TEST(Resonator, AHeavyTopLoadOnAShortCoilIsTheLumpedPair) {
+  // 60 turns on 200 mm of a 300 mm form under a 1 m sphere: the current runs nearly alike
+  // through every turn, so the pair is the coil's inductance (Rosa's) and the sphere's
+  // capacitance where it stands, with a little of the coil's own.
+  Resonator r;
+  r.coil = {0.3L, 0.002L, 60, 0.2L};
+  r.top = {SphereTopLoad, 1.0L, 0, 0.6L};
+  ResonatorModes modes;
+  ASSERT_TRUE(ResonatorNaturalModes(r, modes));
+  EXPECT_LE(Relative(modes.l3Effective, HelicalInductance(r.coil)), 5e-3L);
+  EXPECT_GT(modes.c3Effective, modes.topOverFloor);
+  EXPECT_LT(modes.c3Effective, 1.1L * modes.topOverFloor);
+  EXPECT_LE(Relative(modes.loaded[0], 1 / (2 * Pi * std::sqrt(HelicalInductance(r.coil) *
+                                                                modes.c3Effective))),
+            3e-3L);
+}
+
 TEST(Resonator, RefusesWhatItCannotStand) {
   Resonator r;
   r.coil = {0.1L, 0.001L, 200, 0};
