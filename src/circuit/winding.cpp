@@ -448,7 +448,7 @@ bool ResonatorNaturalModes(const Resonator& resonator, ResonatorModes& modes,
   const int count = FilamentCount(coil);
   const bool fixed = resonator.sections != 0;
   const bool hasTop = resonator.top.shape != NoTopLoad;
-  // The turns' inductance at the loaded first frequency, found first at 0 Hz when not given.
+  // The sections are chosen at the given frequency, or at 0 Hz.
   long double frequency = resonator.frequency;
   Solved solved;
   modes.converged = fixed;
@@ -483,7 +483,11 @@ bool ResonatorNaturalModes(const Resonator& resonator, ResonatorModes& modes,
     modes.topOverFloor = CapacitanceEntry(top, 0, 0);
     modes.capacitancesConverged = modes.capacitancesConverged && top.converged;
   }
-  if (frequency == 0) frequency = FirstFrequency(coil, *chosen, 0);
+  // Not given, the frequency is the loaded first one: once from 0 Hz, once more from there (the
+  // turns' internal inductance moves it by some 1e-4, the second time by some 1e-8).
+  if (frequency == 0) {
+    frequency = FirstFrequency(coil, *chosen, FirstFrequency(coil, *chosen, 0));
+  }
   modes.frequency = frequency;
   modes.sections = chosen->n;
   const int n = chosen->n;

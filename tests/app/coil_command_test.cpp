@@ -252,7 +252,7 @@ TEST_F(CoilCommand, TheResonatorAsADistributedWinding) {
   const long double f = 1 / (2 * circuit::Pi * std::sqrt(v["l3_effective"] * v["c3_effective"]));
   EXPECT_NEAR(static_cast<double>(f / v["f1_loaded"]), 1, 1e-12);
   // The frequency of the wire is the loaded first one.
-  EXPECT_NEAR(static_cast<double>(v["frequency"] / v["f1_loaded"]), 1, 1e-4);
+  EXPECT_NEAR(static_cast<double>(v["frequency"] / v["f1_loaded"]), 1, 1e-6);
   EXPECT_EQ(run.err, "korvane coil: the resonator's capacitances leave out the primary and the "
                      "secondary\n");
   // The profile: CR LF lines, the height in millimetres from 0 up the 420 mm winding, voltage
