@@ -1,11 +1,17 @@
 // Speed of the coil geometry: one primary-secondary coupling of 20 x 1500 filament pairs, the
 // height search for a wanted k12 on the same pair and at the bounds of its work, the largest
-// coupling summed, and the turns for a wanted inductance.
+// coupling summed, the turns for a wanted inductance; the distributed winding's modes beside a
+// dense LU of the same order, and the whole resonator with a toroid as the Coil window
+// computes it.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "circuit/coil.h"
+#include "circuit/winding.h"
 
 namespace {
 
@@ -66,6 +72,77 @@ void BM_TurnsForInductance(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TurnsForInductance)->Unit(benchmark::kMicrosecond);
+
+// The line's modes of n sections of a 1000-turn coil: the inductance matrix from the filaments,
+// Cholesky, the symmetric product and Jacobi; the capacitances a grounded ladder's.
+void BM_LineModes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const HelicalCoil coil{0.26L, 0.00076L, 1000, 0};
+  std::vector<int> bounds;
+  for (int k = 0; k <= n; ++k) bounds.push_back(k * 1000 / n);
+  std::vector<long double> c(static_cast<std::size_t>(n * n), 0.0L);
+  for (int i = 0; i < n; ++i) {
+    c[static_cast<std::size_t>(i * n + i)] = 2e-12L;
+    if (i + 1 < n) c[static_cast<std::size_t>(i * n + i + 1)] = -0.5e-12L;
+    if (i > 0) c[static_cast<std::size_t>(i * n + i - 1)] = -0.5e-12L;
+  }
+  for (auto _ : state) {
+    LineModes modes = LineNaturalModes(SectionInductances(coil, bounds, 1e5L), c, n);
+    benchmark::DoNotOptimize(modes);
+  }
+}
+BENCHMARK(BM_LineModes)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// The floor of a direct method of the same order: LU with partial pivoting, in long double.
+void BM_DenseLu(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<long double> a0(static_cast<std::size_t>(n * n));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      a0[static_cast<std::size_t>(i * n + j)] =
+          1.0L / (1 + std::fabs(static_cast<long double>(i - j)));
+    }
+  }
+  for (auto _ : state) {
+    std::vector<long double> a = a0;
+    for (int k = 0; k < n; ++k) {
+      int p = k;
+      for (int i = k + 1; i < n; ++i) {
+        if (std::fabs(a[static_cast<std::size_t>(i * n + k)]) >
+            std::fabs(a[static_cast<std::size_t>(p * n + k)])) {
+          p = i;
+        }
+      }
+      for (int j = 0; j < n; ++j) {
+        std::swap(a[static_cast<std::size_t>(k * n + j)], a[static_cast<std::size_t>(p * n + j)]);
+      }
+      for (int i = k + 1; i < n; ++i) {
+        const long double f =
+            a[static_cast<std::size_t>(i * n + k)] / a[static_cast<std::size_t>(k * n + k)];
+        for (int j = k; j < n; ++j) {
+          a[static_cast<std::size_t>(i * n + j)] -= f * a[static_cast<std::size_t>(k * n + j)];
+        }
+      }
+    }
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+BENCHMARK(BM_DenseLu)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// What the Coil window's Compute of a 1000-turn resonator under a 610 x 152 mm toroid takes:
+// the solves, the search over the sections and the modes.
+void BM_ResonatorWithToroid(benchmark::State& state) {
+  Resonator r;
+  r.coil = {0.26L, 0.00076L, 1000, 0.762L};
+  r.top = {ToroidTopLoad, 0.61L, 0.152L, 0.076L};
+  for (auto _ : state) {
+    ResonatorModes modes;
+    benchmark::DoNotOptimize(ResonatorNaturalModes(r, modes));
+    state.counters["sections"] = modes.sections;
+    state.counters["panels"] = static_cast<double>(modes.panels);
+  }
+}
+BENCHMARK(BM_ResonatorWithToroid)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

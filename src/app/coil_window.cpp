@@ -1,6 +1,7 @@
 // The "Coil" window: the geometry of the primary, the secondary, the resonator and the top load,
 // one part shown at a time; "Compute" reports what a part's geometry gives, "Use" copies it into
-// the circuit parameters.
+// the circuit parameters. The resonator is computed as a distributed winding with its top load
+// over the floor, in the busy loop.
 #include "app/coil_window.h"
 
 #include <cmath>
@@ -13,9 +14,14 @@
 #include "app/parameter_window.h"
 #include "app/records.h"
 #include "app/words/refusal_text.h"
+#include "circuit/capacitance.h"
 #include "circuit/coil.h"
 #include "circuit/units.h"
+#include "circuit/waveforms.h"
+#include "circuit/winding.h"
+#include "circuit/wire.h"
 #include "numtext/numtext.h"
+#include "toolkit/busy.h"
 #include "toolkit/draw.h"
 #include "toolkit/windows.h"
 
@@ -34,6 +40,8 @@ Control* CoilComputeButton;
 Control* CoilUseButton;
 Control* CoilUnitChoice;
 Control* CoilGaugeField;
+Control* CoilFrequencyField;
+Control* CoilDistributedLines[4];
 
 namespace {
 
@@ -59,6 +67,7 @@ constexpr CoilPartValues StartValues[5] = {
 CoilPartValues CoilParts[5];
 std::int16_t ShownPart = CoilPrimary;
 std::int16_t ShownUnits = CoilMillimetres;
+long double LastBreakout = 0;
 
 // The labels of the five Fields by part; an empty label hides the Field.
 constexpr const char* Labels[5][5] = {
@@ -66,8 +75,9 @@ constexpr const char* Labels[5][5] = {
     {"Inner diameter  mm", "Wire diameter   mm", "Turns             ", "Turn spacing    mm",
      "Height          mm"},
     {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L2) ", "Winding length  mm", ""},
-    {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm", ""},
-    {"Outer diameter  mm", "Tube diameter   mm", "", "", ""},
+    {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm",
+     "Base height     mm"},
+    {"Outer diameter  mm", "Tube diameter   mm", "", "", "Top height      mm"},
 };
 constexpr int TurnsSlot = 2;
 // The gauge fills the wire diameter of the parts wound of wire.
@@ -175,6 +185,25 @@ bool WoundCoil(std::int16_t part, const CircuitParameters& parameters, circuit::
   }
   return Worded(circuit::CheckHelicalCoil(coil, refusal), refusal, reason);
 }
+
+// The frequency of the wires' AC resistance and the turns' inductance: the Field's, or with 0
+// there the parameters' lowest mode, or 0 (the resonator's own first frequency) without one.
+long double OperatingFrequency(const CircuitParameters& parameters) {
+  const long double typed = CoilFrequencyField->Fld.RealValue;
+  if (std::isfinite(typed) && typed > 0) return typed;
+  circuit::CircuitModes modes{};
+  circuit::Refusal refusal;
+  if (!circuit::ComputeCircuitModes(parameters, modes, refusal)) return 0;
+  long double lowest = 0;
+  for (int i = 0; i < modes.Count; ++i) {
+    const long double f = modes.Mode[i].Frequency;
+    if (f > 0 && (lowest == 0 || f < lowest)) lowest = f;
+  }
+  return lowest;
+}
+
+std::string Ohms(long double ohms) { return T(ohms) + " Ohm"; }
+std::string KiloHertz(long double hertz) { return T(hertz / 1000) + " kHz"; }
 
 // k12 of the primary and the secondary as described, when both are and they can sit coaxially.
 bool Coupling(const CircuitParameters& parameters, long double& k12, std::string& reason) {
@@ -289,8 +318,128 @@ bool TopLoadCapacitance(long double& c, std::string& reason) {
     return Usable(c, "capacitance", reason);
   }
   if (!Worded(circuit::CheckToroid(d1, d2, refusal), refusal, reason)) return false;
-  c = circuit::ToroidCapacitance(d1, d2);
+  c = circuit::FreeToroidCapacitance(d1, d2);
   return Usable(c, "capacitance", reason);
+}
+
+// The resonator standing its base height over the floor with the top load part's geometry on
+// it, its centre the top load's height above the winding's top (0: resting on it).
+bool ResonatorGeometry(const CircuitParameters& parameters, circuit::Resonator& resonator,
+                       std::string& foundFor, std::string& reason) {
+  if (!WoundCoil(CoilResonator, parameters, resonator.coil, foundFor, reason)) return false;
+  resonator.base = CoilParts[CoilResonator].height / MillimetresPerMetre;
+  const CoilPartValues& t = CoilParts[CoilTopLoad];
+  const bool sphere = t.shape == Sphere;
+  const long double resting = (sphere ? t.size : t.wire) / 2;
+  resonator.top = {sphere ? circuit::SphereTopLoad : circuit::ToroidTopLoad,
+                   t.size / MillimetresPerMetre, sphere ? 0 : t.wire / MillimetresPerMetre,
+                   (t.height > 0 ? t.height : resting) / MillimetresPerMetre};
+  resonator.frequency = OperatingFrequency(parameters);
+  circuit::Refusal refusal;
+  return Worded(circuit::CheckResonator(resonator, refusal), refusal, reason);
+}
+
+// Each capacitance solve is a step of the busy loop, its bar under the result block; Esc or a
+// press on "Compute" or "Use" stops it.
+toolkit::BusyLoop Busy;
+// A top load settles in some three solves of up to eight meshes each; the search over the
+// sections of a bare coil takes more, and the bar then waits one step short of full.
+constexpr std::int64_t BusySteps = 24;
+
+bool CoilBusyStep(std::size_t /*panels*/) {
+  if (Busy.Done + 1 >= Busy.Total) Busy.Total = Busy.Done + 2;
+  return toolkit::BusyStep(Busy);
+}
+
+// False, with the log line written, when the busy loop stopped it.
+bool RunResonator(const circuit::Resonator& resonator, Control& button,
+                  circuit::ResonatorModes& modes) {
+  Busy = toolkit::BusyLoop{};
+  Busy.Window = CoilWindow;
+  Busy.StopButton = &button;
+  Busy.BarX = 0;
+  Busy.BarY = 172;
+  Busy.BarWidth = 316;
+  Busy.BarHeight = 8;
+  Busy.Total = BusySteps;
+  Busy.StepsPerLook = 1;
+  toolkit::StartBusy(Busy);
+  const bool done = circuit::ResonatorNaturalModes(resonator, modes, CoilBusyStep);
+  toolkit::EndBusy(Busy);
+  if (!done) LogLine("Distributed winding stopped.");
+  toolkit::FinishBusy(Busy);
+  return done;
+}
+
+// The block shows few digits, within the window's width; the log keeps every one.
+std::string Short(long double x, std::int16_t decimals) {
+  return numtext::FixedText(x, 1, decimals);
+}
+
+void ShowDistributed(const circuit::ResonatorModes& m, long double r3) {
+  const std::string lines[4] = {
+      "Distributed: " + std::to_string(m.sections) + " sections",
+      "f1 " + Short(m.bare[0] / 1000, 2) + " bare, " + Short(m.loaded[0] / 1000, 2) +
+          " loaded kHz",
+      "L3 " + Short(m.l3Effective * MillihenriesPerHenry, 3) + " mH, C3 " +
+          Short(m.c3Effective / Picofarad, 3) + " pF",
+      "R3 " + Short(r3, 2) + " Ohm, breakout " + Short(m.breakoutVoltage / 1000, 0) + " kV"};
+  for (int i = 0; i < 4; ++i) {
+    CoilDistributedLines[i]->Text = lines[i];
+    CoilDistributedLines[i]->Hidden = 0;
+  }
+  toolkit::DrawControl(*CoilWindow);
+}
+
+// Lumped (Nagaoka and Rosa, Medhurst, the top load in free space) against distributed, in the log.
+void ReportDistributed(const circuit::Resonator& resonator, const circuit::ResonatorModes& m,
+                       long double r3) {
+  const long double l = circuit::HelicalInductance(resonator.coil);
+  long double medhurst = 0, free = 0;
+  circuit::Refusal refusal;
+  std::string reason;
+  const bool lumped = circuit::MedhurstCapacitance(resonator.coil, medhurst, refusal) &&
+                      TopLoadCapacitance(free, reason);
+  auto lc = [&](long double c) { return 1 / (2 * circuit::Pi * std::sqrt(l * c)); };
+  LogLine("Distributed: " + std::to_string(m.sections) + " sections, " +
+          std::to_string(m.panels) + " panels");
+  if (lumped) {
+    LogLine("f1 bare=" + KiloHertz(m.bare[0]) + " (lumped " + KiloHertz(lc(medhurst)) + ")");
+    LogLine("f1 loaded=" + KiloHertz(m.loaded[0]) + " (lumped " + KiloHertz(lc(medhurst + free)) +
+            ")");
+  } else {
+    LogLine("f1 bare=" + KiloHertz(m.bare[0]) + ", loaded=" + KiloHertz(m.loaded[0]));
+  }
+  LogLine("f2, f3 loaded=" + KiloHertz(m.loaded[1]) + ", " + KiloHertz(m.loaded[2]));
+  const long double w = 2 * circuit::Pi * m.bare[0];
+  LogLine("Self-capacitance distributed=" + PicoFarads(1 / (w * w * l)) + " pF");
+  LogLine("C3 over the floor=" + PicoFarads(m.topOverFloor) + " pF alone");
+  LogLine("L3 effective=" + MilliHenries(m.l3Effective) + " mH, C3 effective=" +
+          PicoFarads(m.c3Effective) + " pF");
+  LogLine("R3=" + Ohms(r3) + " at " + KiloHertz(m.frequency));
+  LogLine("Breakout at " + T(m.breakoutVoltage / 1000) + " kV peak");
+  LogLine("(no capacitance to the primary and the secondary)");
+  if (!m.converged) {
+    LogLine("Doubling to " + std::to_string(m.sections) + " sections changed f1 by " +
+            T(m.change));
+  }
+  if (!m.capacitancesConverged) LogLine("The capacitances stopped short of their tolerance.");
+}
+
+// The resonator's distributed values, shown and logged; false with nothing computed.
+bool ComputeResonator(const CircuitParameters& parameters, Control& button,
+                      circuit::Resonator& resonator, circuit::ResonatorModes& modes,
+                      long double& r3) {
+  std::string foundFor, reason;
+  if (!ResonatorGeometry(parameters, resonator, foundFor, reason)) {
+    LogLine("No distributed winding: " + reason + ".");
+    return false;
+  }
+  if (!RunResonator(resonator, button, modes)) return false;
+  r3 = circuit::CoilAcResistance(resonator.coil, modes.frequency);
+  LastBreakout = modes.breakoutVoltage;
+  ShowDistributed(modes, r3);
+  return true;
 }
 
 void ReportTopLoad() {
@@ -342,6 +491,7 @@ bool PartValue(const CircuitParameters& parameters, long double CircuitParameter
 void ResetCoilParts() {
   for (int part = CoilPrimary; part <= CoilTopLoad; ++part) CoilParts[part] = StartValues[part];
   ShownUnits = CoilMillimetres;
+  LastBreakout = 0;
   ShowPart(CoilPrimary);
 }
 
@@ -415,21 +565,55 @@ void CoilPartChosen(Control& choice) {
   toolkit::DrawControl(*CoilWindow);
 }
 
-void CoilComputeAction(Control& /*button*/) {
+void CoilComputeAction(Control& button) {
   StoreShownPart();
   const CircuitParameters parameters = WindowParameters();
   switch (ShownPart) {
     case CoilPrimary: ReportPrimary(parameters); break;
-    case CoilSecondary:
-    case CoilResonator: ReportCoil(ShownPart, parameters); break;
+    case CoilSecondary: ReportCoil(ShownPart, parameters); break;
+    case CoilResonator: {
+      ReportCoil(ShownPart, parameters);
+      circuit::Resonator resonator;
+      circuit::ResonatorModes modes;
+      long double r3 = 0;
+      if (ComputeResonator(parameters, button, resonator, modes, r3)) {
+        ReportDistributed(resonator, modes, r3);
+      }
+      break;
+    }
     default: ReportTopLoad(); break;
   }
 }
 
+// The resonator as the circuit takes it: the lumped pair of its first mode, and its wire.
+void UseResonator(CircuitParameters& parameters, Control& button) {
+  circuit::Resonator resonator;
+  circuit::ResonatorModes modes;
+  long double r3 = 0;
+  if (!ComputeResonator(parameters, button, resonator, modes, r3)) return;
+  std::string reason;
+  if (!Usable(modes.l3Effective, "inductance", reason) ||
+      !Usable(modes.c3Effective, "capacitance", reason)) {
+    LogLine("Nothing used: " + reason + ".");
+    return;
+  }
+  parameters.L3 = modes.l3Effective;
+  parameters.C3 = modes.c3Effective;
+  parameters.R3 = r3;
+  LogLine("Parameters from the coil: L3=" + MilliHenries(parameters.L3) + " mH, C3=" +
+          PicoFarads(parameters.C3) + " pF, R3=" + Ohms(r3) + " (distributed)");
+  WriteParameters(parameters);
+  toolkit::RaiseWindow(*CoilWindow);
+}
+
 // The coupling is found with the new inductance, as the parameters will hold it.
-void CoilUseAction(Control& /*button*/) {
+void CoilUseAction(Control& button) {
   StoreShownPart();
   CircuitParameters parameters = WindowParameters();
+  if (ShownPart == CoilResonator) {
+    UseResonator(parameters, button);
+    return;
+  }
   long double CircuitParameters::*field = nullptr;
   long double value = 0;
   std::string text, reason;
@@ -445,6 +629,16 @@ void CoilUseAction(Control& /*button*/) {
     parameters.k12 = std::copysign(k12, parameters.k12);
     text += ", k12=" + T(parameters.k12);
   }
+  // The secondary's wire at the frequency; R1 is mostly the spark gap's and stays as it is.
+  circuit::HelicalCoil coil{};
+  std::string foundFor;
+  if (ShownPart == CoilSecondary && WoundCoil(CoilSecondary, parameters, coil, foundFor, reason)) {
+    const long double f = OperatingFrequency(parameters);
+    if (f > 0) {
+      parameters.R2 = circuit::CoilAcResistance(coil, f);
+      text += ", R2=" + Ohms(parameters.R2);
+    }
+  }
   LogLine("Parameters from the coil: " + text);
   // The parameter window shows the new values; the Coil window, most of which it would cover,
   // stays on top for the next part.
@@ -456,7 +650,7 @@ void CoilUseAction(Control& /*button*/) {
 
 // The five Fields' labels and the visible shape Choice follow the part shown.
 void BuildCoilWindow(Control& optionsMenu) {
-  CoilWindow = NewWindow("Coil", 20, 100, 336, 150, optionsMenu);
+  CoilWindow = NewWindow("Coil", 20, 100, 336, 222, optionsMenu);
   CoilPartChoice =
       NewOneOfChoice("Part", 0, 0, {"primary", "secondary", "resonator", "top load"}, 1);
   CoilPartChoice->Action = CoilPartChosen;
@@ -474,9 +668,20 @@ void BuildCoilWindow(Control& optionsMenu) {
   CoilGaugeField = NewField("AWG", 248, 30, toolkit::TextField);
   CoilGaugeField->Fld.DisplayWidth = 4;
   CoilGaugeField->Action = CoilGaugeEntered;
+  CoilFrequencyField = NewField("f  Hz", 184, 105, toolkit::RealField);
+  CoilFrequencyField->Fld.DisplayWidth = 12;
+  for (int i = 0; i < 4; ++i) {
+    CoilDistributedLines[i] = toolkit::CreateControl(toolkit::Label);
+    CoilDistributedLines[i]->X = 0;
+    CoilDistributedLines[i]->Y = static_cast<std::int16_t>(122 + 12 * i);
+    CoilDistributedLines[i]->Hidden = i > 0 ? 1 : 0;  // until a resonator is computed
+  }
+  CoilDistributedLines[0]->Text = "Distributed";
   ResetCoilParts();
   GeometrySaved = SaveCoilGeometry;
   GeometryLoaded = LoadCoilGeometry;
 }
+
+long double CoilBreakoutVoltage() { return LastBreakout; }
 
 }  // namespace app

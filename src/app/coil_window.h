@@ -25,6 +25,9 @@ extern Control* CoilComputeButton;
 extern Control* CoilUseButton;
 extern Control* CoilUnitChoice;  // "Units": mm or in, of every length Field
 extern Control* CoilGaugeField;  // "AWG": a gauge typed here fills the wire diameter
+extern Control* CoilFrequencyField;  // "f  Hz": of the AC resistance; 0 the circuit's lowest mode
+// The "Distributed" result block: the resonator with its top load over the floor.
+extern Control* CoilDistributedLines[4];
 
 // The items of CoilPartChoice.
 constexpr std::int16_t CoilPrimary = 1;
@@ -36,5 +39,9 @@ constexpr std::int16_t CoilTopLoad = 4;
 // parameter window's saved-geometry hooks, so that "Save" writes TITLE.coil and "Load saved
 // values" reads it.
 void BuildCoilWindow(Control& optionsMenu);
+
+// The top voltage (V) at which the top load breaks into corona, of the resonator's last Compute
+// or Use; 0 when none has given one.
+long double CoilBreakoutVoltage();
 
 }  // namespace app

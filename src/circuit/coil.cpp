@@ -1,5 +1,5 @@
 // Coil geometry: current sheets with Nagaoka's coefficient, filament sums by Maxwell's formula,
-// Medhurst's self-capacitance and the top-load capacitances.
+// Medhurst's self-capacitance and the sphere's capacitance.
 #include "circuit/coil.h"
 
 #include <algorithm>
@@ -576,16 +576,6 @@ bool CheckToroid(long double outerDiameter, long double tubeDiameter, Refusal& r
 
 long double SphereCapacitance(long double diameter) {
   return 4.0L * Pi * Epsilon0 * diameter / 2.0L;
-}
-
-// The fit attributed to Bert Pool and circulated among coil builders, in centimetres and
-// picofarads: C = 2.8 (1.2781 - d2/d1) sqrt(0.1217 d2 (d1 - d2)). Builders quote it as good to a
-// few percent up to about 2 m outer diameter; it knows nothing of the ground plane or of nearby
-// objects, which add to the capacitance of a real top load.
-long double ToroidCapacitance(long double outerDiameter, long double tubeDiameter) {
-  const long double d1 = outerDiameter * 100.0L;
-  const long double d2 = tubeDiameter * 100.0L;
-  return 2.8L * (1.2781L - d2 / d1) * std::sqrt(0.1217L * d2 * (d1 - d2)) * Picofarad;
 }
 
 }  // namespace circuit

@@ -144,9 +144,8 @@ HeightSearch FindHeightForCoupling(const Primary& primary, const HelicalCoil& se
 bool CheckSphere(long double diameter, Refusal& refusal);
 bool CheckToroid(long double outerDiameter, long double tubeDiameter, Refusal& refusal);
 
-// An isolated sphere: 4 pi epsilon0 r.
+// An isolated sphere: 4 pi epsilon0 r. An isolated toroid's is FreeToroidCapacitance
+// (capacitance.h), by its toroidal harmonics.
 long double SphereCapacitance(long double diameter);
-// An isolated toroid of outer diameter d1 and tube diameter d2, by the empirical formula.
-long double ToroidCapacitance(long double outerDiameter, long double tubeDiameter);
 
 }  // namespace circuit

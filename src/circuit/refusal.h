@@ -71,6 +71,10 @@ enum RefusalCause : std::uint8_t {
   SearchTooManyPairs,           // Number: the pairs the search would sum
   SphereWithoutDiameter,        // the sphere needs a diameter above 0
   ToroidTubeOutOfRange,         // the tube not above 0 and below the outer diameter
+  WindingTooManyTurns,          // Number: more turns than the distributed winding takes
+  SectionsOutOfRange,           // Number: the sections are not from 1 to these turns
+  ResonatorPlacement,           // the base below the floor, a height or frequency not a number
+  TopLoadMeetsWinding,          // the top load meets the winding or the floor
 };
 
 struct Refusal {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "app/options.h"
 #include "app/parameter_window.h"
 #include "app/words/refusal_text.h"
+#include "circuit/capacitance.h"
 #include "circuit/coil.h"
+#include "circuit/units.h"
+#include "circuit/wire.h"
 #include "numtext/numtext.h"
 #include "platform/headless.h"
 #include "support/app.h"
@@ -72,7 +77,7 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
   EXPECT_EQ(w.X, 20);
   EXPECT_EQ(w.Y, 100);
   EXPECT_EQ(w.Width, 336);
-  EXPECT_EQ(w.Height, 150);
+  EXPECT_EQ(w.Height, 222);
   EXPECT_TRUE(w.Win.IsOpen);
   EXPECT_EQ(w.Popup, app::OptionsMenu);
   // In creation order, with the primary shown.
@@ -94,6 +99,11 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
       {app::CoilUseButton, toolkit::Button, 72, 105, "Use"},
       {app::CoilUnitChoice, toolkit::Choice, 184, 90, "Units"},
       {app::CoilGaugeField, toolkit::Field, 248, 30, "AWG"},
+      {app::CoilFrequencyField, toolkit::Field, 184, 105, "f  Hz"},
+      {app::CoilDistributedLines[0], toolkit::Label, 0, 122, "Distributed"},
+      {app::CoilDistributedLines[1], toolkit::Label, 0, 134, ""},
+      {app::CoilDistributedLines[2], toolkit::Label, 0, 146, ""},
+      {app::CoilDistributedLines[3], toolkit::Label, 0, 158, ""},
   };
   const Control* c = w.Next;
   for (const auto& row : rows) {
@@ -146,8 +156,8 @@ TEST_F(AppCoil, LabelsAndHiddenControlsFollowThePart) {
       {2, {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L2) ", "Winding length  mm",
            ""}, false, false},
       {3, {"Form diameter   mm", "Wire diameter   mm", "Turns (0: for L3) ", "Winding length  mm",
-           ""}, false, false},
-      {4, {"Outer diameter  mm", "Tube diameter   mm", "", "", ""}, false, true},
+           "Base height     mm"}, false, false},
+      {4, {"Outer diameter  mm", "Tube diameter   mm", "", "", "Top height      mm"}, false, true},
   };
   for (const auto& c : cases) {
     StartHost();
@@ -186,22 +196,18 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
   Click(ComputeButton);
   Click(PartItem(2));
   Click(ComputeButton);
-  Click(PartItem(3));
-  Click(ComputeButton);
   Click(PartItem(4));
   Click(ComputeButton);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
 
   const circuit::HelicalCoil secondary = StartCoil(0.16L, 0.001L, 0.001L);
-  const circuit::HelicalCoil resonator = StartCoil(0.11L, 0.0004L, 0.0217L);
   const long double k12 = circuit::CouplingCoefficient(StartPrimary, secondary);
   const circuit::HeightSearch half = circuit::FindHeightForCoupling(StartPrimary, secondary, 0.5L);
   ASSERT_TRUE(half.heights.empty());  // the start primary cannot reach the start k12 of 0.5
-  long double c2 = 0, c3 = 0;
+  long double c2 = 0;
   circuit::Refusal refusal;
   ASSERT_TRUE(circuit::MedhurstCapacitance(secondary, c2, refusal));
-  ASSERT_TRUE(circuit::MedhurstCapacitance(resonator, c3, refusal));
   const std::vector<std::string> expected = {
       "\n\rCoil: primary, flat spiral",
       "Turns=8",
@@ -217,14 +223,8 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
       "L2=" + T(circuit::HelicalInductance(secondary) * 1000) + " mH",
       "Self-capacitance=" + T(c2 / 1e-12L) + " pF",
       "k12=" + T(k12) + " at height 0 mm",
-      "\n\rCoil: resonator",
-      "Turns=" + T(resonator.turns),
-      "(found for L3=21.7 mH)",
-      "Winding length=" + T(circuit::WindingLength(resonator) * 1000) + " mm",
-      "L3=" + T(circuit::HelicalInductance(resonator) * 1000) + " mH",
-      "Self-capacitance=" + T(c3 / 1e-12L) + " pF",
       "\n\rCoil: top load, toroid",
-      "C3=" + T(circuit::ToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
+      "C3=" + T(circuit::FreeToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
   };
   EXPECT_EQ(LoggedLines(), expected);
 }
@@ -263,9 +263,7 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
   ChooseOption(Coil);
   Click(PartItem(2));
   Click(UseButton);
-  Click(PartItem(3));  // "Use" leaves the Coil window on top
-  Click(UseButton);
-  Click(PartItem(4));
+  Click(PartItem(4));  // "Use" leaves the Coil window on top
   Click(UseButton);
   Click(PartItem(1));
   TypeInto(CoilField(HeightY), "-30");
@@ -282,22 +280,22 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
   circuit::Primary lowered = StartPrimary;
   lowered.height = -0.03L;
   const long double L2 = circuit::HelicalInductance(secondary);
-  const long double L3 = circuit::HelicalInductance(StartCoil(0.11L, 0.0004L, 0.0217L));
-  const long double C3 = circuit::ToroidCapacitance(0.61L, 0.152L);
+  const long double C3 = circuit::FreeToroidCapacitance(0.61L, 0.152L);
   const long double L1 = circuit::PrimaryInductance(StartPrimary);
   const long double k0 = circuit::CouplingCoefficient(StartPrimary, secondary);
   const long double k30 = circuit::CouplingCoefficient(lowered, secondary);
   EXPECT_EQ(app::L1Field->Fld.RealValue, L1);
   EXPECT_EQ(app::L2Field->Fld.RealValue, L2);
-  EXPECT_EQ(app::L3Field->Fld.RealValue, L3);
+  EXPECT_EQ(app::L3Field->Fld.RealValue, 0.0217L);
   EXPECT_EQ(app::C3Field->Fld.RealValue, C3);
   EXPECT_EQ(app::K12Field->Fld.RealValue, k30);
   // The turns found for L2 and L3 give them back.
   EXPECT_NEAR(static_cast<double>(L2), 0.001, 1e-17);
-  EXPECT_NEAR(static_cast<double>(L3), 0.0217, 1e-16);
+  // R2 is the secondary's wire at the circuit's lowest mode: above its resistance at 0 Hz.
+  EXPECT_GT(app::R2Field->Fld.RealValue, circuit::CoilDcResistance(secondary));
   const std::vector<std::string> expected = {
-      "Parameters from the coil: L2=" + T(L2 * 1000) + " mH, k12=" + T(k0),
-      "Parameters from the coil: L3=" + T(L3 * 1000) + " mH",
+      "Parameters from the coil: L2=" + T(L2 * 1000) + " mH, k12=" + T(k0) + ", R2=" +
+          T(app::R2Field->Fld.RealValue) + " Ohm",
       "Parameters from the coil: C3=" + T(C3 / 1e-12L) + " pF",
       "Parameters from the coil: L1=" + T(L1 * 1000) + " mH, k12=" + T(k30),
   };
@@ -428,3 +426,62 @@ TEST_F(AppCoil, AGaugeFillsTheWireDiameterInTheUnitShown) {
                                                          NumberText(d0000) + " mm"}));
   EXPECT_TRUE(app::CoilGaugeField->Hidden != 0);
 }
+
+namespace {
+
+// The number after a line's prefix, up to the unit.
+long double After(const std::string& line, const std::string& prefix) {
+  EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+  return std::strtold(line.c_str() + prefix.size(), nullptr);
+}
+
+std::string LineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  ADD_FAILURE() << "no line " << prefix;
+  return prefix;
+}
+
+// The start resonator (turns for L3) with the start toroid resting on it, standing on the floor:
+// Compute shows and logs the distributed winding, Use copies its lumped pair and its wire.
+long double StartR1 = 0;
+
+TEST_F(AppCoil, TheResonatorIsComputedAndUsedAsADistributedWinding) {
+  StartHost();
+  ChooseOption(Coil);
+  headless::Call([] { StartR1 = app::R1Field->Fld.RealValue; });
+  Click(PartItem(3));
+  Click(ComputeButton);
+  // The busy loop's looks at the input take these idle polls.
+  headless::Idle(200);
+  headless::Call([] {
+    Shot("coil_distributed");
+    EXPECT_EQ(app::CoilDistributedLines[1]->Hidden, 0);
+    EXPECT_EQ(app::CoilDistributedLines[1]->Text.rfind("f1 ", 0), 0u);
+    EXPECT_GT(app::CoilBreakoutVoltage(), 0);
+  });
+  Click(UseButton);
+  headless::Idle(200);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::vector<std::string> lines = LoggedLines();
+  const long double l3 = app::L3Field->Fld.RealValue, c3 = app::C3Field->Fld.RealValue;
+  EXPECT_EQ(lines.back(), "Parameters from the coil: L3=" + T(l3 * 1000) + " mH, C3=" +
+                              T(c3 / 1e-12L) + " pF, R3=" + T(app::R3Field->Fld.RealValue) +
+                              " Ohm (distributed)");
+  EXPECT_EQ(app::R1Field->Fld.RealValue, StartR1);  // the gap's
+  // The pair gives the loaded first frequency that the log compares with the lumped one.
+  const std::string loaded = LineStarting(lines, "f1 loaded=");
+  const long double f1 = After(loaded, "f1 loaded=") * 1000;
+  EXPECT_NEAR(static_cast<double>(1 / (2 * circuit::Pi * std::sqrt(l3 * c3)) / f1), 1, 1e-12);
+  EXPECT_LT(c3, circuit::FreeToroidCapacitance(0.61L, 0.152L) + 14e-12L);
+  EXPECT_NE(loaded.find(" (lumped "), std::string::npos);
+  EXPECT_EQ(LineStarting(lines, "Breakout at "),
+            "Breakout at " + T(app::CoilBreakoutVoltage() / 1000) + " kV peak");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "(no capacitance to the primary and the secondary)"),
+            lines.end());
+}
+
+}  // namespace

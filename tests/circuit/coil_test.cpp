@@ -374,8 +374,6 @@ TEST(CoilCapacitance, TopLoads) {
   // 4 pi epsilon0 r = r / (8.9875517923e9 m/F), CODATA 2018: about 1.11265 pF per cm.
   EXPECT_LE(Relative(SphereCapacitance(0.5L), 0.25L / 8.9875517923e9L), 1e-10L);
   EXPECT_NEAR(static_cast<double>(SphereCapacitance(0.02L) / 1e-12L), 1.11265, 5e-6);
-  // The builders' example: a toroid of 61 cm by 15.2 cm, about 26.5 pF.
-  EXPECT_NEAR(static_cast<double>(ToroidCapacitance(0.61L, 0.152L) / 1e-12L), 26.5, 0.05);
   // Only shapes that exist are computed: a sphere of some size, a tube inside its ring.
   Refusal reason;
   EXPECT_TRUE(CheckSphere(1e-300L, reason));

@@ -1,6 +1,6 @@
-// "korvane coil": inductance, self-capacitance, coupling and top-load capacitance from a
-// geometry given on the command line, written for scripts as name=value lines or one JSON
-// object.
+// "korvane coil": inductance, self-capacitance, coupling, top-load capacitance, the resonator
+// as a distributed winding over the floor and the wire's AC resistance from a geometry given on
+// the command line, written for scripts as name=value lines or one JSON object.
 #include "app/cli/coil_command.h"
 
 #include <cctype>
@@ -10,9 +10,13 @@
 
 #include "app/cli/options.h"
 #include "app/io/coil_file.h"
+#include "app/io/textfile.h"
 #include "app/words/refusal_text.h"
+#include "circuit/capacitance.h"
 #include "circuit/coil.h"
 #include "circuit/units.h"
+#include "circuit/winding.h"
+#include "circuit/wire.h"
 #include "numtext/numtext.h"
 
 namespace app {
@@ -42,6 +46,16 @@ constexpr const char* HelpText =
     "The top load:\n"
     "  --sphere MM         a sphere of this diameter\n"
     "  --toroid D1xD2      a toroid of outer diameter D1 and tube diameter D2\n"
+    "The wound coil as a resonator over the floor, with the top load if given (any of these):\n"
+    "  --base-height MM    its winding's bottom above the floor (default 0: standing on it)\n"
+    "  --top-height MM     the top load's centre above the winding's top (default: the top\n"
+    "                      load's half height, resting on it)\n"
+    "  --sections N        cut the winding into N sections (default: 32, doubled up to 128\n"
+    "                      until the first frequency changes by less than 1e-4)\n"
+    "  --profile FILE      write the first mode along the winding as CSV: height (in the\n"
+    "                      lengths' unit), voltage (per volt at the top), current (A per volt)\n"
+    "  --frequency HZ      of the turns' inductance and the AC resistances (default: the\n"
+    "                      resonator's first frequency)\n"
     "Units and saved geometry:\n"
     "  --units UNIT        mm (the default) or in: every length given, and the heights written\n"
     "  --from FILE         the geometry of a coil file saved by the window (TITLE.coil)\n"
@@ -51,8 +65,15 @@ constexpr const char* HelpText =
     "  --help              show this text\n"
     "\n"
     "Output: turns, inductance, self_capacitance (Medhurst) of the wound coil;\n"
-    "primary_inductance, mutual_inductance, k12, height; top_load_capacitance;\n"
-    "units (mm or in, of the heights) with --units or --from.\n"
+    "primary_inductance, mutual_inductance, k12, height; top_load_capacitance (in free\n"
+    "space, exact); units (mm or in, of the heights) with --units or --from; with a\n"
+    "frequency, ac_resistance of the wound coil and primary_ac_resistance (copper, skin and\n"
+    "proximity effect). As a resonator: sections, frequency, self_capacitance_distributed,\n"
+    "f1_bare, f2_bare, f3_bare, l3_effective, c3_effective (the lumped pair with its first\n"
+    "frequency and stored energy), ac_resistance; with a top load also\n"
+    "top_load_capacitance_over_floor, f1_loaded, f2_loaded, f3_loaded and breakout_voltage\n"
+    "(Peek's corona onset at 101.325 kPa, 20 C, peak volts at the top). The capacitances\n"
+    "leave out the primary and the secondary.\n"
     "Every number given lies within the range of a double; a result beyond it is refused.\n"
     "Exit 0 on success, 1 when no height gives the wanted k12 (k12_largest and\n"
     "height_of_largest are then written), 2 for a wrong option or geometry, a result\n"
@@ -69,7 +90,9 @@ constexpr OptionRule CoilOptions[] = {
     {"--sphere", NumberOption, 1, false},        {"--toroid", WordOption, 1, false},
     {"--units", WordOption, 1, false},           {"--from", WordOption, 1, false},
     {"--part", WordOption, 1, false},            FormatOption,
-    {"--help", HelpOption, 0, false},
+    {"--base-height", NumberOption, 1, false},   {"--top-height", NumberOption, 1, false},
+    {"--frequency", NumberOption, 1, false},     {"--sections", NumberOption, 1, false},
+    {"--profile", WordOption, 1, false},         {"--help", HelpOption, 0, false},
 };
 
 constexpr int NoHeightForK12 = 1;  // a result, not a refusal: the largest k12 is written
@@ -212,7 +235,7 @@ bool LowerFirst(const circuit::Refusal& refusal, std::string& message) {
   return false;
 }
 
-bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
+bool ReadTopLoad(const Options& o, circuit::TopLoad& top, Output& out, std::string& message) {
   if (o.Has("--sphere") && o.Has("--toroid")) {
     message = "one top load: --sphere or --toroid";
     return false;
@@ -222,7 +245,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
     if (!Number(o, "--sphere", d, message)) return false;
     circuit::Refusal refusal;
     if (!circuit::CheckSphere(d, refusal)) return LowerFirst(refusal, message);
-    out.Add("top_load_capacitance", circuit::SphereCapacitance(Metres(d)));
+    top = {circuit::SphereTopLoad, Metres(d), 0, Metres(d) / 2};
+    out.Add("top_load_capacitance", circuit::SphereCapacitance(top.size));
     return true;
   }
   const std::string& text = o.Text("--toroid");
@@ -240,7 +264,8 @@ bool ReadTopLoad(const Options& o, Output& out, std::string& message) {
   }
   circuit::Refusal refusal;
   if (!circuit::CheckToroid(d1, d2, refusal)) return LowerFirst(refusal, message);
-  out.Add("top_load_capacitance", circuit::ToroidCapacitance(Metres(d1), Metres(d2)));
+  top = {circuit::ToroidTopLoad, Metres(d1), Metres(d2), Metres(d2) / 2};
+  out.Add("top_load_capacitance", circuit::FreeToroidCapacitance(top.size, top.tube));
   return true;
 }
 
@@ -273,6 +298,82 @@ bool AddCoupling(const Options& o, circuit::Primary& primary, const circuit::Hel
   return true;
 }
 
+// The first mode along the winding as CSV through the safe write: height in the lengths'
+// unit, voltage over the top voltage, current in amperes per volt of top voltage.
+bool WriteProfile(const std::string& name, const circuit::ResonatorModes& modes,
+                  std::string& message) {
+  std::vector<std::string> lines{"height,voltage,current"};
+  for (std::size_t i = 0; i < modes.heights.size(); ++i) {
+    lines.push_back(numtext::RoundTripText(LengthsInUnit(modes.heights[i])) + "," +
+                    numtext::RoundTripText(modes.voltage[i]) + "," +
+                    numtext::RoundTripText(modes.current[i]));
+  }
+  if (CreateFile(FileVar, name) && WriteLines(FileVar, lines) && CloseFile(FileVar)) return true;
+  message = FileErrorText(FileVar);
+  return false;
+}
+
+// The wound coil standing over the floor with the top load: its modes, the lumped pair that
+// stands for it and the breakout voltage. frequency is 0 when not given and is then set to
+// the resonator's own.
+bool AddResonator(const Options& o, const circuit::HelicalCoil& coil, const circuit::TopLoad& top,
+                  long double& frequency, Output& out, std::string& message) {
+  circuit::Resonator resonator;
+  resonator.coil = coil;
+  resonator.top = top;
+  resonator.frequency = frequency;
+  long double value = 0;
+  if (o.Has("--base-height")) {
+    if (!Number(o, "--base-height", value, message)) return false;
+    resonator.base = Metres(value);
+  }
+  if (o.Has("--top-height")) {
+    if (top.shape == circuit::NoTopLoad) {
+      message = "--top-height needs a top load";
+      return false;
+    }
+    if (!Number(o, "--top-height", value, message)) return false;
+    resonator.top.height = Metres(value);
+  }
+  if (o.Has("--sections")) {
+    if (!Number(o, "--sections", value, message)) return false;
+    if (!(value >= 1 && value == std::floor(value) && value <= circuit::MostWindingTurns)) {
+      message = "--sections takes a whole number from 1, not " + o.Text("--sections");
+      return false;
+    }
+    resonator.sections = static_cast<int>(value);
+  }
+  circuit::Refusal refusal;
+  if (!Worded(circuit::CheckResonator(resonator, refusal), refusal, message)) return false;
+  circuit::ResonatorModes modes;
+  circuit::ResonatorNaturalModes(resonator, modes);
+  frequency = modes.frequency;
+  const bool loaded = top.shape != circuit::NoTopLoad;
+  out.Add("sections", modes.sections);
+  out.Add("frequency", modes.frequency);
+  if (loaded) out.Add("top_load_capacitance_over_floor", modes.topOverFloor);
+  const long double w = 2 * circuit::Pi * modes.bare[0];
+  out.Add("self_capacitance_distributed", 1 / (w * w * circuit::HelicalInductance(coil)));
+  const char* bare[] = {"f1_bare", "f2_bare", "f3_bare"};
+  const char* withTop[] = {"f1_loaded", "f2_loaded", "f3_loaded"};
+  for (int i = 0; i < 3; ++i) out.Add(bare[i], modes.bare[i]);
+  for (int i = 0; loaded && i < 3; ++i) out.Add(withTop[i], modes.loaded[i]);
+  out.Add("l3_effective", modes.l3Effective);
+  out.Add("c3_effective", modes.c3Effective);
+  if (loaded) out.Add("breakout_voltage", modes.breakoutVoltage);
+  out.notes.push_back("the resonator's capacitances leave out the primary and the secondary");
+  if (!modes.converged) {
+    out.notes.push_back("doubling the sections to " + std::to_string(modes.sections) +
+                        " changed the first frequency by " + numtext::NumberText(modes.change));
+  }
+  if (!modes.capacitancesConverged) {
+    out.notes.push_back("the capacitances stopped short of their tolerance at " +
+                        std::to_string(modes.panels) + " panels");
+  }
+  if (o.Has("--profile") && !WriteProfile(o.Text("--profile"), modes, message)) return false;
+  return true;
+}
+
 // The options that give one part of a coil file, in the unit of the lengths: the file keeps
 // millimetres. A coil's turns 0 (found for L2 or L3 in the window) and its length 0 (close
 // wound) give no option.
@@ -294,6 +395,7 @@ std::vector<std::string> PartOptions(const CoilGeometry& g, int part) {
   std::vector<std::string> options{"--form", length(p.size), "--wire", length(p.wire)};
   if (p.turns > 0) options.insert(options.end(), {"--turns", numtext::NumberText(p.turns)});
   if (p.length > 0) options.insert(options.end(), {"--length", length(p.length)});
+  if (part == 3 && p.height > 0) options.insert(options.end(), {"--base-height", length(p.height)});
   return options;
 }
 
@@ -392,7 +494,28 @@ int RunCoilCommand(int argc, char** argv) {
       return Refuse(message);
     }
   }
-  if (topLoadGiven && !ReadTopLoad(o, out, message)) return Refuse(message);
+  circuit::TopLoad top;
+  if (topLoadGiven && !ReadTopLoad(o, top, out, message)) return Refuse(message);
+  long double frequency = 0;
+  if (o.Has("--frequency")) {
+    if (!Number(o, "--frequency", frequency, message)) return Refuse(message);
+    if (!(frequency > 0)) return Refuse("--frequency must be above 0");
+  }
+  const bool windingGiven = o.Has("--base-height") || o.Has("--top-height") ||
+                            o.Has("--sections") || o.Has("--profile");
+  if (windingGiven && !coilGiven) return Refuse("the resonator's options need the wound coil");
+  // The distributed winding's solves take seconds: asked for by its own options only.
+  const bool resonatorGiven = windingGiven;
+  if (coilGiven && resonatorGiven &&
+      !AddResonator(o, coil, top, frequency, out, message)) {
+    return Refuse(message);
+  }
+  if (coilGiven && frequency > 0) {
+    out.Add("ac_resistance", circuit::CoilAcResistance(coil, frequency));
+  }
+  if (primaryGiven && frequency > 0) {
+    out.Add("primary_ac_resistance", circuit::PrimaryAcResistance(primary, frequency));
+  }
   if (!out.unusable.empty()) {
     return Refuse("the geometry gives no finite " + out.unusable + " above 0");
   }

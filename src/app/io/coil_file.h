@@ -7,7 +7,8 @@
 //   primary.wire=6           wire diameter; top-load: tube diameter
 //   primary.turns=8          turns (0 for a coil: found for L2 or L3)
 //   primary.length=12        primary: turn spacing; coils: winding length (0: close wound)
-//   primary.height=0         primary only: height above the secondary's bottom
+//   primary.height=0         primary: height above the secondary's bottom; resonator: its base
+//                            above the floor; top-load: its centre above the resonator's top
 //   primary.shape=flat       flat or helical; top-load: sphere or toroid
 // and the same for secondary, resonator and top-load.
 #pragma once

@@ -156,6 +156,14 @@ std::string CauseText(const Refusal& r) {
       return "The sphere needs a diameter above 0";
     case ToroidTubeOutOfRange:
       return "The toroid needs a tube diameter above 0 and below its outer diameter";
+    case WindingTooManyTurns:
+      return "The distributed winding takes at most " + Whole(r.Number) + " turns";
+    case SectionsOutOfRange:
+      return "The sections must be from 1 to the " + Whole(r.Number) + " turns";
+    case ResonatorPlacement:
+      return "The resonator needs a base height of 0 or more and finite heights and frequency";
+    case TopLoadMeetsWinding:
+      return "The top load meets the winding or the floor: raise it";
   }
   return "no cause";
 }
