@@ -266,7 +266,8 @@ Distribution NearestRankDistribution(std::vector<long double> values) {
 long double CorrelationRatio(const std::vector<long double>& x,
                              const std::vector<long double>& y) {
   const std::size_t n = y.size();
-  if (n < 4) return 0;
+  const auto [least, most] = std::minmax_element(y.begin(), y.end());
+  if (n < 4 || *least == *most) return 0;
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
@@ -276,7 +277,6 @@ long double CorrelationRatio(const std::vector<long double>& x,
   mean /= static_cast<long double>(n);
   long double total = 0;
   for (const long double v : y) total += (v - mean) * (v - mean);
-  if (!(total > 0)) return 0;
   const std::size_t bins = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
   long double between = 0;
   for (std::size_t b = 0; b < bins; ++b) {

@@ -1,0 +1,124 @@
+// The words of sweeps and tolerance runs.
+#include "app/words/sweep_text.h"
+
+#include <cmath>
+
+#include "app/words/refusal_text.h"
+#include "circuit/filetext.h"
+#include "numtext/numtext.h"
+
+namespace app {
+
+namespace {
+
+using namespace circuit;
+
+std::string AxisName(const SweepPlan& plan, int axis) {
+  return SweepParameterNames[plan.Axis[axis].Parameter];
+}
+
+// The columns after the parameters, before error.
+constexpr const char* ResultColumns =
+    "efficiency,time_of_largest_vc3,largest_vc3,f1,f2,f3,peak_il1,peak_vc2,peak_reverse_vc1,"
+    "peak_resonator_voltage,quench_time,energy_lost_r1_at_end,energy_lost_r2_at_end,"
+    "energy_lost_r3_at_end,energy_lost_rs_at_end,energy_lost_arc_at_end,"
+    "energy_balance_error_at_end";
+constexpr int ResultColumnCount = 17;
+
+// A CSV field that holds a comma or a quote goes between quotes, its quotes doubled.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// The result columns of a point, each followed by a comma; empty ones for a refused point.
+std::string ResultFields(const SweepPoint& point) {
+  if (!point.Computed) return std::string(ResultColumnCount, ',');
+  const WaveformReport& r = point.Report;
+  const auto N = [](long double x) { return RoundTripNumber(x) + ","; };
+  std::string row = N(r.Efficiency) + N(r.Vc3.Time) + N(std::fabs(r.Vc3.Value));
+  for (int m = 0; m < 3; ++m) row += m < point.Oscillating ? N(point.Frequency[m]) : ",";
+  const WaveformRatings& g = r.Ratings;
+  row += N(std::fabs(g.PeakIl1.Value)) + N(std::fabs(g.PeakVc2.Value)) + N(g.PeakReverseVc1) +
+         N(std::fabs(g.PeakResonatorVoltage.Value));
+  row += r.Quenched ? N(r.QuenchTime) : ",";
+  const EnergyBalance& e = r.AtEnd;
+  row += N(e.LostR1) + N(e.LostR2) + N(e.LostR3) + N(e.LostRs) + N(e.LostArc) + N(e.Error);
+  return row;
+}
+
+std::string ErrorField(const SweepPoint& point) {
+  return point.Computed ? "" : CsvField(RefusalText(point.Refused));
+}
+
+}  // namespace
+
+std::string SweepFaultText(const SweepPlan& plan, SweepFault fault, int axis,
+                           const Refusal& refusal) {
+  switch (fault) {
+    case NoSweepFault:
+      return "no fault";
+    case SweepPointsBelowOne:
+      return "the sweep of " + AxisName(plan, axis) + " needs at least one point";
+    case SweepTooManyPoints:
+      return "a sweep has at most " + std::to_string(MostSweepPoints) + " points";
+    case SweepFactorOfZero:
+      return AxisName(plan, axis) + " is 0: it has no factors; sweep its values instead";
+    case SweepLogNotOneSign:
+      return "a logarithmic sweep of " + AxisName(plan, axis) +
+             " needs both ends above 0 or both below";
+    case SweepSameParameterTwice:
+      return AxisName(plan, axis) + " is swept twice";
+    case SweepToleranceOutOfRange:
+      return "the tolerance lies from 0 up to (not including) 100 %";
+    case SweepRunsOutOfRange:
+      return "the runs number from 1 to " + std::to_string(MostToleranceRuns);
+    case SweepSpanRefused:
+      return RefusalText(refusal);
+  }
+  return "not swept";
+}
+
+std::string SweepCsvHeader(const SweepPlan& plan) {
+  std::string header;
+  for (int a = 0; a < plan.Axes; ++a) header += AxisName(plan, a) + ",";
+  return header + ResultColumns + ",error";
+}
+
+std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point) {
+  std::string row;
+  for (int a = 0; a < plan.Axes; ++a) {
+    row += RoundTripNumber(SweepValue(point.Circuit, plan.Axis[a].Parameter)) + ",";
+  }
+  return row + ResultFields(point) + ErrorField(point);
+}
+
+std::string ToleranceCsvHeader() {
+  std::string header = "run,";
+  for (int j = 0; j < TolerancePartCount; ++j) {
+    header += std::string(SweepParameterNames[j]) + ",";
+  }
+  return header + "efficiency,largest_vc3,error";
+}
+
+std::string ToleranceCsvRow(const SweepPlan& plan, std::size_t k, const SweepPoint& point) {
+  std::string row;
+  if (k < static_cast<std::size_t>(plan.Runs)) {
+    row = std::to_string(k);
+  } else if (k == NominalPoint(plan)) {
+    row = "nominal";
+  } else {
+    const std::size_t swing = k - static_cast<std::size_t>(plan.Runs);
+    row = std::string(swing % 2 == 0 ? "low-" : "high-") + SweepParameterNames[swing / 2];
+  }
+  for (int j = 0; j < TolerancePartCount; ++j) {
+    row += "," + RoundTripNumber(SweepValue(point.Circuit, static_cast<SweepParameter>(j)));
+  }
+  if (!point.Computed) return row + ",,," + ErrorField(point);
+  return row + "," + RoundTripNumber(point.Report.Efficiency) + "," +
+         RoundTripNumber(std::fabs(point.Report.Vc3.Value)) + ",";
+}
+
+}  // namespace app

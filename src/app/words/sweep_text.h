@@ -1,0 +1,32 @@
+// The words of sweeps and tolerance runs, for the Sweep window and the command line alike: why
+// a plan cannot run, and the CSV of the points and of the runs.
+#pragma once
+
+#include <string>
+
+#include "circuit/sweep.h"
+
+namespace app {
+
+// The sentence of a plan's fault, naming the axis's parameter where it needs one (a span
+// refused is the circuit's refusal, in its words).
+std::string SweepFaultText(const circuit::SweepPlan& plan, circuit::SweepFault fault, int axis,
+                           const circuit::Refusal& refusal);
+
+// The CSV of a sweep: the swept parameters by name, each holding its value (not a factor),
+// then efficiency, time_of_largest_vc3, largest_vc3, f1, f2, f3 (empty for a mode that does not
+// oscillate), the peaks a builder sizes parts from, the quench time (empty without a quench),
+// the energy lost in each resistance and the arc by the end of the span and the balance's error
+// there, and error: empty, or why the point was refused (every other column then empty).
+// Numbers in 17 significant digits, SI units; no line end.
+std::string SweepCsvHeader(const circuit::SweepPlan& plan);
+std::string SweepCsvRow(const circuit::SweepPlan& plan, const circuit::SweepPoint& point);
+
+// The CSV of the runs of a tolerance run: run (from 0), the ten parts' values, efficiency,
+// largest_vc3, error; the swings and the nominal point follow as runs "low-NAME",
+// "high-NAME" and "nominal".
+std::string ToleranceCsvHeader();
+std::string ToleranceCsvRow(const circuit::SweepPlan& plan, std::size_t k,
+                            const circuit::SweepPoint& point);
+
+}  // namespace app
