@@ -118,15 +118,6 @@ long double AxisStep(const SweepPlan& plan, int axis, long i) {
   return plan.Log ? x.From * std::pow(x.To / x.From, share) : x.From + (x.To - x.From) * share;
 }
 
-std::size_t SwingPoint(const SweepPlan& plan, int part, int high) {
-  return static_cast<std::size_t>(plan.Runs) + 2 * static_cast<std::size_t>(part) +
-         static_cast<std::size_t>(high);
-}
-
-std::size_t NominalPoint(const SweepPlan& plan) {
-  return static_cast<std::size_t>(plan.Runs) + 2 * TolerancePartCount;
-}
-
 SweepCircuit SweepPointCircuit(const SweepPlan& plan, std::size_t k) {
   SweepCircuit c = plan.Nominal;
   if (plan.Kind == GridSweep) {
@@ -139,13 +130,12 @@ SweepCircuit SweepPointCircuit(const SweepPlan& plan, std::size_t k) {
     }
     return c;
   }
-  if (k == NominalPoint(plan)) return c;
+  if (k == NominalPoint) return c;
   long double factor[TolerancePartCount];
-  const long runs = plan.Runs;
-  if (static_cast<long>(k) < runs) {
-    ToleranceFactors(plan, static_cast<long>(k), factor);
+  if (k >= FirstRunPoint) {
+    ToleranceFactors(plan, static_cast<long>(k - FirstRunPoint), factor);
   } else {
-    const long swing = static_cast<long>(k) - runs;
+    const std::size_t swing = k - SwingPoint(0, 0);
     std::fill(std::begin(factor), std::end(factor), 1.0L);
     factor[swing / 2] = swing % 2 == 0 ? 1 - plan.Tolerance : 1 + plan.Tolerance;
   }
@@ -291,12 +281,12 @@ long double CorrelationRatio(const std::vector<long double>& x,
 }
 
 bool SummariseTolerance(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-                        ToleranceSummary& s) {
+                        std::size_t kept, ToleranceSummary& s) {
   s = {};
-  s.Runs = plan.Runs;
+  s.Runs = static_cast<long>(kept - FirstRunPoint);
   std::vector<long double> efficiency, peak, factor[TolerancePartCount];
-  for (long r = 0; r < plan.Runs; ++r) {
-    const SweepPoint& point = points[static_cast<std::size_t>(r)];
+  for (std::size_t k = FirstRunPoint; k < kept; ++k) {
+    const SweepPoint& point = points[k];
     if (!point.Computed) {
       ++s.Refused;
       continue;
@@ -311,12 +301,12 @@ bool SummariseTolerance(const SweepPlan& plan, const std::vector<SweepPoint>& po
   }
   for (int j = 0; j < TolerancePartCount; ++j) {
     for (int high = 0; high < 2; ++high) {
-      const SweepPoint& swing = points[SwingPoint(plan, j, high)];
+      const SweepPoint& swing = points[SwingPoint(j, high)];
       s.SwingComputed[j][high] = swing.Computed;
       (high != 0 ? s.SwingHigh : s.SwingLow)[j] = swing.Computed ? swing.Report.Efficiency : 0;
     }
   }
-  const SweepPoint& nominal = points[NominalPoint(plan)];
+  const SweepPoint& nominal = points[NominalPoint];
   s.NominalComputed = nominal.Computed;
   if (nominal.Computed) {
     s.NominalEfficiency = nominal.Report.Efficiency;

@@ -69,8 +69,8 @@ struct SweepPlan {
   int Axes;
   SweepAxis Axis[2];
   bool Relative, Log;
-  // A tolerance run: Runs drawn circuits, then each part at 1 - t and at 1 + t alone, then the
-  // nominal circuit.
+  // A tolerance run: the nominal circuit, each part at 1 - t and at 1 + t alone, then Runs
+  // drawn circuits.
   long double Tolerance;  // t, a fraction: 0.05 for ±5 %
   long Runs;
   std::uint64_t Seed;
@@ -99,8 +99,8 @@ enum SweepFault : std::uint8_t {
 // the parameter that a fault names are in axis (0 or 1).
 bool PrepareSweep(SweepPlan& plan, SweepFault& fault, int& axis, Refusal& refusal);
 
-// The number of points of a prepared plan: the grid's product, or the runs, the swings and the
-// nominal circuit.
+// The number of points of a prepared plan: the grid's product, or the nominal circuit, the swings
+// and the runs.
 std::size_t SweepPointCount(const SweepPlan& plan);
 
 // The value of an axis at its step i (absolute, or the factor of a relative axis).
@@ -164,9 +164,9 @@ Distribution NearestRankDistribution(std::vector<long double> values);
 // its maximum, is still shared out, as a derivative cannot be. 0 when y does not vary.
 long double CorrelationRatio(const std::vector<long double>& x, const std::vector<long double>& y);
 
-// The summary of a finished tolerance run.
+// The summary of a tolerance run, finished or stopped.
 struct ToleranceSummary {
-  long Runs, Refused;  // runs, and how many of them the engine refused
+  long Runs, Refused;  // runs computed, and how many of them the engine refused
   Distribution Efficiency, LargestVc3;  // over the runs computed
   long double Share[TolerancePartCount];  // each part's correlation ratio of the efficiency
   long double ShareSum;
@@ -178,13 +178,18 @@ struct ToleranceSummary {
   long double NominalEfficiency, NominalLargestVc3;
 };
 
-// False when no run was computed (no distribution).
+// The summary of the first kept points (at least FirstRunPoint of them); false when no run was
+// computed (no distribution).
 bool SummariseTolerance(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-                        ToleranceSummary& summary);
+                        std::size_t kept, ToleranceSummary& summary);
 
-// The point of the swing of part j, low (0) or high (1), and of the nominal circuit.
-std::size_t SwingPoint(const SweepPlan& plan, int part, int high);
-std::size_t NominalPoint(const SweepPlan& plan);
+// The points of a tolerance run: the nominal circuit, the swing of part j low (0) or high (1),
+// and run r.
+constexpr std::size_t NominalPoint = 0;
+constexpr std::size_t SwingPoint(int part, int high) {
+  return 1 + 2 * static_cast<std::size_t>(part) + static_cast<std::size_t>(high);
+}
+constexpr std::size_t FirstRunPoint = 1 + 2 * TolerancePartCount;
 
 // ---- The worker pool ---------------------------------------------------------------------
 // Workers take the points in order of their index, each computes its own, and the one caller

@@ -216,8 +216,8 @@ TEST_F(SweepCommand, ToleranceSummarisesTheRunsItWrites) {
   const auto rows = CsvRecords(text);
   std::vector<long double> efficiency;
   for (std::size_t k = 0; k < 200; ++k) {
-    EXPECT_EQ(rows[k].at("run"), std::to_string(k));
-    efficiency.push_back(Number(rows[k].at("efficiency")));
+    EXPECT_EQ(rows[21 + k].at("run"), std::to_string(k));
+    efficiency.push_back(Number(rows[21 + k].at("efficiency")));
   }
   std::sort(efficiency.begin(), efficiency.end());
   const auto Near = [](const std::string& text, long double expected) {
@@ -244,11 +244,10 @@ TEST_F(SweepCommand, ToleranceSummarisesTheRunsItWrites) {
   ASSERT_TRUE(circuit::ComputeWaveformReport(high, span.Span, highReport, refusal));
   Near(summary.at("efficiency_low_C3"), lowReport.Efficiency);
   Near(summary.at("efficiency_high_C3"), highReport.Efficiency);
-  EXPECT_EQ(rows[200 + 16].at("run"), "low-C3");
-  EXPECT_EQ(rows[200 + 16].at("efficiency"), circuit::RoundTripNumber(lowReport.Efficiency));
-  EXPECT_EQ(rows[200 + 16].at("largest_vc3"),
-            circuit::RoundTripNumber(std::fabs(lowReport.Vc3.Value)));
-  EXPECT_EQ(rows[220].at("run"), "nominal");
+  EXPECT_EQ(rows[17].at("run"), "low-C3");
+  EXPECT_EQ(rows[17].at("efficiency"), circuit::RoundTripNumber(lowReport.Efficiency));
+  EXPECT_EQ(rows[17].at("largest_vc3"), circuit::RoundTripNumber(std::fabs(lowReport.Vc3.Value)));
+  EXPECT_EQ(rows[0].at("run"), "nominal");
 }
 
 TEST_F(SweepCommand, TheSameSeedGivesTheSameRunsOnAnyNumberOfJobs) {

@@ -345,7 +345,7 @@ TEST(Tolerance, SwingsAreTheOneAtATimeReportsAndTheSharesSumToAtMostOne) {
   plan = Prepared(plan);
   const std::vector<SweepPoint> points = SweepPoints(plan, 0);
   ToleranceSummary s{};
-  ASSERT_TRUE(SummariseTolerance(plan, points, s));
+  ASSERT_TRUE(SummariseTolerance(plan, points, points.size(), s));
   EXPECT_EQ(s.Refused, 0);
   for (int j = 0; j < TolerancePartCount; ++j) {
     for (int high = 0; high < 2; ++high) {

@@ -64,7 +64,8 @@ constexpr const char* ToleranceHelp =
     "  --vp VOLTS             the voltage C1 starts from\n"
     "  --jobs N               threads that compute the runs (default: one per core)\n"
     "  --runs-csv FILE        every run into FILE as CSV (CR LF): run, the ten parts,\n"
-    "                         efficiency, largest_vc3, error; then the swings and the nominal\n"
+    "                         efficiency, largest_vc3, error; the nominal circuit and the\n"
+    "                         swings first (run nominal, low-NAME, high-NAME), then run 0...\n"
     "  --help                 show this text\n"
     "\n"
     "Output, name=value lines: runs, refused, tolerance_percent, spread, seed, span,\n"
@@ -269,7 +270,7 @@ bool WriteRunsCsv(const std::string& name, const circuit::SweepRun& run, std::st
   TextFile file;
   bool written = CreateFile(file, name) && WriteLine(file, ToleranceCsvHeader());
   for (std::size_t k = 0; written && k < run.Points.size(); ++k) {
-    written = WriteLine(file, ToleranceCsvRow(run.Plan, k, run.Points[k]));
+    written = WriteLine(file, ToleranceCsvRow(k, run.Points[k]));
   }
   if (written && CloseFile(file)) return true;
   error = FileErrorText(file);
@@ -367,9 +368,9 @@ int RunToleranceCommand(int argc, char** argv) {
   circuit::SweepRun run;
   circuit::RunSweep(run, plan, given.Jobs);
   circuit::ToleranceSummary summary{};
-  if (!circuit::SummariseTolerance(plan, run.Points, summary)) {
+  if (!circuit::SummariseTolerance(plan, run.Points, run.Points.size(), summary)) {
     return RefuseCommand(name, "every run was refused; the first: " +
-                                   RefusalText(run.Points[0].Refused));
+                                   RefusalText(run.Points[circuit::FirstRunPoint].Refused));
   }
   if (!given.RunsCsv.empty() && !WriteRunsCsv(given.RunsCsv, run, error)) {
     return RefuseCommand(name, error);

@@ -103,14 +103,14 @@ std::string ToleranceCsvHeader() {
   return header + "efficiency,largest_vc3,error";
 }
 
-std::string ToleranceCsvRow(const SweepPlan& plan, std::size_t k, const SweepPoint& point) {
+std::string ToleranceCsvRow(std::size_t k, const SweepPoint& point) {
   std::string row;
-  if (k < static_cast<std::size_t>(plan.Runs)) {
-    row = std::to_string(k);
-  } else if (k == NominalPoint(plan)) {
+  if (k >= FirstRunPoint) {
+    row = std::to_string(k - FirstRunPoint);
+  } else if (k == NominalPoint) {
     row = "nominal";
   } else {
-    const std::size_t swing = k - static_cast<std::size_t>(plan.Runs);
+    const std::size_t swing = k - SwingPoint(0, 0);
     row = std::string(swing % 2 == 0 ? "low-" : "high-") + SweepParameterNames[swing / 2];
   }
   for (int j = 0; j < TolerancePartCount; ++j) {

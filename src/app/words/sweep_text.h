@@ -22,11 +22,10 @@ std::string SweepFaultText(const circuit::SweepPlan& plan, circuit::SweepFault f
 std::string SweepCsvHeader(const circuit::SweepPlan& plan);
 std::string SweepCsvRow(const circuit::SweepPlan& plan, const circuit::SweepPoint& point);
 
-// The CSV of the runs of a tolerance run: run (from 0), the ten parts' values, efficiency,
-// largest_vc3, error; the swings and the nominal point follow as runs "low-NAME",
-// "high-NAME" and "nominal".
+// The CSV of a tolerance run's point k: run, the ten parts' values, efficiency, largest_vc3,
+// error; run is "nominal", "low-NAME" or "high-NAME" for the nominal circuit and the swings,
+// which come first, and then the run's number, from 0.
 std::string ToleranceCsvHeader();
-std::string ToleranceCsvRow(const circuit::SweepPlan& plan, std::size_t k,
-                            const circuit::SweepPoint& point);
+std::string ToleranceCsvRow(std::size_t k, const circuit::SweepPoint& point);
 
 }  // namespace app
