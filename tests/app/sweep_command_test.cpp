@@ -118,6 +118,60 @@ TEST_F(SweepCommand, EachRowIsTheReportOfItsCircuitOverTheNominalSpan) {
   }
 }
 
+// Each point against `korvane report` of its circuit, both with --span at the report's
+// automatic span of the nominal circuit: the same numbers, or the same refusal.
+// The swept values are short in decimal and in binary, so that the report reads the very
+// circuit the sweep computed.
+TEST_F(SweepCommand, EachRowIsWhatKorvaneReportWritesForItsCircuit) {
+  const ProcessRun nominal = Run({"report"});
+  ASSERT_EQ(nominal.Status, 0) << nominal.Err;
+  const std::string span = NamedValues(nominal.Out).at("span");
+  struct Case {
+    std::vector<std::string> Sweep;
+    const char* Option;  // the report's option of the swept value, or none
+  };
+  const Case cases[] = {
+      {{"sweep", "--vary", "k12", "0.25", "1.25", "3"}, nullptr},
+      {{"sweep", "--vary", "Va", "0", "100", "3", "--quench", "notch"}, "--arc"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.Sweep;
+    arguments.insert(arguments.end(), {"--span", span});
+    const ProcessRun sweep = Run(arguments);
+    ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+    const std::string name = c.Sweep[2];
+    for (const auto& row : CsvRecords(sweep.Out)) {
+      std::vector<std::string> report = {"report", "--span", span};
+      if (c.Option != nullptr) {
+        report.insert(report.end(), {c.Option, row.at(name)});
+      } else {
+        report.insert(report.end(), {"--vp", "10000"});
+      }
+      report.insert(report.end(), c.Sweep.begin() + 6, c.Sweep.end());
+      if (c.Option == nullptr) {
+        // k12 lives in the values file.
+        std::string values = StartValues;
+        values.replace(values.rfind(" 5.0"), 23, " " + row.at(name));
+        support::WriteFile(Directory / "v.kvr", values + "\r\n");
+      }
+      const ProcessRun one = Run(report);
+      if (one.Status != 0) {
+        EXPECT_EQ("korvane report: " + row.at("error") + "\n", one.Err);
+        continue;
+      }
+      const auto values = NamedValues(one.Out);
+      for (const char* column : {"efficiency", "largest_vc3", "time_of_largest_vc3", "peak_il1",
+                                 "peak_vc2", "peak_resonator_voltage", "i2t_il1",
+                                 "energy_lost_r2_at_end", "energy_balance_error_at_end"}) {
+        EXPECT_EQ(row.at(column), values.at(column)) << name << "=" << row.at(name) << " "
+                                                     << column;
+      }
+      EXPECT_EQ(row.at("error"), "");
+    }
+    support::WriteFile(Directory / "v.kvr", StartValues);
+  }
+}
+
 TEST_F(SweepCommand, AGivenSpanAndLogStepsReachEveryPoint) {
   const ProcessRun run =
       Run({"sweep", "--vary", "R2", "1", "100", "3", "--log", "--span", "2e-5"});

@@ -17,6 +17,7 @@ using CommandProc = int (*)(int argc, char** argv);
 int RunCommandLine(int argc, char** argv);
 
 int RunWaveformsCommand(int argc, char** argv);
+int RunReportCommand(int argc, char** argv);
 int RunModesCommand(int argc, char** argv);
 int RunNetlistCommand(int argc, char** argv);
 

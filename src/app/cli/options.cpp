@@ -141,17 +141,31 @@ bool ReadFormat(const CommandArguments& given, OutputFormat& format, std::string
   return use == nullptr || ReadFormatValue(use->Values.front(), format, message);
 }
 
+namespace {
+
+std::string ValueText(const NamedValue& v) {
+  return v.RoundTrip ? numtext::RoundTripText(v.Value) : numtext::NumberText(v.Value);
+}
+
+// JSON has no number that is not finite: JsonNumber writes null for it.
+std::string JsonValue(const NamedValue& v) {
+  if (!v.Text.empty()) return JsonString(v.Text);
+  return v.RoundTrip && std::isfinite(v.Value) ? ValueText(v) : JsonNumber(v.Value);
+}
+
+}  // namespace
+
 bool WriteNamedValues(OutputFormat format, const std::vector<NamedValue>& values) {
   std::string text;
   if (format == JsonFormat) {
     std::vector<JsonMember> members;
     for (const NamedValue& v : values) {
-      members.push_back({v.Name, v.Text.empty() ? JsonNumber(v.Value) : JsonString(v.Text)});
+      members.push_back({v.Name, JsonValue(v)});
     }
     text = JsonObject(members) + "\n";
   } else {
     for (const NamedValue& v : values) {
-      text += v.Name + "=" + (v.Text.empty() ? numtext::NumberText(v.Value) : v.Text) + "\n";
+      text += v.Name + "=" + (v.Text.empty() ? ValueText(v) : v.Text) + "\n";
     }
   }
   return WriteOutput(text);

@@ -105,6 +105,7 @@ struct NamedValue {
   std::string Name;
   long double Value;
   std::string Text = "";  // a word in place of the number, when not empty (units=in)
+  bool RoundTrip = false;  // the number in the 17 digits that give back the same double
 };
 
 // A command's result in its format: one "name=value" line each, or one JSON object of the

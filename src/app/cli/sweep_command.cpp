@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/circuit_file.h"
+#include "app/cli/gap_options.h"
 #include "app/cli/options.h"
 #include "app/io/textfile.h"
 #include "app/words/refusal_text.h"
@@ -36,12 +37,16 @@ constexpr const char* SweepHelp =
     "  --vp VOLTS             the voltage C1 starts from\n"
     "  --jobs N               threads that compute the points (default: one per core); the\n"
     "                         output is the same for any number\n"
+    "  --arc VOLTS, --quench never|notch|N, --streamer-c FARADS, --streamer-r OHMS, --bps N\n"
+    "                         the spark gap and the streamer load of every point, as\n"
+    "                         korvane report takes them\n"
     "  --help                 show this text\n"
     "\n"
     "Columns: each swept NAME holding its value (never the factor), efficiency,\n"
     "time_of_largest_vc3, largest_vc3, f1, f2, f3 (the oscillating modes, empty where fewer\n"
-    "oscillate), peak_il1, peak_vc2, peak_reverse_vc1, peak_resonator_voltage, quench_time\n"
-    "(empty without a quench), energy_lost_r1_at_end, energy_lost_r2_at_end,\n"
+    "oscillate), peak_il1, peak_vc2, peak_reverse_vc1, peak_resonator_voltage, i2t_il1,\n"
+    "irms_il1 (empty without --bps), quench_time (empty without a quench),\n"
+    "energy_lost_r1_at_end, energy_lost_r2_at_end,\n"
     "energy_lost_r3_at_end, energy_lost_rs_at_end, energy_lost_arc_at_end,\n"
     "energy_balance_error_at_end, and error: why the point was refused, the other columns\n"
     "then empty. SI units, 17 significant digits, LF line ends.\n"
@@ -63,6 +68,9 @@ constexpr const char* ToleranceHelp =
     "                         circuit)\n"
     "  --vp VOLTS             the voltage C1 starts from\n"
     "  --jobs N               threads that compute the runs (default: one per core)\n"
+    "  --arc VOLTS, --quench never|notch|N, --streamer-c FARADS, --streamer-r OHMS, --bps N\n"
+    "                         the spark gap and the streamer load of every point, as\n"
+    "                         korvane report takes them\n"
     "  --runs-csv FILE        every run into FILE as CSV (CR LF): run, the ten parts,\n"
     "                         efficiency, largest_vc3, error; the nominal circuit and the\n"
     "                         swings first (run nominal, low-NAME, high-NAME), then run 0...\n"
@@ -93,10 +101,13 @@ constexpr OptionRule SeedRule{"--seed", WordOption, 1, false};
 constexpr OptionRule NormalRule{"--normal", WordOption, 0, false};
 constexpr OptionRule RunsCsvRule{"--runs-csv", WordOption, 1, false};
 
-constexpr OptionRule SweepOptions[] = {HelpRule, VpRule,     SpanRule, JobsRule,
-                                       VaryRule, RelativeRule, LogRule};
-constexpr OptionRule ToleranceOptions[] = {HelpRule, VpRule,   SpanRule,   JobsRule,   TolRule,
-                                           RunsRule, SeedRule, NormalRule, RunsCsvRule};
+constexpr OptionRule SweepOptions[] = {
+    HelpRule,  VpRule,       SpanRule,     JobsRule,        VaryRule,        RelativeRule,
+    LogRule,   ArcOption,    QuenchOption, StreamerCOption, StreamerROption, BpsOption};
+constexpr OptionRule ToleranceOptions[] = {
+    HelpRule,   VpRule,      SpanRule,  JobsRule,     TolRule,         RunsRule,
+    SeedRule,   NormalRule,  RunsCsvRule, ArcOption,  QuenchOption,    StreamerCOption,
+    StreamerROption, BpsOption};
 
 // What a command was given besides the plan's own.
 struct Given {
@@ -162,6 +173,9 @@ bool TakeOption(const OptionUse& use, SweepPlan& plan, Given& given, std::string
   const std::string name = use.Rule->Name;
   const std::string text = use.Values.empty() ? "" : use.Values[0];
   long count = 0;
+  if (IsGapOption(*use.Rule)) {
+    return ReadGapOption(use, circuit::ReportRefused, plan.Nominal.G, error);
+  }
   if (Is(use, VpRule)) return TakeNumber(name, text, given.Vp, error);
   if (Is(use, SpanRule)) {
     plan.SpanGiven = TakeNumber(name, text, plan.Span, error) && plan.Span > 0;
@@ -209,6 +223,7 @@ bool TakeOption(const OptionUse& use, SweepPlan& plan, Given& given, std::string
 // Each use is checked as it is read, so that the first wrong argument is the one named.
 bool CheckUse(const OptionUse& use, std::string& error) {
   SweepPlan plan{};
+  plan.Nominal.G = circuit::LinearCircuit;
   Given given;
   return TakeOption(use, plan, given, error);
 }

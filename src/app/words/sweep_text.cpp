@@ -20,10 +20,10 @@ std::string AxisName(const SweepPlan& plan, int axis) {
 // The columns after the parameters, before error.
 constexpr const char* ResultColumns =
     "efficiency,time_of_largest_vc3,largest_vc3,f1,f2,f3,peak_il1,peak_vc2,peak_reverse_vc1,"
-    "peak_resonator_voltage,quench_time,energy_lost_r1_at_end,energy_lost_r2_at_end,"
+    "peak_resonator_voltage,i2t_il1,irms_il1,quench_time,energy_lost_r1_at_end,energy_lost_r2_at_end,"
     "energy_lost_r3_at_end,energy_lost_rs_at_end,energy_lost_arc_at_end,"
     "energy_balance_error_at_end";
-constexpr int ResultColumnCount = 17;
+constexpr int ResultColumnCount = 19;
 
 // A CSV field that holds a comma or a quote goes between quotes, its quotes doubled.
 std::string CsvField(const std::string& text) {
@@ -42,7 +42,8 @@ std::string ResultFields(const SweepPoint& point) {
   for (int m = 0; m < 3; ++m) row += m < point.Oscillating ? N(point.Frequency[m]) : ",";
   const WaveformRatings& g = r.Ratings;
   row += N(std::fabs(g.PeakIl1.Value)) + N(std::fabs(g.PeakVc2.Value)) + N(g.PeakReverseVc1) +
-         N(std::fabs(g.PeakResonatorVoltage.Value));
+         N(std::fabs(g.PeakResonatorVoltage.Value)) + N(g.I2tIl1);
+  row += point.Circuit.G.BreakRate > 0 ? N(g.IrmsIl1) : ",";
   row += r.Quenched ? N(r.QuenchTime) : ",";
   const EnergyBalance& e = r.AtEnd;
   row += N(e.LostR1) + N(e.LostR2) + N(e.LostR3) + N(e.LostRs) + N(e.LostArc) + N(e.Error);

@@ -15,7 +15,8 @@ std::string SweepFaultText(const circuit::SweepPlan& plan, circuit::SweepFault f
 
 // The CSV of a sweep: the swept parameters by name, each holding its value (not a factor),
 // then efficiency, time_of_largest_vc3, largest_vc3, f1, f2, f3 (empty for a mode that does not
-// oscillate), the peaks a builder sizes parts from, the quench time (empty without a quench),
+// oscillate), the ratings a builder sizes parts from (the RMS current empty without a break
+// rate), the quench time (empty without a quench),
 // the energy lost in each resistance and the arc by the end of the span and the balance's error
 // there, and error: empty, or why the point was refused (every other column then empty).
 // Numbers in 17 significant digits, SI units; no line end.

@@ -37,6 +37,10 @@ std::string NoTransferText(const circuit::WaveformSpan& span);
 bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
                          std::vector<std::string>& lines, std::string& reason);
 
+// The heading of the modes of the circuit after the quench, under the modes with the gap
+// conducting.
+constexpr const char* OpenPrimaryModesHeading = "Modes with the primary open, after the quench:";
+
 // One line per mode, the overdamped ones first, "Mode N: overdamped, time constants T1 s and
 // T2 s", then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency (Q=INF without loss).
 std::vector<std::string> ModeLines(const circuit::CircuitModes& modes);
