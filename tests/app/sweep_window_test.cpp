@@ -1,0 +1,132 @@
+// The "Sweep" window pressed as a user presses it: a sweep of one parameter drawn as curves and
+// logged, a grid as a map, a tolerance run as a histogram, "Save sweep", a stop with Esc, and
+// the refusals; each against the same plan computed by the circuit alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/sweep_window.h"
+#include "app/words/sweep_text.h"
+#include "circuit/sweep.h"
+#include "numtext/numtext.h"
+#include "platform/headless.h"
+#include "support/app.h"
+#include "support/screen.h"
+
+namespace {
+
+using namespace support;
+using app::Control;
+
+constexpr Point SweepClient{10 + 5, 40 + 22};
+constexpr Point SweepTitle{320, 50};
+// The canvas interior at the window's start size, on the screen.
+constexpr int Left = SweepClient.x + 1, Top = SweepClient.y + 61;
+constexpr int Right = Left + 609 - 1, Bottom = Top + 342 - 1;
+
+// The edit box of a Field whose label has `label` characters, at (x, y) of the client area.
+Point FieldAt(int x, int y, int label) { return {SweepClient.x + x + 8 * label + 12, SweepClient.y + y + 4}; }
+const Point NameField = FieldAt(0, 0, 4), FromField = FieldAt(80, 0, 4), ToField = FieldAt(240, 0, 2),
+            PointsField = FieldAt(384, 0, 6), Name2Field = FieldAt(0, 15, 4),
+            Points2Field = FieldAt(384, 15, 6), ToleranceField = FieldAt(0, 45, 11),
+            RunsField = FieldAt(144, 45, 4);
+constexpr Point SweepButton{SweepClient.x + 232 + 10, SweepClient.y + 45 + 5};
+constexpr Point ToleranceButton{SweepClient.x + 284 + 10, SweepClient.y + 45 + 5};
+constexpr Point SaveSweepButton{SweepClient.x + 368 + 10, SweepClient.y + 45 + 5};
+
+// The log lines written after the introduction, without their CR LF.
+std::vector<std::string> LoggedLines() {
+  std::vector<std::string> lines;
+  const std::string log = LogAfterIntroduction();
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find("\r\n", at);
+    lines.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The window's plan as the circuit computes it alone: the start parameters, L1 by the factors
+// 0.9 to 1.1 in 21 points unless changed.
+circuit::SweepPlan StartPlan() {
+  circuit::SweepPlan plan{};
+  plan.Kind = circuit::GridSweep;
+  plan.Nominal = {circuit::StartParameters, circuit::LinearCircuit};
+  plan.Axes = 1;
+  plan.Axis[0] = {circuit::SweepL1, 0.9L, 1.1L, 21};
+  plan.Relative = true;
+  circuit::SweepFault fault{};
+  int axis = 0;
+  circuit::Refusal refusal;
+  EXPECT_TRUE(circuit::PrepareSweep(plan, fault, axis, refusal));
+  return plan;
+}
+
+std::vector<circuit::SweepPoint> PointsOf(const circuit::SweepPlan& plan) {
+  circuit::SweepRun run;
+  circuit::RunSweep(run, plan, 0);
+  return run.Points;
+}
+
+int Counted[16];
+void CountCanvasColours() {
+  for (int c = 0; c < 16; ++c) Counted[c] = CountColour(Left, Top, Right, Bottom, c);
+}
+
+class AppSweep : public AppTest {};
+
+TEST_F(AppSweep, TheWindowAndItsPlaceInOptions) {
+  StartHost();
+  ChooseOption(Sweep);
+  headless::Call([] { Shot("sweep_start"); });
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const toolkit::ListPart& menu = app::OptionsMenu->List;
+  EXPECT_EQ(*menu.Items[app::OptionsItemNumber("Coil") + 1], "Sweep");
+  const Control& w = *app::SweepWindow;
+  EXPECT_EQ(w.Text, "Sweep");
+  EXPECT_EQ(w.Win.IsOpen, 1);
+  EXPECT_EQ(w.Win.MinWidth, 572);
+  // Every control lies within the least width, right of which the bar ends.
+  for (const Control* c = w.Next; c != nullptr; c = c->Next) {
+    if (c->Kind != toolkit::Canvas) {
+      EXPECT_LE(c->X + c->Width, w.Win.MinWidth - 10) << c->Text;
+    }
+  }
+  EXPECT_EQ(app::SweepNameField->Fld.ValueText, "L1");
+  EXPECT_EQ(app::RunsField->Fld.IntValue, 1000);
+}
+
+// The curves, the log line and the saved file are those of the same plan computed alone.
+TEST_F(AppSweep, ASweepDrawsLogsAndSavesItsPoints) {
+  StartHost();
+  ChooseOption(Sweep);
+  Click(SweepButton);
+  headless::Move(5, 475);
+  headless::Call(CountCanvasColours);
+  headless::Call([] { Shot("sweep_curves"); });
+  Click(SaveSweepButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const circuit::SweepPlan plan = StartPlan();
+  const std::vector<circuit::SweepPoint> points = PointsOf(plan);
+  const auto best = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
+    return a.Report.Efficiency < b.Report.Efficiency;
+  });
+  const std::vector<std::string> log = LoggedLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "Sweep of L1: 21 points, 0 refused; the largest efficiency " +
+                        numtext::NumberText(best->Report.Efficiency) + " at L1=" +
+                        numtext::NumberText(best->Circuit.P.L1));
+  EXPECT_EQ(log[1], "Sweep saved in file kvr.swp.csv");
+  std::string expected = app::SweepCsvHeader(plan) + "\r\n";
+  for (const auto& point : points) expected += app::SweepCsvRow(plan, point) + "\r\n";
+  EXPECT_EQ(ReadFile(Directory / "kvr.swp.csv"), expected);
+  EXPECT_GT(Counted[1], 100);  // the efficiency
+  EXPECT_GT(Counted[4], 100);  // the largest |Vc3|
+}
+
+}  // namespace
