@@ -309,8 +309,17 @@ std::string EndLabel(long double v) {
   return text;
 }
 
-// The ticks of an axis (the parameter's unit), under it (horizontal) or left of it.
-void DrawAxisLabels(const Scale& s, bool horizontal, int at, const char* unit) {
+// The label of a tick: with the engineering prefix of the axis's unit, or for a plain ratio
+// (no unit) in decimals to the tick's step.
+std::string TickText(const AxisTicks& ticks, int i, const char* unit) {
+  if (*unit != 0) return TickLabel(ticks, i);
+  return FixedText(TickValue(ticks, i), 0, static_cast<std::int16_t>(std::max(0, -ticks.Power)));
+}
+
+// The ticks of an axis in the unit of what it shows, under it (horizontal, with the name and the
+// unit at its right end) or left of it; returns the unit with its prefix.
+std::string DrawAxisLabels(const Scale& s, bool horizontal, int at, const std::string& name,
+                           const char* unit) {
   const long double low = std::min(s.Low, s.High), high = std::max(s.Low, s.High);
   const int length = std::abs(s.To - s.From);
   const auto Place = [&](long double v, const std::string& label) {
@@ -322,15 +331,19 @@ void DrawAxisLabels(const Scale& s, bool horizontal, int at, const char* unit) {
       Text(at - TextWidth(label), p - 3, label);
     }
   };
+  std::string shown = unit;
   if (s.Log) {
     Place(s.Low, EndLabel(s.Low));
     Place(s.High, EndLabel(s.High));
-    return;
+  } else {
+    const AxisTicks ticks = ChooseTicks(low, high, std::max(1, length / TickSpacing),
+                                        TicksWithin, unit);
+    for (int i = 0; i < ticks.Count; ++i) Place(TickValue(ticks, i), TickText(ticks, i, unit));
+    if (*unit != 0) shown = ticks.Unit;
   }
-  const AxisTicks ticks = ChooseTicks(low, high, std::max(1, length / TickSpacing),
-                                      TicksWithin, unit);
-  for (int i = 0; i < ticks.Count; ++i) Place(TickValue(ticks, i), TickLabel(ticks, i));
-  if (horizontal) Text(std::max(s.From, s.To) + 12, at, ticks.Unit);
+  const std::string caption = name.empty() || shown.empty() ? name + shown : name + " " + shown;
+  if (horizontal) Text(std::max(s.From, s.To) + 12, at, caption);
+  return shown;
 }
 
 void DottedColumn(int x, int y1, int y2, std::int16_t colour) {
@@ -434,7 +447,8 @@ void DrawCurves(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) 
   gfx::Rectangle(WrapToInt16(panel.Left), WrapToInt16(panel.Top), WrapToInt16(panel.Right),
                  WrapToInt16(panel.Bottom));
   const circuit::SweepParameter which = Last.Plan.Axis[0].Parameter;
-  DrawAxisLabels(x, true, panel.Bottom + 7, ParameterUnits[which]);
+  DrawAxisLabels(x, true, panel.Bottom + 7, circuit::SweepParameterNames[which],
+                 ParameterUnits[which]);
   DrawNominal(x.Pixel(circuit::SweepValue(Last.Plan.Nominal, which)), panel, ink);
   const std::int16_t peakColour = maxColor >= 15 ? 4 : (maxColor >= 3 ? 2 : ink);
   gfx::SetColor(peakColour);
@@ -452,27 +466,38 @@ std::int16_t LevelColour(int level) {
   return Colours[level];
 }
 
-// On 4 and 2 colours a level is a fill pattern in the ink, from sparse to solid.
-std::int16_t LevelPattern(int level) {
-  static const std::int16_t Patterns[MapLevels] = {
-      gfx::WideDotFill, gfx::CloseDotFill, gfx::LtSlashFill, gfx::LtBkSlashFill,
-      gfx::HatchFill,   gfx::XHatchFill,   gfx::InterleaveFill, gfx::SolidFill};
-  return Patterns[level];
+// On 4 and 2 colours a level is an ordered dither of the paper and colour 0, from all paper to
+// none: pixel (x, y) of the 8 x 8 cell is dark where Bayer's matrix is below the level's share.
+void SetLevelPattern(int level, std::int16_t paper) {
+  static const std::uint8_t Bayer[8][8] = {
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  const int dark = (level * 64 + (MapLevels - 1) / 2) / (MapLevels - 1);
+  std::uint8_t pattern[8];
+  for (int y = 0; y < 8; ++y) {
+    pattern[y] = 0;
+    for (int x = 0; x < 8; ++x) {
+      if (Bayer[y][x] >= dark) pattern[y] = static_cast<std::uint8_t>(pattern[y] | (0x80 >> x));
+    }
+  }
+  gfx::SetFillPattern(pattern, paper);
 }
 
-void FillLevel(int level, int x1, int y1, int x2, int y2, std::int16_t ink,
+void FillLevel(int level, int x1, int y1, int x2, int y2, std::int16_t paper,
                std::int16_t maxColor) {
   if (maxColor >= 15) {
     gfx::SetFillStyle(gfx::SolidFill, LevelColour(level));
   } else {
-    gfx::SetFillStyle(LevelPattern(level), ink);
+    SetLevelPattern(level, paper);
   }
   gfx::Bar(WrapToInt16(x1), WrapToInt16(y1), WrapToInt16(x2), WrapToInt16(y2));
 }
 
 // The efficiency over the grid of two parameters (the second across), in MapLevels levels from
 // its least to its largest value, with their scale at the right; refused points stay empty.
-void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) {
+void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t paper, std::int16_t maxColor) {
   const SweepPlan& plan = Last.Plan;
   long double low, high;
   ValueRange(false, low, high);
@@ -489,7 +514,7 @@ void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) {
     const int y1 = panel.Bottom - static_cast<int>((row + 1) * height / rows) + 1;
     const long double share = (Drawn(point, false) - low) / (high - low);
     const int level = std::clamp(static_cast<int>(share * MapLevels), 0, MapLevels - 1);
-    FillLevel(level, x1, y1, x2, y2, ink, maxColor);
+    FillLevel(level, x1, y1, x2, y2, paper, maxColor);
   }
   gfx::SetColor(ink);
   gfx::Rectangle(WrapToInt16(panel.Left - 1), WrapToInt16(panel.Top - 1),
@@ -500,9 +525,11 @@ void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) {
   const Scale x = AxisScale(1, panel.Left + halfColumn, panel.Right - halfColumn);
   const Scale y = AxisScale(0, panel.Bottom - halfRow, panel.Top + halfRow);
   const circuit::SweepParameter across = plan.Axis[1].Parameter, up = plan.Axis[0].Parameter;
-  DrawAxisLabels(x, true, panel.Bottom + 7, ParameterUnits[across]);
-  DrawAxisLabels(y, false, panel.Left - 4, ParameterUnits[up]);
-  Text(2, 2, std::string(circuit::SweepParameterNames[up]) + " " + ParameterUnits[up]);
+  DrawAxisLabels(x, true, panel.Bottom + 7, circuit::SweepParameterNames[across],
+                 ParameterUnits[across]);
+  const std::string upUnit =
+      DrawAxisLabels(y, false, panel.Left - 4, "", ParameterUnits[up]);
+  Text(2, 2, std::string(circuit::SweepParameterNames[up]) + " " + upUnit);
   Text(panel.Left + 48, 2, std::string("efficiency % over ") + circuit::SweepParameterNames[up] +
                                " and " + circuit::SweepParameterNames[across]);
   // The nominal point: a cross.
@@ -513,15 +540,17 @@ void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) {
     Line(nx - 4, ny, nx + 4, ny);
     Line(nx, ny - 4, nx, ny + 4);
   }
-  // The scale: a box per level, its least efficiency beside it.
-  const int boxes = std::min(MapLevels, std::max(1, height / 12));
-  for (int level = 0; level < MapLevels && level < boxes; ++level) {
-    const int y2 = panel.Bottom - level * height / boxes, y1 = y2 - 9;
-    FillLevel(level, panel.Right + 6, y1, panel.Right + 14, y2, ink, maxColor);
+  // The scale: a box per level, its least efficiency beside it where there is room.
+  const int spacing = height / MapLevels, box = std::min(9, spacing - 1);
+  for (int level = 0; level < MapLevels; ++level) {
+    const int y2 = panel.Bottom - level * spacing, y1 = y2 - box;
+    FillLevel(level, panel.Right + 6, y1, panel.Right + 14, y2, paper, maxColor);
     gfx::SetColor(ink);
-    gfx::Rectangle(WrapToInt16(panel.Right + 5), WrapToInt16(y1 - 1), WrapToInt16(panel.Right + 15),
-                   WrapToInt16(y2 + 1));
-    Text(panel.Right + 18, y1 + 1, FixedText(low + (high - low) * level / MapLevels, 0, 1));
+    gfx::Rectangle(WrapToInt16(panel.Right + 5), WrapToInt16(y1 - 1),
+                   WrapToInt16(panel.Right + 15), WrapToInt16(y2 + 1));
+    if (spacing >= 9 || level == 0 || level == MapLevels - 1) {
+      Text(panel.Right + 18, y2 - 7, FixedText(low + (high - low) * level / MapLevels, 0, 1));
+    }
   }
 }
 
@@ -563,7 +592,7 @@ void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColo
   }
   gfx::Rectangle(WrapToInt16(panel.Left), WrapToInt16(panel.Top), WrapToInt16(panel.Right),
                  WrapToInt16(panel.Bottom));
-  DrawAxisLabels(x, true, panel.Bottom + 7, "%");
+  DrawAxisLabels(x, true, panel.Bottom + 7, "", "%");
   if (Last.Points[circuit::NominalPoint].Computed) {
     DrawNominal(x.Pixel(Drawn(Last.Points[circuit::NominalPoint], false)), panel, ink);
   }
@@ -585,7 +614,7 @@ void PaintSweep(Control& canvas) {
   } else if (!AnyComputed()) {
     Text(8, height / 2 - 4, "No point of the sweep was computed.");
   } else if (Last.Plan.Axes == 2) {
-    DrawMap(panel, ink, maxColor);
+    DrawMap(panel, ink, canvas.FillColor, maxColor);
   } else {
     DrawCurves(panel, ink, maxColor);
   }

@@ -129,4 +129,162 @@ TEST_F(AppSweep, ASweepDrawsLogsAndSavesItsPoints) {
   EXPECT_GT(Counted[4], 100);  // the largest |Vc3|
 }
 
+// A grid of L1 and k12 as a map of the efficiency: its levels' colours on 16 colours, their
+// patterns on 4 and 2, at the window's least size too.
+TEST_F(AppSweep, AGridDrawsAMapOfTheEfficiency) {
+  struct Case {
+    platform::Adapter Display;
+    bool Least;
+    const char* Shot;
+  };
+  for (const Case& c : {Case{platform::Vga16, false, "sweep_map"},
+                        Case{platform::Vga16, true, "sweep_map_least"},
+                        Case{platform::FourColour, true, "sweep_map_four"},
+                        Case{platform::TwoColour, false, "sweep_map_two"}}) {
+    SCOPED_TRACE(c.Shot);
+    StartHost({.Display = c.Display});
+    if (c.Least) {
+      headless::Call([] {
+        app::SweepWindow->Width = app::SweepWindow->Win.MinWidth;
+        app::SweepWindow->Height = app::SweepWindow->Win.MinHeight;
+      });
+    }
+    ChooseOption(Sweep);
+    TypeInto(Name2Field, "k12");
+    TypeInto(PointsField, "11");
+    Click(SweepButton);
+    headless::Move(5, 475);
+    headless::Call(CountCanvasColours);
+    static std::string name;
+    name = c.Shot;
+    headless::Call([] { Shot(name); });
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    const std::vector<std::string> log = LoggedLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].substr(0, 42), "Sweep of L1 and k12: 121 points, 0 refused");
+    if (c.Display == platform::Vga16) {
+      int levels = 0;
+      for (const int colour : {1, 9, 3, 11, 2, 10, 14, 12}) levels += Counted[colour] > 20;
+      EXPECT_GE(levels, 6);
+    }
+  }
+}
+
+// The log of a tolerance run against the same runs summarised alone; the saved file holds the
+// nominal circuit, the swings and every run.
+TEST_F(AppSweep, AToleranceRunDrawsAHistogramAndLogsItsSummary) {
+  StartHost();
+  ChooseOption(Sweep);
+  TypeInto(RunsField, "200");
+  Click(ToleranceButton);
+  headless::Move(5, 475);
+  headless::Call(CountCanvasColours);
+  headless::Call([] { Shot("sweep_histogram"); });
+  Click(SaveSweepButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  circuit::SweepPlan plan{};
+  plan.Kind = circuit::ToleranceRun;
+  plan.Nominal = {circuit::StartParameters, circuit::LinearCircuit};
+  plan.Tolerance = 0.05L;
+  plan.Runs = 200;
+  plan.Seed = 1;
+  circuit::SweepFault fault{};
+  int axis = 0;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::PrepareSweep(plan, fault, axis, refusal));
+  const std::vector<circuit::SweepPoint> points = PointsOf(plan);
+  circuit::ToleranceSummary s{};
+  ASSERT_TRUE(circuit::SummariseTolerance(plan, points, points.size(), s));
+  const std::vector<std::string> log = LoggedLines();
+  ASSERT_GE(log.size(), 16u);
+  EXPECT_EQ(log[0], "Tolerance +-5 % (uniform), 200 runs, 0 refused:");
+  const auto F = [](long double x) { return numtext::FixedText(x, 0, 4); };
+  EXPECT_EQ(log[1], "Efficiency: min " + F(s.Efficiency.Minimum) + ", 5 % " + F(s.Efficiency.P5) +
+                        ", median " + F(s.Efficiency.Median) + ", 95 % " + F(s.Efficiency.P95) +
+                        ", max " + F(s.Efficiency.Maximum));
+  EXPECT_EQ(log[12], "  C3: share " + numtext::FixedText(s.Share[8], 0, 3) + ", " +
+                         F(s.SwingLow[8]) + " and " + F(s.SwingHigh[8]));
+  EXPECT_EQ(log[14].substr(0, 37), "The shares (correlation ratios) sum t");
+  EXPECT_EQ(log[15], "Sweep saved in file kvr.swp.csv");
+  std::string expected = app::ToleranceCsvHeader() + "\r\n";
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    expected += app::ToleranceCsvRow(k, points[k]) + "\r\n";
+  }
+  EXPECT_EQ(ReadFile(Directory / "kvr.swp.csv"), expected);
+  EXPECT_GT(Counted[3], 500);  // the bars
+}
+
+// Esc stops a long sweep between points; the points computed up to then are kept, drawn and
+// logged.
+TEST_F(AppSweep, EscStopsALongSweepAndKeepsItsPoints) {
+  app::SweepWorkers = 1;
+  StartHost();
+  ChooseOption(Sweep);
+  TypeInto(PointsField, "30000");
+  Click(SweepButton);
+  headless::KeyName("Esc");
+  headless::Move(5, 475);
+  headless::Call(CountCanvasColours);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  app::SweepWorkers = 0;
+  const std::vector<std::string> log = LoggedLines();
+  ASSERT_GE(log.size(), 2u);
+  const std::string stopped = "Sweep stopped after ";
+  ASSERT_EQ(log[0].substr(0, stopped.size()), stopped);
+  const long kept = std::stol(log[0].substr(stopped.size()));
+  EXPECT_GE(kept, 1);
+  EXPECT_LT(kept, 30000);
+  EXPECT_EQ(log[0], stopped + std::to_string(kept) + " of 30000 points.");
+  const std::string keptLine = "Sweep of L1: " + std::to_string(kept) + " points, 0 refused";
+  EXPECT_EQ(log[1].substr(0, keptLine.size()), keptLine);
+  EXPECT_GT(Counted[1], 10);
+}
+
+TEST_F(AppSweep, PlansThatCannotRunAreRefusedInTheLog) {
+  struct Case {
+    void (*Steps)();
+    const char* Line;
+  };
+  const Case cases[] = {
+      {[] {
+         TypeInto(NameField, "X");
+         Click(SweepButton);
+       },
+       "Sweep refused: 'X' is no parameter; sweep one of R1, L1, C1, R2, L2, C2, R3, L3, C3, "
+       "k12, Vp, Va, Cs, Rs."},
+      {[] {
+         TypeInto(NameField, "Va");
+         Click(SweepButton);
+       },
+       "Sweep refused: Va is 0: it has no factors; sweep its values instead."},
+      {[] {
+         TypeInto(Name2Field, "C2");
+         TypeInto(PointsField, "400");
+         TypeInto(Points2Field, "400");
+         Click(SweepButton);
+       },
+       "Sweep refused: a sweep has at most 100000 points."},
+      {[] {
+         TypeInto(ToleranceField, "100");
+         Click(ToleranceButton);
+       },
+       "Tolerance run refused: the tolerance lies from 0 up to (not including) 100 %."},
+      {[] { Click(SaveSweepButton); }, "Nothing swept yet: no sweep saved."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    StartHost();
+    ChooseOption(Sweep);
+    c.Steps();
+    ChooseOption(Exit);
+    ASSERT_EQ(RunProgram(), 0);
+    const std::vector<std::string> log = LoggedLines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], c.Line);
+  }
+}
+
 }  // namespace
