@@ -579,7 +579,27 @@ bool StartWaveformStream(const CircuitParameters& p, long double span, long samp
   return true;
 }
 
+namespace {
+
+// The samples of a stream that holds a run: the state at every Every-th step of its grid.
+long NextRunSamples(WaveformStream& stream, WaveformSample* out, long count) {
+  const long taken = std::min(count, stream.Remaining);
+  GapRun& run = stream.Run;
+  for (long k = 0; k < taken; ++k) {
+    for (int j = 0; j < N; ++j) {
+      out[k].Value[j] = ReadOut(run.System.Readout.Response[j], run.Walker.Z);
+    }
+    if (stream.Remaining - k == 1) break;
+    for (long i = 0; i < stream.Every; ++i) AdvanceGapRun(run, nullptr);
+  }
+  stream.Remaining -= taken;
+  return taken;
+}
+
+}  // namespace
+
 long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count) {
+  if (stream.Running) return NextRunSamples(stream, out, count);
   const long taken = std::min(count, stream.Remaining);
   long double* y = stream.State;
   for (long k = 0; k < taken; ++k) {
@@ -736,36 +756,120 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
   return true;
 }
 
-// CONTRACT PLACEHOLDERS: the engine of the gap and the streamer replaces these; until then
-// only the linear circuit is computed.
+// ---- The circuit with the spark gap and the streamer load ------------------------------------
+
 namespace {
-bool LinearOnly(const GapAndStreamer& g, Refusal& refusal) {
-  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
-  if (IsLinear(g)) return true;
-  refusal = Refuse(WaveformsRefused, RootsUnsettled);
+
+// The natural frequencies of the circuit as it runs with the gap conducting.
+bool RootsWithGap(const CircuitParameters& p, const GapAndStreamer& g, CircuitRoots& roots,
+                  Refusal& refusal) {
+  (void)g;
+  if (FindCircuitRoots(p, roots, refusal)) return true;
+  refusal.Of = WaveformsRefused;
   return false;
 }
+
+// Without a negative resistance neither the resistors nor the arc nor the open gap add
+// energy, so no response exceeds |y(0)| times the length of its readout row.
+void BoundRun(const RunSystem& s, long double bound[N]) {
+  const CircuitParameters& p = s.Parameters;
+  long double size = 0;
+  for (int i = 0; i < RunStates; ++i) size = std::hypot(size, s.Start.v[i]);
+  for (int j = 0; j < N; ++j) {
+    long double row = 0;
+    for (int i = 0; i < RunStates; ++i) row = std::hypot(row, s.Readout.Response[j][i]);
+    bound[j] = p.R1 < 0 || p.R2 < 0 || p.R3 < 0 ? HUGE_VALL : size * row;
+  }
+}
+
+bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
+                    Refusal& refusal) {
+  out.resize(static_cast<std::size_t>(stream.Remaining));
+  NextWaveformSamples(stream, out.data(), stream.Remaining);
+  for (const WaveformSample& x : out) {
+    if (!SampleFinite(x)) {
+      out.clear();
+      refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
                            WaveformSpan& span, Refusal& refusal) {
-  return LinearOnly(g, refusal) && AutomaticWaveformSpan(p, maxSamples, span, refusal);
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (!AutomaticWaveformSpan(p, maxSamples, span, refusal)) return false;
+  if (IsLinear(g)) return true;
+  CircuitRoots roots{};
+  if (!RootsWithGap(p, g, roots, refusal)) return false;
+  const RootRates rates = RatesOf(roots);
+  const long cap = std::min(maxSamples, MaxWaveformSamples);
+  span.Samples = SamplesFor(rates, span.Span);
+  span.UnderResolved = span.Samples > cap && rates.Fastest > 0;
+  span.Samples = std::min(span.Samples, cap);
+  return true;
 }
+
 bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                     long& samples, Refusal& refusal) {
-  return LinearOnly(g, refusal) && SamplesForSpan(p, span, samples, refusal);
+  samples = 0;
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (IsLinear(g)) return SamplesForSpan(p, span, samples, refusal);
+  if (!(span > 0 && std::isfinite(span))) {
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
+    return false;
+  }
+  CircuitRoots roots{};
+  if (!RootsWithGap(p, g, roots, refusal)) return false;
+  samples = SamplesForRoots(roots, span);
+  return true;
 }
-bool SampleWaveforms(const CircuitParameters& p, const GapAndStreamer& g, long double span,
-                     long samples, std::vector<WaveformSample>& out, Refusal& refusal) {
-  return LinearOnly(g, refusal) && SampleWaveforms(p, span, samples, out, refusal);
-}
+
 bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                          long samples, WaveformStream& stream, Refusal& refusal) {
-  return LinearOnly(g, refusal) && StartWaveformStream(p, span, samples, stream, refusal);
+  stream = WaveformStream{};
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
+  if (IsLinear(g)) return StartWaveformStream(p, span, samples, stream, refusal);
+  RunSystem s;
+  if (!BuildRunSystem(p, g, s, refusal)) return false;
+  if (!(span > 0 && std::isfinite(span))) {
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
+    return false;
+  }
+  if (samples < 1 || samples > MaxWaveformSamples) {
+    refusal = Refuse(WaveformsRefused, SampleCountOutsideRange,
+                     static_cast<long double>(MaxWaveformSamples));
+    return false;
+  }
+  CircuitRoots roots{};
+  if (!RootsWithGap(p, g, roots, refusal)) return false;
+  const long steps = RunStepsFor(s, roots, span, 1);
+  if (steps > MaxWaveformSamples) {
+    refusal = Refuse(WaveformsRefused, SpanHoldsTooManyPeriods,
+                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
+    return false;
+  }
+  stream.Every = (steps + samples - 1) / samples;
+  const long double step = span / static_cast<long double>(samples * stream.Every);
+  if (!StartGapRun(s, step, 2 * span, false, stream.Run)) {
+    refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
+    return false;
+  }
+  stream.Running = true;
+  stream.Remaining = samples + 1;
+  BoundRun(s, stream.Bound);
+  return true;
 }
-bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
-                           long double span, WaveformReport& report, Refusal& refusal) {
-  return LinearOnly(g, refusal) && ComputeWaveformReport(p, span, report, refusal);
+
+bool SampleWaveforms(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                     long samples, std::vector<WaveformSample>& out, Refusal& refusal) {
+  out.clear();
+  WaveformStream stream{};
+  return StartWaveformStream(p, g, span, samples, stream, refusal) &&
+         TakeAllSamples(stream, out, refusal);
 }
 
 }  // namespace circuit

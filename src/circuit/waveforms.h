@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "circuit/gap.h"
+#include "circuit/gaprun.h"
 #include "circuit/refusal.h"
 #include "circuit/roots.h"
 #include "circuit/values.h"
@@ -156,12 +157,17 @@ struct StateReadout {
 // resistance never exceeds (infinity for one with such a resistance). The samples may pass it
 // by their rounding, less than StreamRounding of it over the most steps.
 constexpr long double StreamRounding = 1e-9L;
+// With the gap or the streamer the stream holds the run instead, and a sample every Every
+// steps of its grid.
 struct WaveformStream {
   long double Step[ResponseCount][ResponseCount];
   long double State[ResponseCount];
   StateReadout Readout;
   long Remaining;
   long double Bound[ResponseCount];
+  bool Running;
+  long Every;
+  GapRun Run;
 };
 
 // Starts the samples of SampleWaveforms(p, span, samples), refusing what it refuses save

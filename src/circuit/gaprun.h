@@ -1,0 +1,167 @@
+// The circuit as it runs: the primary switched by the spark gap (its arc's burning voltage, the
+// gap going out at a zero of Il1 and striking again, the quench) and the streamer load on C3.
+// Between events the circuit is affine, z' = F·z with z = (y, 1) and y the scaled state of the
+// linear circuit plus the streamer's capacitor; it is advanced exactly on a grid of equal steps
+// by the matrix exponential of one step, and every event is located on the exact state by
+// Newton's method on the local Taylor series of z. A run keeps each event with its state.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "circuit/exponential.h"
+#include "circuit/gap.h"
+#include "circuit/refusal.h"
+#include "circuit/roots.h"
+#include "circuit/values.h"
+
+namespace circuit {
+
+// The scaled states y1..y7 (U·i for the three currents, √C·v for C1, C2, C3 and Cs) and the
+// constant 1 that carries the arc; the stored energy is |y|²/(2h) joules.
+constexpr int RunSize = 8;
+constexpr int RunStates = 7;
+
+struct RunVector {
+  long double v[RunSize];
+};
+
+using RunMatrix = SquareMatrix<RunSize>;
+
+// What the gap does between two events.
+enum GapState : std::uint8_t {
+  GapForward,   // conducting, Il1 > 0, the arc opposing it
+  GapBackward,  // conducting, Il1 < 0
+  GapOut,       // not conducting (Il1 = 0) until the open-gap voltage exceeds Va
+  GapQuenched,  // not conducting, for good
+};
+
+// The rows that read the physical values out of y: the six responses, the streamer's voltage
+// and the open-gap voltage Vc1 + (the voltage the secondary induces in L1 with Il1 held at 0).
+struct RunReadout {
+  long double Response[6][RunSize];  // Il1, Il2, Il3, Vc1, Vc2, Vc3
+  long double Vcs[RunSize];
+  long double GapVoltage[RunSize];
+};
+
+// The circuit's rates in real time: Closed with the arc column for GapForward (its negative
+// for GapBackward), Open for the primary open, the projection of Closed on Il1 = 0.
+struct RunSystem {
+  RunMatrix Closed, Open;
+  RunReadout Readout;
+  long double h;                 // the time scale of the scaled state
+  long double ArcVoltage;
+  GapAndStreamer Gap;
+  CircuitParameters Parameters;
+  bool Lossless;                 // no resistance and no streamer: the energy is kept exactly
+  bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
+  long double RateNorm;          // the 1-norm of the states' part of Closed and Open
+  RunVector Start;               // C1 charged to Vp
+  // The event functions, each above 0 until its event: Il1 (for GapForward), -Il1 (for
+  // GapBackward), Va - Vgap and Va + Vgap (the strikes, for GapOut); and their rates.
+  long double Event[4][RunSize], EventRate[4][RunSize];
+  long double Il1Squared;        // |row of Il1|², for the projection on Il1 = 0
+};
+
+// The exponentials of one grid step for each state of the gap.
+// With the quadrature, those of the offsets of the Gauss-Legendre nodes within a step, and
+// the nodes and weights on [0, 1].
+constexpr int QuadratureNodes = 8;
+struct RunGrid {
+  long double Step;
+  RunMatrix Forward, Backward, Open;
+  bool Quadrature;
+  long double Node[QuadratureNodes], Weight[QuadratureNodes];
+  RunMatrix ForwardAt[QuadratureNodes], BackwardAt[QuadratureNodes], OpenAt[QuadratureNodes];
+};
+
+// A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
+// strike) and the state there, with the gap's state after it.
+struct GapEvent {
+  long double Time;
+  long Zero;
+  GapState After;
+  RunVector State;
+};
+
+// A position in a run: the grid step it is in, the time into it, the state there and the gap's.
+struct RunWalker {
+  long Index;
+  long double Offset;
+  RunVector Z;
+  GapState Gap;
+  bool FromEvent;           // the state is that of an event: its event function may be 0
+  long Zeros;               // zeros of Il1 passed
+  long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
+};
+
+// A run: the system, its grid, where it is and the events so far (the first is t = 0).
+struct GapRun {
+  RunSystem System;
+  RunGrid Grid;
+  RunWalker Walker;
+  std::vector<GapEvent> Events;
+  long double NotchLimit;   // the time up to which the notch looks ahead for the next zero
+  bool Quenched;
+  long double QuenchTime, PrimaryEnergyAtQuench;
+};
+
+// A piece of one grid step that the run crossed in one state of the gap, its states at both
+// ends.
+struct RunPiece {
+  long double Start, Length;
+  RunVector Z, End;
+  GapState Gap;
+  bool WholeStep;
+};
+
+// The first event of the run (t = 0) and the gap's state then: conducting when |Vp| > Va.
+GapState GapAtStart(const RunSystem& s);
+
+// The system of the circuit as it runs; refused as the transforms refuse the parameters.
+bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSystem& s,
+                    Refusal& refusal);
+
+// The engine's grid over a span: at least this many steps a period of the fastest root (by its
+// modulus, so that a fast real root counts too), at least `least`, and so many that the
+// Taylor series of one step converges quickly (|F|·step <= 1).
+constexpr long double RunStepsPerPeriod = 40;
+long RunStepsFor(const RunSystem& s, const CircuitRoots& roots, long double span, long least);
+
+// Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
+// notchLimit; with the quadrature (for AddPieceLosses) the exponentials of its nodes too. False
+// when an exponential leaves the range of numbers.
+bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, bool quadrature,
+                 GapRun& run);
+
+// Advances the run by one grid step, its events handled; with pieces, the parts of the step in
+// each state of the gap.
+void AdvanceGapRun(GapRun& run, std::vector<RunPiece>* pieces);
+
+// The state at `length` into a piece from its state z, by the Taylor series, and its rate.
+void StateAlong(const RunSystem& s, GapState gap, const RunVector& z, long double length,
+                RunVector& at, RunVector* rate);
+
+// The time in [0, length] where row·z has its maximum |value| in a piece whose ends bracket
+// it (the rate of (row·z)² from at least 0 to below 0), refined on the Taylor series; the
+// state there into at.
+long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
+                         const long double (&row)[RunSize], RunVector& at);
+
+// The physical value of a readout row on a state.
+long double ReadOut(const long double (&row)[RunSize], const RunVector& z);
+
+// The integrals over time that the losses are made of: the squares of the currents, of the
+// streamer's resistor voltage Vc3 - Vcs, and |Il1| while the gap conducts.
+struct RunLosses {
+  long double Il1Squared, Il2Squared, Il3Squared, StreamerSquared, Arc;  // ∫ dt
+};
+
+// The integrals of the losses over a piece, by an 8-point Gauss-Legendre rule on its exact
+// state, added to sum; for a run started with the quadrature.
+void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum);
+
+// The rate z' = F·z in a state of the gap.
+void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate);
+
+}  // namespace circuit

@@ -1,0 +1,223 @@
+// The report of the circuit as it runs: its peaks, where the energy went and what a builder
+// sizes the parts from, all on the exact state of the run.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "circuit/gaprun.h"
+#include "circuit/waveforms.h"
+
+namespace circuit {
+
+namespace {
+
+// Maxima equal to this (relative, in the squared measures) count as one height.
+constexpr long double EqualPeaks = 2e-12L;
+
+struct RunPeak {
+  long double Time, Value;
+  RunVector State;
+  RunLosses Losses;  // up to Time, for the peaks that keep them
+};
+
+// A quantity whose largest value is sought: (row·z)², or row·z itself when Signed; the maxima
+// found, the largest value met and the measure's rate at the end of the latest piece.
+struct PeakSearch {
+  long double Row[RunSize];
+  bool Signed, KeepsLosses;
+  std::vector<RunPeak> Found;
+  long double Highest, LastRate;
+};
+
+long double MeasureOf(const PeakSearch& m, const RunVector& z) {
+  const long double v = ReadOut(m.Row, z);
+  return m.Signed ? v : v * v;
+}
+
+long double MeasureRate(const PeakSearch& m, const RunVector& z, const RunVector& rate) {
+  const long double d = ReadOut(m.Row, rate);
+  return m.Signed ? d : ReadOut(m.Row, z) * d;
+}
+
+// A search of the row that reads `response` (Vc2 - Vc3 for ResponseCount).
+PeakSearch SearchFor(const RunSystem& s, int response, long double sign, bool signedValue) {
+  PeakSearch m{};
+  const RunReadout& r = s.Readout;
+  for (int i = 0; i < RunSize; ++i) {
+    m.Row[i] = response < ResponseCount
+                   ? sign * r.Response[response][i]
+                   : r.Response[ResponseVc2][i] - r.Response[ResponseVc3][i];
+  }
+  m.Signed = signedValue;
+  return m;
+}
+
+void AddPeak(PeakSearch& m, long double time, const RunVector& z, const RunLosses& losses) {
+  RunPeak peak{time, MeasureOf(m, z), z, losses};
+  m.Highest = m.Found.empty() ? peak.Value : std::fmax(m.Highest, peak.Value);
+  m.Found.push_back(peak);
+}
+
+// The maxima of one piece: a kink where the rate falls across an event, and a maximum inside
+// that the piece's ends bracket, refined when it may come near the largest so far.
+void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate0,
+                 const RunVector& rate1, const RunLosses& before, PeakSearch& m) {
+  const long double d0 = MeasureRate(m, piece.Z, rate0), d1 = MeasureRate(m, piece.End, rate1);
+  if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before);
+  const long double v0 = MeasureOf(m, piece.Z), v1 = MeasureOf(m, piece.End);
+  if (d0 >= 0 && d1 < 0 && (m.Signed || std::fmax(v0, v1) >= 0.8L * m.Highest)) {
+    RunVector at;
+    const long double t = MaximumAlong(run.System, piece, m.Row, at);
+    RunLosses losses = before;
+    if (m.KeepsLosses) {
+      RunPiece part = piece;
+      part.Length = t;
+      part.WholeStep = false;
+      AddPieceLosses(run, part, losses);
+    }
+    AddPeak(m, piece.Start + t, at, losses);
+  }
+  m.Highest = std::fmax(m.Highest, v1);
+  m.LastRate = d1;
+}
+
+// Of the maxima up to `until` (all when negative) within EqualPeaks of the largest, the
+// earliest.
+const RunPeak& EarliestLargest(const PeakSearch& m, long double until) {
+  long double best = -HUGE_VALL;
+  for (const RunPeak& x : m.Found) {
+    if (until < 0 || x.Time <= until) best = std::fmax(best, x.Value);
+  }
+  const long double limit = best - std::fabs(best) * EqualPeaks;
+  for (const RunPeak& x : m.Found) {
+    if ((until < 0 || x.Time <= until) && x.Value >= limit) return x;
+  }
+  return m.Found.front();
+}
+
+WaveformPeak PeakOf(const PeakSearch& m, const RunPeak& peak) {
+  return {peak.Time, m.Signed ? peak.Value : ReadOut(m.Row, peak.State)};
+}
+
+EnergyBalance BalanceOf(const RunSystem& s, long double time, const RunVector& z,
+                        const RunLosses& lost) {
+  const CircuitParameters& p = s.Parameters;
+  const long double twoH = 2 * s.h;
+  EnergyBalance b{};
+  b.Time = time;
+  b.StoredL12 = (z.v[0] * z.v[0] + z.v[1] * z.v[1]) / twoH;
+  b.StoredL3 = z.v[2] * z.v[2] / twoH;
+  b.StoredC1 = z.v[3] * z.v[3] / twoH;
+  b.StoredC2 = z.v[4] * z.v[4] / twoH;
+  b.StoredC3 = z.v[5] * z.v[5] / twoH;
+  b.StoredCs = z.v[6] * z.v[6] / twoH;
+  b.LostR1 = p.R1 * lost.Il1Squared;
+  b.LostR2 = p.R2 * lost.Il2Squared;
+  b.LostR3 = p.R3 * lost.Il3Squared;
+  b.LostRs = s.Gap.StreamerC > 0 ? lost.StreamerSquared / s.Gap.StreamerR : 0;
+  b.LostArc = s.ArcVoltage * lost.Arc;
+  b.Error = b.StoredC1 + b.StoredC2 + b.StoredC3 + b.StoredCs + b.StoredL12 + b.StoredL3 +
+            b.LostR1 + b.LostR2 + b.LostR3 + b.LostRs + b.LostArc - p.C1 * p.Vp * p.Vp / 2;
+  return b;
+}
+
+bool StateFinite(const RunVector& z) {
+  for (long double x : z.v) {
+    if (!std::isfinite(x)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
+                           long double span, WaveformReport& report, Refusal& refusal) {
+  report = {};
+  RunSystem s;
+  if (!BuildRunSystem(p, g, s, refusal)) return false;
+  if (!(span > 0 && std::isfinite(span))) {
+    refusal = Refuse(WaveformsRefused, SpanNotPositive);
+    return false;
+  }
+  if (g.BreakRate > 0 && span > 1 / g.BreakRate) {
+    refusal = Refuse(ReportRefused, SpanLongerThanBreak, 1 / g.BreakRate);
+    return false;
+  }
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  const long steps = RunStepsFor(s, roots, span, ReportGridSteps);
+  if (steps > MaxWaveformSamples) {
+    refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
+                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
+    return false;
+  }
+  GapRun run;
+  const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
+  if (!StartGapRun(s, span / static_cast<long double>(steps), 2 * span, true, run)) {
+    refusal = tooLarge;
+    return false;
+  }
+  enum { Vc3, Il1, Vc2, Il2, Il3, Resonator, ReverseVc1, Searches };
+  PeakSearch m[Searches] = {
+      SearchFor(s, ResponseVc3, 1, false), SearchFor(s, ResponseIl1, 1, false),
+      SearchFor(s, ResponseVc2, 1, false), SearchFor(s, ResponseIl2, 1, false),
+      SearchFor(s, ResponseIl3, 1, false), SearchFor(s, ResponseCount, 1, false),
+      SearchFor(s, ResponseVc1, -1, true)};
+  m[Vc3].KeepsLosses = true;
+  RunLosses lost{};
+  RunVector rate;
+  RateOf(s, run.Walker.Gap, run.Walker.Z, rate);
+  for (PeakSearch& x : m) {
+    AddPeak(x, 0, run.Walker.Z, lost);
+    x.LastRate = MeasureRate(x, run.Walker.Z, rate);
+  }
+  std::vector<RunPiece> pieces;
+  for (long i = 0; i < steps; ++i) {
+    pieces.clear();
+    AdvanceGapRun(run, &pieces);
+    for (const RunPiece& piece : pieces) {
+      RunVector rate0, rate1;
+      RateOf(s, piece.Gap, piece.Z, rate0);
+      RateOf(s, piece.Gap, piece.End, rate1);
+      for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, lost, x);
+      AddPieceLosses(run, piece, lost);
+    }
+    if (!StateFinite(run.Walker.Z)) {
+      refusal = tooLarge;
+      return false;
+    }
+  }
+  for (PeakSearch& x : m) AddPeak(x, span, run.Walker.Z, lost);
+  const RunPeak& top = EarliestLargest(m[Vc3], -1);
+  AddPeak(m[Il1], top.Time, top.State, lost);
+  AddPeak(m[Vc2], top.Time, top.State, lost);
+  report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
+  report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
+  report.Vc3 = PeakOf(m[Vc3], top);
+  if (report.InitialEnergy > 0) {
+    report.Efficiency = p.C3 * report.Vc3.Value * report.Vc3.Value / (p.C1 * p.Vp * p.Vp);
+  }
+  report.Il1 = PeakOf(m[Il1], EarliestLargest(m[Il1], top.Time));
+  report.Vc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], top.Time));
+  report.AtPeak = BalanceOf(s, top.Time, top.State, top.Losses);
+  report.AtEnd = BalanceOf(s, span, run.Walker.Z, lost);
+  report.Quenched = run.Quenched;
+  report.QuenchTime = run.QuenchTime;
+  report.PrimaryEnergyAtQuench = run.PrimaryEnergyAtQuench;
+  WaveformRatings& r = report.Ratings;
+  r.PeakReverseVc1 = std::fmax(0, EarliestLargest(m[ReverseVc1], -1).Value);
+  r.PeakIl1 = PeakOf(m[Il1], EarliestLargest(m[Il1], -1));
+  r.PeakDvdtC1 = std::fabs(r.PeakIl1.Value) / p.C1;
+  r.I2tIl1 = lost.Il1Squared;
+  r.IrmsIl1 = std::sqrt(r.I2tIl1 * g.BreakRate);
+  r.PeakVc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], -1));
+  r.PeakIl2 = PeakOf(m[Il2], EarliestLargest(m[Il2], -1));
+  r.PeakIl3 = PeakOf(m[Il3], EarliestLargest(m[Il3], -1));
+  r.PeakResonatorVoltage = PeakOf(m[Resonator], EarliestLargest(m[Resonator], -1));
+  return true;
+}
+
+}  // namespace circuit
