@@ -35,17 +35,29 @@ Control* ReportButton;
 Control* SaveWaveformsButton;
 Control* SaveNetlistButton;
 Control* ShowChoice;
+Control* ArcField;
+Control* QuenchChoice;
+Control* QuenchZeroField;
+Control* BpsField;
+Control* StreamerCField;
+Control* StreamerRField;
 Control* WaveformCanvas;
 
 namespace {
 
 using circuit::Microsecond;
+using circuit::Picofarad;
+constexpr long double Kilohm = 1e3L;  // in ohms
+
+// The items of QuenchChoice, numbered from 1.
+constexpr std::int16_t QuenchNeverItem = 1, QuenchNotchItem = 2, QuenchZeroItem = 3;
 
 // The samples last drawn and what they were computed from. They are computed again only when
 // the parameters, the span or the sample count have changed since.
 struct Picture {
   bool Computed = false;
   circuit::CircuitParameters Parameters{};
+  circuit::GapAndStreamer Gap = circuit::LinearCircuit;
   long double Span = 0;  // seconds
   long Samples = 0;
   bool Ok = false;
@@ -71,23 +83,30 @@ bool SameParameters(const circuit::CircuitParameters& a, const circuit::CircuitP
          SameValue(a.k12, b.k12) && SameValue(a.Vp, b.Vp);
 }
 
+bool SameGap(const circuit::GapAndStreamer& a, const circuit::GapAndStreamer& b) {
+  return a.ArcVoltage == b.ArcVoltage && a.Quench == b.Quench && a.QuenchZero == b.QuenchZero &&
+         a.StreamerC == b.StreamerC && a.StreamerR == b.StreamerR && a.BreakRate == b.BreakRate;
+}
+
 long double FieldSpan() { return SpanField->Fld.RealValue * Microsecond; }
 
 bool PictureIsCurrent() {
   return Current.Computed && SameParameters(Current.Parameters, WindowParameters()) &&
-         Current.Span == FieldSpan() && Current.Samples == SamplesField->Fld.IntValue;
+         SameGap(Current.Gap, WaveformsGap()) && Current.Span == FieldSpan() &&
+         Current.Samples == SamplesField->Fld.IntValue;
 }
 
 const Picture& CurrentPicture() {
   if (PictureIsCurrent()) return Current;
   Current.Computed = true;
   Current.Parameters = WindowParameters();
+  Current.Gap = WaveformsGap();
   Current.Span = FieldSpan();
   Current.Samples = SamplesField->Fld.IntValue;
   Current.Reason.clear();
   circuit::Refusal refusal;
-  Current.Ok = circuit::SampleWaveforms(Current.Parameters, Current.Span, Current.Samples,
-                                        Current.Rows, refusal);
+  Current.Ok = circuit::SampleWaveforms(Current.Parameters, Current.Gap, Current.Span,
+                                        Current.Samples, Current.Rows, refusal);
   if (!Current.Ok) {
     Current.Rows.clear();
     Current.Reason = RefusalText(refusal);
@@ -99,7 +118,7 @@ const Picture& CurrentPicture() {
 void SetSamplesForTypedSpan(const circuit::CircuitParameters& p, std::vector<std::string>& log) {
   long samples = 0;
   circuit::Refusal refusal;
-  if (!circuit::SamplesForSpan(p, FieldSpan(), samples, refusal)) return;
+  if (!circuit::SamplesForSpan(p, WaveformsGap(), FieldSpan(), samples, refusal)) return;
   const bool underResolved = samples > WindowSampleLimit;
   if (underResolved) samples = WindowSampleLimit;
   SamplesField->Fld.IntValue = static_cast<std::int16_t>(samples);
@@ -118,7 +137,7 @@ std::vector<std::string> SetAutomaticValues() {
   }
   circuit::WaveformSpan automatic{};
   circuit::Refusal refusal;
-  if (!circuit::AutomaticWaveformSpan(p, WindowSampleLimit, automatic, refusal)) {
+  if (!circuit::AutomaticWaveformSpan(p, WaveformsGap(), WindowSampleLimit, automatic, refusal)) {
     log.push_back(RefusalText(refusal));
     return log;
   }
@@ -138,6 +157,7 @@ void LogLines(const std::vector<std::string>& lines) {
 struct LoggedInputs {
   bool Any = false;
   circuit::CircuitParameters Parameters{};
+  circuit::GapAndStreamer Gap = circuit::LinearCircuit;
   long double Span = 0;  // seconds
   long Samples = 0;
 };
@@ -148,12 +168,13 @@ LoggedInputs Logged;
 // each set of parameters, span and samples, however often the picture is drawn or asked for.
 void LogOncePerChange(const std::vector<std::string>& lines) {
   const circuit::CircuitParameters p = WindowParameters();
+  const circuit::GapAndStreamer g = WaveformsGap();
   const long samples = SamplesField->Fld.IntValue;
-  if (Logged.Any && SameParameters(Logged.Parameters, p) && Logged.Span == FieldSpan() &&
-      Logged.Samples == samples) {
+  if (Logged.Any && SameParameters(Logged.Parameters, p) && SameGap(Logged.Gap, g) &&
+      Logged.Span == FieldSpan() && Logged.Samples == samples) {
     return;
   }
-  Logged = {true, p, FieldSpan(), samples};
+  Logged = {true, p, g, FieldSpan(), samples};
   LogLines(lines);
 }
 
@@ -220,9 +241,31 @@ void SaveFile(const std::string& name, const std::vector<std::string>& lines,
   LogLine(what + " saved in file " + name);
 }
 
+// The gap's Fields as last accepted, which a refused value is given back from.
+struct GapFieldValues {
+  long double Arc, StreamerC, StreamerR, Bps;
+  std::int16_t QuenchZero;
+};
+
+GapFieldValues AcceptedGapFields;
+
+GapFieldValues GapFields() {
+  return {ArcField->Fld.RealValue, StreamerCField->Fld.RealValue,
+          StreamerRField->Fld.RealValue, BpsField->Fld.RealValue, QuenchZeroField->Fld.IntValue};
+}
+
+void SetGapFields(const GapFieldValues& v) {
+  ArcField->Fld.RealValue = v.Arc;
+  StreamerCField->Fld.RealValue = v.StreamerC;
+  StreamerRField->Fld.RealValue = v.StreamerR;
+  BpsField->Fld.RealValue = v.Bps;
+  QuenchZeroField->Fld.IntValue = v.QuenchZero;
+}
+
 // The window's state at its creation: no span or sample count typed, no picture drawn.
 void ResetWaveformsWindow() {
   Current = Picture();
+  AcceptedGapFields = GapFields();
   Logged = LoggedInputs();
   SpanTyped = false;
   SamplesTyped = false;
@@ -265,6 +308,39 @@ void SamplesEdited(Control& /*field*/) {
 
 void ShowChosen(Control& /*choice*/) { DrawAgain(*WaveformCanvas); }
 
+// The value a Field holds, as the log names it.
+std::string FieldValueText(const Control& field) {
+  return field.Fld.ValueType == toolkit::IntegerField ? std::to_string(field.Fld.IntValue)
+                                                      : numtext::NumberText(field.Fld.RealValue);
+}
+
+// The circuit's checks of the gap, with the streamer's resistance and N checked whether or not
+// there is a streamer or a quench at a zero, so that a refusal names the Field at fault when
+// it is typed.
+bool CheckWindowGap(circuit::GapAndStreamer g, circuit::Refusal& refusal) {
+  if (g.StreamerC == 0) g.StreamerC = Picofarad;
+  g.Quench = circuit::QuenchAtZero;
+  return circuit::CheckGapAndStreamer(g, circuit::WaveformsRefused, refusal);
+}
+
+// A value the circuit refuses is logged with the reason, and the Field gets its last value
+// back; the others draw the picture again, with a new automatic span.
+void GapEdited(Control& field) {
+  circuit::Refusal refusal;
+  if (CheckWindowGap(WaveformsGap(), refusal)) {
+    AcceptedGapFields = GapFields();
+    ShowNewValues();
+    return;
+  }
+  const std::string refused = FieldValueText(field);
+  SetGapFields(AcceptedGapFields);
+  DrawAgain(field);
+  ShowNewValues();
+  LogLine(std::string(field.Text) + " " + refused + " refused: " + RefusalText(refusal));
+}
+
+void QuenchChosen(Control& /*choice*/) { ShowNewValues(); }
+
 // Logs nothing: the window may be drawn in place under others, where a log line must not raise
 // the messages window (toolkit::RedrawInPlace).
 void PaintWaveforms(Control& canvas) {
@@ -306,7 +382,7 @@ void WaveformReportAction(Control& /*button*/) {
   std::vector<std::string> lines;
   std::string reason = picture.Reason;
   if (!picture.Ok ||
-      !WaveformReportLines(picture.Parameters, picture.Span, lines, reason)) {
+      !WaveformReportLines(picture.Parameters, picture.Gap, picture.Span, lines, reason)) {
     LogLine(reason);
     return;
   }
@@ -331,16 +407,44 @@ void SaveNetlistAction(Control& /*button*/) {
     return;
   }
   const std::string title = FileTitle();
-  SaveFile(title + ".cir", circuit::NetlistLines(picture.Parameters, picture.Span, title),
+  SaveFile(title + ".cir",
+           circuit::NetlistLines(picture.Parameters, picture.Gap, picture.Span, title, false),
            "Netlist");
 }
 
 }  // namespace
 
+circuit::GapAndStreamer WaveformsGap() {
+  const std::int16_t quench = QuenchChoice->List.Selection;
+  return {ArcField->Fld.RealValue,
+          quench == QuenchNotchItem  ? circuit::QuenchAtNotch
+          : quench == QuenchZeroItem ? circuit::QuenchAtZero
+                                     : circuit::QuenchNever,
+          QuenchZeroField->Fld.IntValue,
+          StreamerCField->Fld.RealValue * Picofarad,
+          StreamerRField->Fld.RealValue * Kilohm,
+          BpsField->Fld.RealValue};
+}
+
+namespace {
+
+// A Field of the gap, its value edited in place as the Fields of the first rows are.
+Control* NewGapField(const char* label, std::int16_t x, std::int16_t y, toolkit::FieldType type,
+                     std::int16_t displayWidth) {
+  Control* field = NewField(label, x, y, type);
+  field->Fld.DisplayWidth = displayWidth;
+  field->Action = GapEdited;
+  return field;
+}
+
+}  // namespace
+
+// The rows of controls, 15 pixels apart, leave room for the view row and the cursor readout
+// that lie between them and the canvas (docs/waveforms.md gives every place).
 void BuildWaveformsWindow(Control& optionsMenu) {
   WaveformsWindow = NewWindow("Waveforms", 10, 40, 620, 430, optionsMenu);
-  WaveformsWindow->Win.MinWidth = 540;  // every control stays in reach
-  WaveformsWindow->Win.MinHeight = 200;
+  WaveformsWindow->Win.MinWidth = 620;  // every control in reach, a readout row whole
+  WaveformsWindow->Win.MinHeight = 276;  // a panel of 50 rows
   // The labels name the values the Fields take, since a refused one only puts the cursor back.
   SpanField = NewField("Span \xB5s (0=auto)", 0, 0, toolkit::RealField);
   SpanField->Fld.DisplayWidth = 18;
@@ -350,17 +454,28 @@ void BuildWaveformsWindow(Control& optionsMenu) {
   SamplesField->Fld.MinValue = 0;
   SamplesField->Fld.MaxValue = static_cast<std::int16_t>(WindowSampleLimit);
   SamplesField->Action = SamplesEdited;
-  ReportButton = NewButton("Report", 240, 15, WaveformReportAction);
-  SaveWaveformsButton = NewButton("Save waveforms", 300, 15, SaveWaveformsAction);
-  SaveNetlistButton = NewButton("Save netlist", 424, 15, SaveNetlistAction);
+  ReportButton = NewButton("Report", 272, 15, WaveformReportAction);
+  SaveWaveformsButton = NewButton("Save waveforms", 332, 15, SaveWaveformsAction);
+  SaveNetlistButton = NewButton("Save netlist", 456, 15, SaveNetlistAction);
   ShowChoice = toolkit::CreateControl(toolkit::Choice);
   ShowChoice->Text = "Show";
   ShowChoice->Y = 15;
   ShowChoice->List.Selection = static_cast<std::int16_t>(AllResponsesShown);
   ShowChoice->Action = ShowChosen;
   AddItems({"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"});
+  ArcField = NewGapField("Arc (V)", 0, 30, toolkit::RealField, 8);
+  QuenchChoice = NewOneOfChoice("Quench", 136, 30, {"never", "notch", "zero"}, QuenchNeverItem);
+  QuenchChoice->Action = QuenchChosen;
+  QuenchZeroField = NewGapField("N", 320, 30, toolkit::IntegerField, 5);
+  QuenchZeroField->Fld.IntValue = 1;
+  QuenchZeroField->Fld.MinValue = 0;
+  QuenchZeroField->Fld.MaxValue = INT16_MAX;
+  BpsField = NewGapField("BPS", 384, 30, toolkit::RealField, 6);
+  StreamerCField = NewGapField("Streamer C (pF)", 0, 45, toolkit::RealField, 7);
+  StreamerRField = NewGapField("Streamer R (kohm)", 192, 45, toolkit::RealField, 7);
+  StreamerRField->Fld.RealValue = circuit::LinearCircuit.StreamerR / Kilohm;
   WaveformCanvas = toolkit::CreateControl(toolkit::Canvas);
-  WaveformCanvas->Y = 30;
+  WaveformCanvas->Y = 106;
   WaveformCanvas->Pane.FillWidth = 1;
   WaveformCanvas->Pane.FillHeight = 1;
   WaveformCanvas->Action = PaintWaveforms;

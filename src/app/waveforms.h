@@ -3,6 +3,7 @@
 // circuit's modes.
 #pragma once
 
+#include "circuit/gap.h"
 #include "toolkit/control.h"
 
 namespace app {
@@ -16,10 +17,21 @@ extern Control* ReportButton;
 extern Control* SaveWaveformsButton;
 extern Control* SaveNetlistButton;
 extern Control* ShowChoice;       // any-of: Vc1, Vc2, Vc3, Il1, Il2, Il3
+// The spark gap and the streamer load of the circuit as it runs.
+extern Control* ArcField;          // the arc's burning voltage, V
+extern Control* QuenchChoice;      // one-of: never, notch, zero
+extern Control* QuenchZeroField;   // "N": the zero of Il1 of a quench at zero
+extern Control* BpsField;          // the break rate, bangs a second; 0: none
+extern Control* StreamerCField;    // pF
+extern Control* StreamerRField;    // kohm
 extern Control* WaveformCanvas;
 
 // The most samples the 16-bit "Samples" Field holds.
 constexpr long WindowSampleLimit = 32767;
+
+// The gap and the streamer as the window's Fields hold them, in SI units: what the picture,
+// "Report" and the files are computed with.
+circuit::GapAndStreamer WaveformsGap();
 
 // Makes the records and installs the window's function in the parameters' change hook. The
 // span and the sample count start at 0, "automatic": opening the window fills them in.

@@ -17,27 +17,29 @@ Refusal UncertainRoot(const CircuitRoot& r) {
                    : Refuse(ModesRefused, UncertainTimeConstant, 1 / std::fabs(r.Re));
 }
 
-}  // namespace
-
-bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusal& refusal) {
+// The modes of roots in the order of FindCircuitRoots: real ones first (by decay), then one
+// conjugate pair per mode, upper first. Real roots pair into overdamped modes, save with the
+// streamer, where each is a mode of its own: its pole makes their number odd, and which two of
+// them would belong together is not defined.
+bool ModesOfRoots(const CircuitRoots& roots, bool realModes, CircuitModes& modes,
+                  Refusal& refusal) {
   modes.Count = 0;
-  CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, refusal)) {
-    refusal.Of = ModesRefused;
-    return false;
-  }
   for (int j = 0; j < roots.Count; ++j) {
     if (!(roots.Root[j].RelativeError <= LargestRelativeError)) {
       refusal = UncertainRoot(roots.Root[j]);
       return false;
     }
   }
-  // The roots come real ones first (by decay), then one conjugate pair per mode, upper first.
   long double f1 = 0;
   for (int j = 0; j < roots.Count; ++j) {
     const CircuitRoot& r = roots.Root[j];
     CircuitMode& mode = modes.Mode[modes.Count++];
     mode = {};
+    if (r.Im == 0 && realModes) {
+      mode.Kind = RealMode;
+      mode.TimeConstant[0] = 1 / std::fabs(r.Re);
+      continue;
+    }
     if (r.Im == 0) {
       // Real roots come in pairs; a lone one means a pair split by rounding.
       if (j + 1 >= roots.Count || roots.Root[j + 1].Im != 0) {
@@ -61,19 +63,38 @@ bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusa
   return true;
 }
 
-// CONTRACT PLACEHOLDERS: the modes from the state matrix replace these.
+}  // namespace
+
+bool ComputeCircuitModes(const CircuitParameters& p, CircuitModes& modes, Refusal& refusal) {
+  modes.Count = 0;
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, roots, refusal)) {
+    refusal.Of = ModesRefused;
+    return false;
+  }
+  return ModesOfRoots(roots, false, modes, refusal);
+}
+
 bool ComputeCircuitModes(const CircuitParameters& p, const GapAndStreamer& g,
                          CircuitModes& modes, Refusal& refusal) {
   modes.Count = 0;
-  if (!CheckGapAndStreamer(g, ModesRefused, refusal)) return false;
-  return ComputeCircuitModes(p, modes, refusal);
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, g, roots, refusal)) {
+    refusal.Of = ModesRefused;
+    return false;
+  }
+  return ModesOfRoots(roots, g.StreamerC > 0, modes, refusal);
 }
-bool ComputeOpenPrimaryModes(const CircuitParameters& /*p*/, const GapAndStreamer& g,
+
+bool ComputeOpenPrimaryModes(const CircuitParameters& p, const GapAndStreamer& g,
                              CircuitModes& modes, Refusal& refusal) {
   modes.Count = 0;
-  if (!CheckGapAndStreamer(g, ModesRefused, refusal)) return false;
-  refusal = Refuse(ModesRefused, RootsUnsettled);
-  return false;
+  CircuitRoots roots{};
+  if (!FindOpenPrimaryRoots(p, g, roots, refusal)) {
+    refusal.Of = ModesRefused;
+    return false;
+  }
+  return ModesOfRoots(roots, g.StreamerC > 0, modes, refusal);
 }
 
 }  // namespace circuit

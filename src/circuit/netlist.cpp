@@ -74,10 +74,10 @@ long double PhaseGrowth(const CircuitRoots& roots, long double span) {
 }
 
 // Without the modes (a circuit the engine refuses) the print step is a thousandth of the span.
-AnalysisSteps StepsFor(const CircuitParameters& p, long double span) {
+AnalysisSteps StepsFor(const CircuitParameters& p, const GapAndStreamer& g, long double span) {
   CircuitRoots roots{};
   Refusal refusal;
-  const bool found = FindCircuitRoots(p, roots, refusal);
+  const bool found = FindCircuitRoots(p, g, roots, refusal);
   const long double print = PrintStep(found ? &roots : nullptr, span);
   const long double growth = found ? PhaseGrowth(roots, span) : 0;
   if (!(growth > 0)) return {print, print, 0};
@@ -107,10 +107,39 @@ std::string TitleLine(const std::string& title) {
   return line;
 }
 
+// The arc and the quench, not portable SPICE: how each is left out or, for the arc, written.
+void AddGapComments(std::vector<std::string>& lines, const GapAndStreamer& g, bool arcSource) {
+  const std::string va = RoundTripNumber(g.ArcVoltage);
+  if (g.ArcVoltage > 0 && arcSource) {
+    lines.push_back("* The gap's arc: BARC drops Va = " + va +
+                    " V against Il1, as Va*tanh(Il1/1 mA) (an ngspice behavioural source)");
+  } else if (g.ArcVoltage > 0) {
+    lines.push_back("* The gap's arc of Va = " + va +
+                    " V is left out: to add it, put in the primary loop, along Il1, the "
+                    "behavioural source BARC a b V=" + va + "*tanh(i(VIL1)/1e-3)");
+  }
+  if (g.Quench == QuenchAtZero) {
+    lines.push_back("* The quench at zero " + std::to_string(g.QuenchZero) +
+                    " of Il1 is left out: to add it, open the primary loop there (a switch or a "
+                    "behavioural source that holds Il1 at 0 from then on)");
+  } else if (g.Quench == QuenchAtNotch) {
+    lines.push_back(
+        "* The quench at the notch (the first zero of Il1 where |Vc1| is smaller than at the "
+        "zeros around it) is left out: to add it, open the primary loop there (a switch or a "
+        "behavioural source that holds Il1 at 0 from then on)");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> NetlistLines(const CircuitParameters& p, long double span,
                                       const std::string& title) {
+  return NetlistLines(p, LinearCircuit, span, title, false);
+}
+
+std::vector<std::string> NetlistLines(const CircuitParameters& p, const GapAndStreamer& g,
+                                      long double span, const std::string& title,
+                                      bool arcSource) {
   std::vector<std::string> lines;
   // The first line of a netlist is its title, whatever it holds.
   lines.push_back(TitleLine(title));
@@ -123,6 +152,12 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   // plus sign; L2 runs against Il2 when k12 > 0 so that they keep the circuit's minus.
   const bool reversed = p.k12 > 0;
   if (reversed) lines.push_back("* L2 runs against Il2 so that K = |k12| couples with k12 > 0");
+  const bool streamer = g.StreamerC > 0;
+  if (streamer) {
+    lines.push_back("* The streamer load: RS and CS in series from vc3 to ground; v(vcs) is the "
+                    "voltage on CS");
+  }
+  AddGapComments(lines, g, arcSource);
 
   const Element sense1{"VIL1", "0", false}, sense2{"VIL2", "0", false}, sense3{"VIL3", "0", false};
   const Element l1{"L1", RoundTripNumber(p.L1) + " IC=0", false};
@@ -132,6 +167,11 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   lines.push_back("C1 vc1 0 " + RoundTripNumber(p.C1) + " IC=" + RoundTripNumber(p.Vp));
   std::vector<Element> primary;
   AddResistor(primary, "R1", p.R1);
+  if (arcSource && g.ArcVoltage > 0) {
+    primary.push_back({"BARC", "V=" + RoundTripNumber(g.ArcVoltage) + "*tanh(i(VIL1)/" +
+                                   RoundTripNumber(ArcSignWidth) + ")",
+                       false});
+  }
   primary.push_back(sense1);
   primary.push_back(l1);
   AddSeries(lines, primary, "vc1", "0", "p");
@@ -146,9 +186,13 @@ std::vector<std::string> NetlistLines(const CircuitParameters& p, long double sp
   AddResistor(resonator, "R3", p.R3);
   AddSeries(lines, resonator, "vc2", "vc3", "t");
   lines.push_back("C3 vc3 0 " + RoundTripNumber(p.C3) + " IC=0");
+  if (streamer) {
+    lines.push_back("RS vc3 vcs " + RoundTripNumber(g.StreamerR));
+    lines.push_back("CS vcs 0 " + RoundTripNumber(g.StreamerC) + " IC=0");
+  }
 
   if (p.k12 != 0) lines.push_back("K12 L1 L2 " + RoundTripNumber(std::fabs(p.k12)));
-  const AnalysisSteps steps = StepsFor(p, span);
+  const AnalysisSteps steps = StepsFor(p, g, span);
   lines.push_back("* Trapezoidal steps of at most " + RoundTripNumber(steps.Max) +
                   " s: every mode's phase error within " + PhaseText(steps.PhaseError) +
                   " rad over the span");

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "circuit/design.h"
+#include "circuit/eigen.h"
 
 namespace circuit {
 
@@ -132,6 +134,18 @@ bool RootOrder(const CircuitRoot& a, const CircuitRoot& b) {
   return a.Im > b.Im;
 }
 
+// The rows of the closed circuit with the streamer.
+enum StateIndex : std::uint8_t { XIl1, XIl2, XIl3, XVc1, XVc2, XVc3, XVcs };
+
+// The parameters and the load, refused as the transforms and CheckGapAndStreamer refuse them.
+bool CheckCircuit(const CircuitParameters& p, const GapAndStreamer& g, Refusal& refusal) {
+  ScaledCircuit circuit{};
+  if (!CheckGapAndStreamer(g, RootsRefused, refusal)) return false;
+  if (ScaleCircuit(p, circuit, refusal)) return true;
+  refusal.Of = RootsRefused;
+  return false;
+}
+
 }  // namespace
 
 bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, Refusal& refusal) {
@@ -199,6 +213,87 @@ bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& 
   roots.Count = 6;
   std::sort(roots.Root, roots.Root + 6, RootOrder);
   return true;
+}
+
+StateMatrix CircuitStateMatrix(const CircuitParameters& p, const GapAndStreamer& g,
+                               bool primaryOpen) {
+  // Rows and columns of the closed circuit, mapped to the kept ones.
+  int index[7];
+  int order = 0;
+  for (int i = 0; i < 7; ++i) {
+    const bool dropped = (primaryOpen && (i == XIl1 || i == XVc1)) ||
+                         (i == XVcs && g.StreamerC == 0);
+    index[i] = dropped ? -1 : order++;
+  }
+  long double a[7][7] = {};
+  if (primaryOpen) {
+    a[XIl2][XIl2] = -p.R2 / p.L2;
+    a[XIl2][XVc2] = -1 / p.L2;
+  } else {
+    const long double m = p.k12 * std::sqrt(p.L1 * p.L2);
+    const long double det = p.L1 * p.L2 * (1 - p.k12 * p.k12);
+    // Il1' = (L2·(Vc1 - R1·Il1) + M·(-R2·Il2 - Vc2)) / det, Il2' with L2 -> M, M -> L1.
+    a[XIl1][XIl1] = -p.L2 * p.R1 / det;
+    a[XIl1][XVc1] = p.L2 / det;
+    a[XIl1][XIl2] = -m * p.R2 / det;
+    a[XIl1][XVc2] = -m / det;
+    a[XIl2][XIl1] = -m * p.R1 / det;
+    a[XIl2][XVc1] = m / det;
+    a[XIl2][XIl2] = -p.L1 * p.R2 / det;
+    a[XIl2][XVc2] = -p.L1 / det;
+    a[XVc1][XIl1] = -1 / p.C1;
+  }
+  a[XIl3][XVc2] = 1 / p.L3;
+  a[XIl3][XVc3] = -1 / p.L3;
+  a[XIl3][XIl3] = -p.R3 / p.L3;
+  a[XVc2][XIl2] = 1 / p.C2;
+  a[XVc2][XIl3] = -1 / p.C2;
+  a[XVc3][XIl3] = 1 / p.C3;
+  if (g.StreamerC != 0) {
+    a[XVc3][XVc3] = -1 / (g.StreamerR * p.C3);
+    a[XVc3][XVcs] = 1 / (g.StreamerR * p.C3);
+    a[XVcs][XVc3] = 1 / (g.StreamerR * g.StreamerC);
+    a[XVcs][XVcs] = -1 / (g.StreamerR * g.StreamerC);
+  }
+  StateMatrix s{order, {}};
+  for (int i = 0; i < 7; ++i) {
+    for (int j = 0; j < 7; ++j) {
+      if (index[i] >= 0 && index[j] >= 0) s.At[index[i] * order + index[j]] = a[i][j];
+    }
+  }
+  return s;
+}
+
+bool FindStateMatrixRoots(const StateMatrix& s, CircuitRoots& roots, Refusal& refusal) {
+  Eigenvalue found[MaxEigenOrder];
+  if (!MatrixEigenvalues(s.At, s.Order, found)) {
+    refusal = Refuse(RootsRefused, RootsUnsettled);
+    return false;
+  }
+  for (int j = 0; j < s.Order; ++j) {
+    long double re = found[j].Value.real();
+    const long double im = found[j].Value.imag();
+    if (im != 0 && std::fabs(re) <= found[j].RelativeError * std::abs(found[j].Value)) re = 0;
+    roots.Root[j] = {re, im, found[j].RelativeError};
+  }
+  roots.Count = s.Order;
+  std::sort(roots.Root, roots.Root + s.Order, RootOrder);
+  return true;
+}
+
+bool FindCircuitRoots(const CircuitParameters& p, const GapAndStreamer& g, CircuitRoots& roots,
+                      Refusal& refusal) {
+  roots.Count = 0;
+  if (!CheckCircuit(p, g, refusal)) return false;
+  if (g.StreamerC == 0) return FindCircuitRoots(p, roots, refusal);
+  return FindStateMatrixRoots(CircuitStateMatrix(p, g, false), roots, refusal);
+}
+
+bool FindOpenPrimaryRoots(const CircuitParameters& p, const GapAndStreamer& g,
+                          CircuitRoots& roots, Refusal& refusal) {
+  roots.Count = 0;
+  if (!CheckCircuit(p, g, refusal)) return false;
+  return FindStateMatrixRoots(CircuitStateMatrix(p, g, true), roots, refusal);
 }
 
 }  // namespace circuit

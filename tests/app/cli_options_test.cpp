@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/gap_options.h"
 #include "app/cli/options.h"
 
 namespace {
@@ -103,6 +104,75 @@ TEST(CommandOptions, NumbersAndCounts) {
   for (const char* text : {"", "-1", "1000000000", "1.0", "+3"}) {
     EXPECT_FALSE(ParseCount(text, n)) << text;
   }
+}
+
+// The gap options read one use at a time: each value into its own member, the others kept, and
+// every refused value named with its reason.
+TEST(GapOptions, EachUseSetsItsValueOrIsRefusedByName) {
+  const struct {
+    const OptionRule* Rule;
+    const char* Value;
+    const char* Message;  // empty: taken
+  } cases[] = {
+      {&ArcOption, "120", ""},
+      {&ArcOption, "0", ""},
+      {&ArcOption, "-1", "--arc -1: Waveforms not reported: the arc voltage must be 0 or more."},
+      {&ArcOption, "x", "--arc needs a number of volts, not 'x'"},
+      {&ArcOption, "1e400", "--arc 1e400 is outside the range of a double (0, or 2.2e-308 to 1.8e+308 in size)"},
+      {&QuenchOption, "never", ""},
+      {&QuenchOption, "notch", ""},
+      {&QuenchOption, "3", ""},
+      {&QuenchOption, "0", "--quench 0: Waveforms not reported: the quench's zero of Il1 must be 1 or more."},
+      {&QuenchOption, "-2", "--quench is never, notch or the number of a zero of Il1, not '-2'"},
+      {&QuenchOption, "Notch", "--quench is never, notch or the number of a zero of Il1, not 'Notch'"},
+      {&StreamerCOption, "3e-12", ""},
+      {&StreamerCOption, "-1e-12", "--streamer-c -1e-12: Waveforms not reported: the streamer capacitance must be 0 or more."},
+      {&StreamerROption, "1e5", ""},
+      // Refused without a streamer too, so that the value at fault is the one named.
+      {&StreamerROption, "0", "--streamer-r 0: Waveforms not reported: the streamer resistance must be greater than 0."},
+      {&StreamerROption, "ohms", "--streamer-r needs a number of ohms, not 'ohms'"},
+      {&BpsOption, "120", ""},
+      {&BpsOption, "-5", "--bps -5: Waveforms not reported: the break rate must be 0 or more."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Rule->Name) + " " + c.Value);
+    circuit::GapAndStreamer g = circuit::LinearCircuit;
+    std::string message;
+    const bool taken = ReadGapOption({c.Rule, {c.Value}}, circuit::ReportRefused, g, message);
+    EXPECT_EQ(taken, *c.Message == 0);
+    EXPECT_EQ(message, c.Message);
+    if (!taken) {
+      EXPECT_EQ(g.StreamerR, circuit::LinearCircuit.StreamerR);  // a refusal changes nothing
+    }
+  }
+  EXPECT_TRUE(IsGapOption(BpsOption));
+  EXPECT_FALSE(IsGapOption({"--vp", NumberOption, 1, false}));
+}
+
+TEST(GapOptions, EveryUseReadInOrderFromTheLinearCircuit) {
+  constexpr OptionRule table[] = {{"--vp", NumberOption, 1, false}, ArcOption, QuenchOption,
+                                  StreamerCOption, StreamerROption, BpsOption};
+  std::vector<std::string> words{"command", "--arc", "80", "--quench=7", "--streamer-c",
+                                 "2e-12", "--vp", "5", "--streamer-r", "3.3e5", "--bps",
+                                 "400", "--quench", "notch"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  const CommandArguments given =
+      ParseArguments(static_cast<int>(argv.size()), argv.data(), table, 0, nullptr);
+  ASSERT_EQ(given.Fault, NoArgumentFault) << given.Argument;
+  circuit::GapAndStreamer g{};
+  std::string message;
+  ASSERT_TRUE(ReadGapOptions(given, circuit::WaveformsRefused, g, message)) << message;
+  EXPECT_EQ(g.ArcVoltage, 80);
+  EXPECT_EQ(g.Quench, circuit::QuenchAtNotch);  // the last --quench
+  EXPECT_EQ(g.StreamerC, 2e-12L);
+  EXPECT_EQ(g.StreamerR, 3.3e5L);
+  EXPECT_EQ(g.BreakRate, 400);
+  const CommandArguments none = ParseArguments(1, argv.data(), table, 0, nullptr);
+  ASSERT_TRUE(ReadGapOptions(none, circuit::WaveformsRefused, g, message));
+  EXPECT_TRUE(circuit::IsLinear(g));
+  EXPECT_EQ(g.StreamerR, circuit::LinearCircuit.StreamerR);
+  EXPECT_EQ(g.BreakRate, 0);
 }
 
 }  // namespace

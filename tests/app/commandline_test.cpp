@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/io/csv.h"
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/values.h"
@@ -370,6 +372,173 @@ TEST_F(CommandLine, AMissingTransferIsNotedOnceWithTheSpan) {
         << r.Err;
     EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
     ExpectOneRefusal(Run({command, "u.kvr"}, "/dev/full"));
+  }
+}
+
+// The name=value lines of a report, in order.
+std::vector<std::pair<std::string, std::string>> NamedLines(const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const std::string& line : CsvLines(out)) {
+    const std::size_t equals = line.find('=');
+    EXPECT_NE(equals, std::string::npos) << line;
+    named.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return named;
+}
+
+// Every value of the record, in the 17 digits of a double, under its name; the names that come
+// only with a quench or a break rate only then; every name listed by `korvane report --help`.
+TEST_F(CommandLine, ReportWritesTheEnginesRecordByName) {
+  const Result help = Run({"report", "--help"});
+  ASSERT_EQ(help.Status, 0) << help.Err;
+  EXPECT_EQ(help.Out.rfind("Usage: korvane report VALUES-FILE", 0), 0u) << help.Out;
+  const std::string table = Run({"--help"}).Out;
+  for (const char* option : {"korvane report VALUES-FILE", "--arc VOLTS", "--quench never|notch|N",
+                             "--streamer-c FARADS", "--streamer-r OHMS", "--bps N",
+                             "--arc-source"}) {
+    EXPECT_NE(table.find(option), std::string::npos) << option;
+  }
+  const struct {
+    std::vector<std::string> Options;
+    circuit::GapAndStreamer Gap;
+  } cases[] = {
+      {{}, circuit::LinearCircuit},
+      {{"--bps", "1000"}, {0, circuit::QuenchNever, 1, 0, 220e3L, 1000}},
+      {{"--arc", "60", "--quench", "2"}, {60, circuit::QuenchAtZero, 2, 0, 220e3L, 0}},
+      {{"--streamer-c", "4e-12", "--streamer-r", "1e5"}, {0, circuit::QuenchNever, 1, 4e-12L, 1e5L, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"report", "v.kvr", "--span", "3e-5"};
+    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+    SCOPED_TRACE(arguments.size());
+    const Result r = Run(arguments);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    circuit::WaveformReport report{};
+    circuit::Refusal refusal;
+    ASSERT_TRUE(circuit::ComputeWaveformReport(StartCircuit, c.Gap, 3e-5L, report, refusal));
+    std::map<std::string, long double> expected = {
+        {"span", 3e-5L},
+        {"initial_energy", report.InitialEnergy},
+        {"largest_vc3", std::fabs(report.Vc3.Value)},
+        {"time_of_largest_vc3", report.Vc3.Time},
+        {"efficiency", report.Efficiency},
+        {"energy_c3_at_peak", report.AtPeak.StoredC3},
+        {"energy_lost_arc_at_end", report.AtEnd.LostArc},
+        {"energy_cs_at_end", report.AtEnd.StoredCs},
+        {"energy_balance_error_at_end", report.AtEnd.Error},
+        {"peak_il1", std::fabs(report.Ratings.PeakIl1.Value)},
+        {"peak_dvdt_c1", report.Ratings.PeakDvdtC1},
+        {"i2t_il1", report.Ratings.I2tIl1},
+        {"peak_resonator_voltage", std::fabs(report.Ratings.PeakResonatorVoltage.Value)},
+    };
+    if (report.Quenched) expected["quench_time"] = report.QuenchTime;
+    if (c.Gap.BreakRate > 0) expected["irms_il1"] = report.Ratings.IrmsIl1;
+    std::size_t found = 0;
+    for (const auto& [name, value] : NamedLines(r.Out)) {
+      EXPECT_NE(help.Out.find("  " + name + " "), std::string::npos) << name;
+      EXPECT_EQ(value.size(), value[0] == '-' ? 23u : 22u) << name << "=" << value;  // 17 digits
+      EXPECT_NE(name, c.Gap.BreakRate > 0 ? "" : "irms_il1");
+      EXPECT_NE(name, report.Quenched ? "" : "quench_time");
+      if (!expected.contains(name)) continue;
+      ++found;
+      EXPECT_EQ(std::strtod(value.c_str(), nullptr), static_cast<double>(expected[name])) << name;
+    }
+    EXPECT_EQ(found, expected.size());
+  }
+}
+
+TEST_F(CommandLine, GapOptionsAreRefusedByName) {
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Error;
+  } cases[] = {
+      {{"report", "v.kvr", "--arc", "-3"},
+       "korvane report: --arc -3: Waveforms not reported: the arc voltage must be 0 or more.\n"},
+      {{"waveforms", "v.kvr", "--quench", "soon"},
+       "korvane waveforms: --quench is never, notch or the number of a zero of Il1, not 'soon'\n"},
+      {{"modes", "v.kvr", "--streamer-c", "-1e-12"},
+       "korvane modes: --streamer-c -1e-12: Modes not computed: the streamer capacitance must be "
+       "0 or more.\n"},
+      {{"netlist", "v.kvr", "--streamer-r=0"},
+       "korvane netlist: --streamer-r 0: Waveforms not computed: the streamer resistance must be "
+       "greater than 0.\n"},
+      {{"report", "v.kvr", "--bps", "x"}, "korvane report: --bps needs a number of bangs a second, not 'x'\n"},
+      {{"report", "v.kvr", "--span", "3e-5", "--bps", "1e5"},
+       "korvane report: Waveforms not reported: the span is longer than the time between bangs, "
+       "0.00001 s.\n"},
+      {{"waveforms", "v.kvr", "--bps", "10"}, "korvane waveforms: unknown option '--bps'; see korvane --help\n"},
+      {{"modes", "v.kvr", "--bps", "10"}, "korvane modes: unknown option '--bps'; see korvane --help\n"},
+      {{"waveforms", "v.kvr", "--arc-source"},
+       "korvane waveforms: unknown option '--arc-source'; see korvane --help\n"},
+      {{"netlist", "v.kvr", "--arc-source=1"},
+       "korvane netlist: unknown option '--arc-source'; see korvane --help\n"},
+      {{"report", "v.kvr", "--samples", "10"}, "korvane report: unknown option '--samples'; see korvane --help\n"},
+      {{"report", "v.kvr", "--quench"}, "korvane report: --quench needs a value\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Error);
+    const Result r = Run(c.Arguments);
+    ExpectOneRefusal(r);
+    EXPECT_EQ(r.Err, c.Error);
+  }
+}
+
+// The modes with the streamer load; --quench adds the open primary's under their heading, and
+// the arc, which leaves the modes as they are, is taken and changes nothing.
+TEST_F(CommandLine, ModesWithTheStreamerAndAfterTheQuench) {
+  const circuit::GapAndStreamer g{0, circuit::QuenchAtNotch, 1, 3e-12L, 2e5L, 0};
+  circuit::CircuitModes modes{}, open{};
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::ComputeCircuitModes(StartCircuit, g, modes, refusal));
+  ASSERT_TRUE(circuit::ComputeOpenPrimaryModes(StartCircuit, g, open, refusal));
+  std::string streamer;
+  for (const std::string& line : app::ModeLines(modes)) streamer += line + "\n";
+  std::string after = streamer + app::OpenPrimaryModesHeading + "\n";
+  for (const std::string& line : app::ModeLines(open)) after += line + "\n";
+  EXPECT_NE(streamer.find(": real, time constant "), std::string::npos) << streamer;
+
+  const Result s = Run({"modes", "v.kvr", "--streamer-c", "3e-12", "--streamer-r", "2e5"});
+  EXPECT_EQ(s.Status, 0) << s.Err;
+  EXPECT_EQ(s.Out, streamer);
+  const Result q = Run({"modes", "v.kvr", "--streamer-c", "3e-12", "--streamer-r", "2e5",
+                        "--quench", "notch", "--arc", "150"});
+  EXPECT_EQ(q.Status, 0) << q.Err;
+  EXPECT_EQ(q.Out, after);
+  EXPECT_EQ(Run({"modes", "v.kvr", "--arc", "150"}).Out, Run({"modes", "v.kvr"}).Out);
+}
+
+// The waveforms and the netlist of the circuit as it runs are the engine's.
+TEST_F(CommandLine, WaveformsAndNetlistWithTheGap) {
+  const circuit::GapAndStreamer g{80, circuit::QuenchAtNotch, 1, 2e-12L, 3e5L, 0};
+  const std::vector<std::string> options{"--span", "2e-5", "--arc", "80", "--quench", "notch",
+                                         "--streamer-c", "2e-12", "--streamer-r", "3e5"};
+  std::vector<std::string> arguments{"waveforms", "v.kvr", "--samples", "20"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const Result w = Run(arguments);
+  ASSERT_EQ(w.Status, 0) << w.Err;
+  std::vector<circuit::WaveformSample> samples;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::SampleWaveforms(StartCircuit, g, 2e-5L, 20, samples, refusal));
+  const std::vector<std::string> lines = CsvLines(w.Out);
+  ASSERT_EQ(lines.size(), samples.size() + 1);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    char row[app::WaveformCsvRowSize];
+    const std::size_t size =
+        app::WriteWaveformCsvRow(app::SampleTime(2e-5L, i, samples.size()), samples[i], row);
+    EXPECT_EQ(lines[i + 1], std::string(row, size)) << i;
+  }
+  for (const bool source : {false, true}) {
+    arguments = {"netlist", "v.kvr"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (source) arguments.push_back("--arc-source");
+    std::string netlist;
+    for (const std::string& line : circuit::NetlistLines(StartCircuit, g, 2e-5L, "v", source)) {
+      netlist += line + "\n";
+    }
+    const Result n = Run(arguments);
+    EXPECT_EQ(n.Status, 0) << n.Err;
+    EXPECT_EQ(n.Out, netlist);
   }
 }
 

@@ -94,6 +94,7 @@ std::string ModeLineOf(std::map<std::string, std::string>& m) {
     return number + "overdamped, time constants " + m["time_constants.0"] + " s and " +
            m["time_constants.1"] + " s";
   }
+  if (m["real"] == "true") return number + "real, time constant " + m["time_constant"] + " s";
   EXPECT_EQ(m["lossless"] == "true", m["Q"] == "null");
   return number + "f=" + m["f"] + " Hz, Q=" + (m["lossless"] == "true" ? "INF" : m["Q"]) +
          ", f/f1=" + m["f/f1"];
@@ -125,6 +126,50 @@ TEST_F(JsonOutput, ModesHoldTheirTextValueForValue) {
   Write("v.kvr", LosslessValues);
   EXPECT_NE(Run({"modes", "v.kvr", "--format=json"}).Out.find("\"Q\": null, \"lossless\": true"),
             std::string::npos);
+}
+
+// The modes with the streamer's real root, and after the quench the open primary's under their
+// own name: each array holds its text lines, the heading between them, in the same digits.
+TEST_F(JsonOutput, ModesAfterTheQuenchHoldTheirText) {
+  Write("v.kvr", StartValues);
+  const std::vector<std::string> options{"modes", "v.kvr", "--streamer-c", "3e-12", "--quench", "2"};
+  const ProcessRun text = Run(options);
+  std::vector<std::string> json = options;
+  json.insert(json.end(), {"--format", "json"});
+  const ProcessRun parsed = Run(json);
+  ASSERT_EQ(text.Status, 0) << text.Err;
+  ASSERT_EQ(parsed.Status, 0) << parsed.Err;
+  std::map<std::string, std::map<int, std::map<std::string, std::string>>> arrays;
+  for (const std::string& leaf : Parsed(parsed.Out)) {
+    const std::size_t first = leaf.find('.'), dot = leaf.find('.', first + 1);
+    const std::size_t equals = leaf.find('=', dot);
+    arrays[leaf.substr(0, first)][std::stoi(leaf.substr(first + 1, dot - first - 1))]
+          [leaf.substr(dot + 1, equals - dot - 1)] = leaf.substr(equals + 1);
+  }
+  ASSERT_EQ(arrays.size(), 2u) << parsed.Out;
+  std::vector<std::string> rebuilt;
+  for (auto& [number, mode] : arrays["modes"]) rebuilt.push_back(ModeLineOf(mode));
+  rebuilt.push_back("Modes with the primary open, after the quench:");
+  for (auto& [number, mode] : arrays["open_primary_modes"]) rebuilt.push_back(ModeLineOf(mode));
+  EXPECT_EQ(rebuilt, Lines(text.Out));
+  EXPECT_NE(text.Out.find("Mode 1: real, time constant "), std::string::npos) << text.Out;
+}
+
+// The report's JSON: the names of its text in their order, the same 17 digits.
+TEST_F(JsonOutput, ReportHoldsItsTextValueForValue) {
+  Write("v.kvr", StartValues);
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--bps", "500", "--span", "4e-5"}}) {
+    std::vector<std::string> arguments{"report", "v.kvr"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProcessRun text = Run(arguments);
+    arguments.insert(arguments.end(), {"--format", "json"});
+    const ProcessRun json = Run(arguments);
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    EXPECT_EQ(json.Err, text.Err);
+    EXPECT_EQ(Parsed(json.Out), Lines(text.Out)) << json.Out;
+  }
 }
 
 // Every answer of the coil command, the exit-1 one with the largest coupling included: the

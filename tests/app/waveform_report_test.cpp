@@ -25,7 +25,7 @@ constexpr Point WaveformsClient{10 + 5, 40 + 22};
 constexpr Point WaveformsFreeSpot{12, 300};
 constexpr Point SpanBox{WaveformsClient.x + 90, WaveformsClient.y + 4};
 constexpr Point SamplesBox{WaveformsClient.x + 310, WaveformsClient.y + 4};
-constexpr Point ReportButton{WaveformsClient.x + 250, WaveformsClient.y + 19};
+constexpr Point ReportButton{WaveformsClient.x + 282, WaveformsClient.y + 19};
 
 constexpr const char* ReportStart = "\n\rWaveform report over ";
 

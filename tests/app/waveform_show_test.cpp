@@ -17,8 +17,8 @@ using namespace support;
 constexpr Point WaveformsClient{10 + 5, 40 + 22};
 constexpr Point WaveformsTitle{320, 50};
 // The canvas interior at the window's start size, on the screen.
-constexpr int Left = WaveformsClient.x + 1, Top = WaveformsClient.y + 31;
-constexpr int Right = Left + 609 - 1, Bottom = Top + 372 - 1;
+constexpr int Left = WaveformsClient.x + 1, Top = WaveformsClient.y + 107;
+constexpr int Right = Left + 609 - 1, Bottom = Top + 296 - 1;
 
 Point ShowItem(int item) {
   return ChoiceItem(WaveformsClient, 0, 15, "Show", {"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"},

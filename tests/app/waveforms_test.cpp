@@ -38,14 +38,14 @@ constexpr Point WaveformsFreeSpot{12, 300};
 Point At(Point origin, int dx, int dy) { return {origin.x + dx, origin.y + dy}; }
 Point SpanBox() { return At(WaveformsClient, 90, 4); }
 Point SamplesBox() { return At(WaveformsClient, 490, 4); }
-Point ReportButton() { return At(WaveformsClient, 250, 19); }
-Point SaveWaveformsButton() { return At(WaveformsClient, 310, 19); }
-Point SaveNetlistButton() { return At(WaveformsClient, 434, 19); }
+Point ReportButton() { return At(WaveformsClient, 282, 19); }
+Point SaveWaveformsButton() { return At(WaveformsClient, 342, 19); }
+Point SaveNetlistButton() { return At(WaveformsClient, 466, 19); }
 // A point of the canvas's interior, which begins inside its outline.
-Point CanvasPoint(int x, int y) { return At(WaveformsClient, 1 + x, 31 + y); }
+Point CanvasPoint(int x, int y) { return At(WaveformsClient, 1 + x, 107 + y); }
 
 // The canvas interior at the window's start size.
-const app::PlotLayout StartLayout = app::LayoutPlot(609, 372);
+const app::PlotLayout StartLayout = app::LayoutPlot(609, 296);
 
 // The lossless design of modes 1, 2, 3 from the start inputs, copied in by "Update".
 constexpr long double DesignW0 = 511698.093854466193L;
@@ -111,11 +111,17 @@ std::vector<ExpectedControl> ExpectedControls() {
   return {
       {app::SpanField, toolkit::Field, "Span \xB5s (0=auto)", 0, 0},
       {app::SamplesField, toolkit::Field, "Samples 1-32767 (0=auto)", 288, 0},
-      {app::ReportButton, toolkit::Button, "Report", 240, 15},
-      {app::SaveWaveformsButton, toolkit::Button, "Save waveforms", 300, 15},
-      {app::SaveNetlistButton, toolkit::Button, "Save netlist", 424, 15},
+      {app::ReportButton, toolkit::Button, "Report", 272, 15},
+      {app::SaveWaveformsButton, toolkit::Button, "Save waveforms", 332, 15},
+      {app::SaveNetlistButton, toolkit::Button, "Save netlist", 456, 15},
       {app::ShowChoice, toolkit::Choice, "Show", 0, 15},
-      {app::WaveformCanvas, toolkit::Canvas, "", 0, 30},
+      {app::ArcField, toolkit::Field, "Arc (V)", 0, 30},
+      {app::QuenchChoice, toolkit::Choice, "Quench", 136, 30},
+      {app::QuenchZeroField, toolkit::Field, "N", 320, 30},
+      {app::BpsField, toolkit::Field, "BPS", 384, 30},
+      {app::StreamerCField, toolkit::Field, "Streamer C (pF)", 0, 45},
+      {app::StreamerRField, toolkit::Field, "Streamer R (kohm)", 192, 45},
+      {app::WaveformCanvas, toolkit::Canvas, "", 0, 106},
   };
 }
 
@@ -152,8 +158,8 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   const Control& w = *app::WaveformsWindow;
   EXPECT_EQ(w.Text, "Waveforms");
   EXPECT_EQ(w.Popup, app::OptionsMenu);
-  EXPECT_EQ(w.Width, 540);
-  EXPECT_EQ(w.Height, 200);
+  EXPECT_EQ(w.Width, 620);
+  EXPECT_EQ(w.Height, 276);
   const std::vector<ExpectedControl> expected = ExpectedControls();
   const Control* c = w.Next;
   for (const ExpectedControl& e : expected) {
@@ -165,12 +171,12 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
     c = c->Next;
   }
   EXPECT_EQ(c, nullptr);
-  ExpectControlsApart(expected, 540 - 10);
+  ExpectControlsApart(expected, 620 - 10);
   // The Samples label names the range the editor keeps it in, 0 standing for automatic.
   EXPECT_EQ(app::SamplesField->Fld.MinValue, 0);
   EXPECT_EQ(app::SamplesField->Fld.MaxValue, app::WindowSampleLimit);
-  EXPECT_EQ(app::WaveformCanvas->Width, 540 - 10);
-  EXPECT_EQ(app::WaveformCanvas->Height, 200 - 27 - 30);
+  EXPECT_EQ(app::WaveformCanvas->Width, 620 - 10);
+  EXPECT_EQ(app::WaveformCanvas->Height, 276 - 27 - 106);
   EXPECT_EQ(app::ShowChoice->List.Selection, app::AllResponsesShown);
   EXPECT_EQ(app::ShowChoice->List.OneOf, 0);
 }
@@ -462,13 +468,16 @@ TEST_F(AppWaveforms, RefusalsAndFailuresAreLogged) {
   TypeInto(ParameterField(1), "0");  // L1
   ChooseOption(Waveforms);
   Click(SaveNetlistButton());
+  Click(WaveformsFreeSpot);  // each line raises the log's window over the buttons
   Click(SaveWaveformsButton());
+  Click(WaveformsFreeSpot);
   Click(ReportButton());
   ChooseOption(Parameters);
   TypeInto(ParameterField(1), "0.0001");
   TypeInto(ParameterField(11), "missing/kvr");  // the title
   ChooseOption(Waveforms);
   Click(SaveNetlistButton());
+  Click(WaveformsFreeSpot);
   Click(SaveWaveformsButton());
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);

@@ -133,6 +133,9 @@ TEST(Words, ModeLinesFromTheRecords) {
                 "Mode 1: overdamped, time constants 1.01020514433644E-7 s and 0.000009898979486 s",
                 "Mode 2: f=158863.771223448902 Hz, Q=INF, f/f1=1",
                 "Mode 3: f=516010.586425295067 Hz, Q=342.65, f/f1=3.248131799857449"}));
+  modes.Count = 2;
+  modes.Mode[0] = {RealMode, 0, 0, false, 0, {5.70787329182532e-7L, 0}};
+  EXPECT_EQ(app::ModeLines(modes)[0], "Mode 1: real, time constant 5.70787329182532E-7 s");
   modes.Count = 0;
   EXPECT_TRUE(app::ModeLines(modes).empty());
 }

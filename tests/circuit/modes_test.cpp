@@ -203,4 +203,148 @@ TEST(Modes, UncertainRootsAndRefusedCircuitsAreNotShown) {
   EXPECT_GT(roots.Root[0].RelativeError, 1e-12L);
 }
 
+// ---- With the gap and the streamer ----------------------------------------------------------
+
+GapAndStreamer Streamer(long double c, long double r) {
+  GapAndStreamer g = LinearCircuit;
+  g.StreamerC = c;
+  g.StreamerR = r;
+  return g;
+}
+
+bool SameModes(const CircuitModes& a, const CircuitModes& b) {
+  if (a.Count != b.Count) return false;
+  for (int j = 0; j < a.Count; ++j) {
+    const CircuitMode &x = a.Mode[j], &y = b.Mode[j];
+    if (x.Kind != y.Kind || x.Frequency != y.Frequency || x.Q != y.Q ||
+        x.Lossless != y.Lossless || x.Ratio != y.Ratio ||
+        x.TimeConstant[0] != y.TimeConstant[0] || x.TimeConstant[1] != y.TimeConstant[1]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Modes, TheArcAndTheQuenchLeaveTheModesOfTheConductingGap) {
+  GapAndStreamer gap = LinearCircuit;
+  gap.ArcVoltage = 150;
+  gap.Quench = QuenchAtZero;
+  gap.QuenchZero = 3;
+  CircuitParameters overdamped = DefaultParameters;
+  overdamped.k12 = 0;
+  overdamped.R1 = 1000;
+  for (const CircuitParameters& p : {DefaultParameters, overdamped}) {
+    for (const GapAndStreamer& g : {LinearCircuit, gap}) {
+      CircuitModes modes{};
+      Refusal refusal;
+      ASSERT_TRUE(ComputeCircuitModes(p, g, modes, refusal)) << Describe(refusal);
+      EXPECT_TRUE(SameModes(modes, Modes(p)));
+    }
+  }
+}
+
+TEST(Modes, EachRealRootWithTheStreamerIsAModeOfItsOwn) {
+  // An overdamped, uncoupled primary (time constants 1/(α ± β)) beside the loaded secondary
+  // and resonator: three real modes, the primary's two among them, then the two oscillating
+  // ones with ratios among themselves. With the primary open: the streamer's real mode and
+  // the two coils' oscillating ones, as FindOpenPrimaryRoots gives them.
+  CircuitParameters p = DefaultParameters;
+  p.k12 = 0;
+  p.R1 = 1000;
+  const GapAndStreamer g = Streamer(5e-12L, 100e3L);
+  CircuitModes modes{};
+  Refusal refusal;
+  ASSERT_TRUE(ComputeCircuitModes(p, g, modes, refusal)) << Describe(refusal);
+  ASSERT_EQ(modes.Count, 5);
+  const long double alpha = p.R1 / (2 * p.L1), w02 = 1 / (p.L1 * p.C1);
+  const long double beta = std::sqrt(alpha * alpha - w02);
+  const long double primary[2] = {1 / (alpha + beta), (alpha + beta) / w02};
+  int matched = 0;
+  for (int j = 0; j < 3; ++j) {
+    const CircuitMode& m = modes.Mode[j];
+    EXPECT_EQ(m.Kind, circuit::RealMode) << j;
+    EXPECT_GT(m.TimeConstant[0], 0) << j;
+    EXPECT_EQ(m.TimeConstant[1], 0) << j;
+    for (const long double tau : primary) {
+      if (std::fabs(m.TimeConstant[0] / tau - 1) <= 1e-14L) ++matched;
+    }
+  }
+  EXPECT_EQ(matched, 2);
+  EXPECT_EQ(modes.Mode[3].Kind, circuit::OscillatingMode);
+  EXPECT_EQ(modes.Mode[4].Kind, circuit::OscillatingMode);
+  EXPECT_EQ(modes.Mode[3].Ratio, 1);
+  EXPECT_GT(modes.Mode[4].Ratio, 1);
+
+  CircuitModes open{};
+  ASSERT_TRUE(ComputeOpenPrimaryModes(p, g, open, refusal)) << Describe(refusal);
+  CircuitRoots roots{};
+  ASSERT_TRUE(FindOpenPrimaryRoots(p, g, roots, refusal)) << Describe(refusal);
+  ASSERT_EQ(open.Count, 3);
+  EXPECT_EQ(open.Mode[0].Kind, circuit::RealMode);
+  EXPECT_EQ(open.Mode[0].TimeConstant[0], -1 / roots.Root[0].Re);
+  for (int j = 1; j < 3; ++j) {
+    const CircuitRoot& r = roots.Root[2 * j - 1];
+    EXPECT_EQ(open.Mode[j].Kind, circuit::OscillatingMode);
+    EXPECT_LE(std::fabs(open.Mode[j].Frequency / (r.Im / (2 * Pi)) - 1), 1e-18L);
+    EXPECT_LE(std::fabs(open.Mode[j].Q / (std::hypot(r.Re, r.Im) / (-2 * r.Re)) - 1), 1e-18L);
+  }
+}
+
+TEST(Modes, WithThePrimaryOpenTheLosslessCoilsRingAtTheTwoCoilFrequencies) {
+  // Without the streamer and losses: two lossless modes at the roots of
+  // L2·C2·L3·C3·ω⁴ - (L2·C2 + L2·C3 + L3·C3)·ω² + 1 = 0; overdamped pairs where the coils are
+  // damped hard.
+  CircuitParameters p = DefaultParameters;
+  p.R2 = p.R3 = 0;
+  const long double a = p.L2 * p.C2 * p.L3 * p.C3, b = p.L2 * p.C2 + p.L2 * p.C3 + p.L3 * p.C3;
+  const long double low = (b - std::sqrt(b * b - 4 * a)) / (2 * a), high = 1 / (a * low);
+  CircuitModes modes{};
+  Refusal refusal;
+  ASSERT_TRUE(ComputeOpenPrimaryModes(p, LinearCircuit, modes, refusal)) << Describe(refusal);
+  ASSERT_EQ(modes.Count, 2);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_TRUE(modes.Mode[j].Lossless) << j;
+    EXPECT_LE(std::fabs(modes.Mode[j].Frequency * 2 * Pi / std::sqrt(j ? high : low) - 1),
+              1e-15L)
+        << j;
+  }
+  EXPECT_LE(std::fabs(modes.Mode[1].Ratio / std::sqrt(high / low) - 1), 1e-15L);
+
+  CircuitParameters damped = DefaultParameters;
+  damped.R2 = 1e5L;
+  damped.R3 = 1e6L;
+  ASSERT_TRUE(ComputeOpenPrimaryModes(damped, LinearCircuit, modes, refusal))
+      << Describe(refusal);
+  ASSERT_EQ(modes.Count, 2);
+  EXPECT_EQ(modes.Mode[0].Kind, circuit::OverdampedMode);
+  EXPECT_EQ(modes.Mode[1].Kind, circuit::OverdampedMode);
+}
+
+TEST(Modes, WithTheLoadTheyRefuseTheLoadAndUncertainRoots) {
+  // The load's refusals; a critically damped primary is as uncertain with the streamer.
+  CircuitParameters critical = DefaultParameters;
+  critical.k12 = 0;
+  critical.R1 = 2 * std::sqrt(critical.L1 / critical.C1);
+  const struct {
+    CircuitParameters p;
+    GapAndStreamer g;
+    bool open;
+    RefusalCause cause;
+  } cases[] = {
+      {DefaultParameters, Streamer(-1e-12L, 1e5L), false, StreamerCNegative},
+      {DefaultParameters, Streamer(1e-12L, 0), true, StreamerRNotPositive},
+      {critical, Streamer(1e-12L, 1e5L), false, UncertainTimeConstant},
+  };
+  for (const auto& c : cases) {
+    CircuitModes modes{};
+    modes.Count = 3;
+    Refusal refusal;
+    EXPECT_FALSE(c.open ? ComputeOpenPrimaryModes(c.p, c.g, modes, refusal)
+                        : ComputeCircuitModes(c.p, c.g, modes, refusal));
+    EXPECT_EQ(refusal.Of, ModesRefused);
+    EXPECT_EQ(refusal.Cause, c.cause) << Describe(refusal);
+    EXPECT_EQ(modes.Count, 0);
+  }
+}
+
 }  // namespace

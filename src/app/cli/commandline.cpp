@@ -563,7 +563,7 @@ int RunNetlistCommand(int argc, char** argv) {
   }
   const std::string title = std::filesystem::path(a.ValuesFile).stem().string();
   std::string text;
-  for (const std::string& line : circuit::NetlistLines(p, a.Span, title)) {
+  for (const std::string& line : circuit::NetlistLines(p, a.Gap, a.Span, title, a.ArcSource)) {
     text += line + "\n";
   }
   WriteOutput(text);

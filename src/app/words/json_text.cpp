@@ -61,6 +61,9 @@ std::string ModesJson(const circuit::CircuitModes& modes) {
     if (m.Kind == circuit::OverdampedMode) {
       members.push_back({"time_constants", JsonArray({JsonNumber(m.TimeConstant[0]),
                                                       JsonNumber(m.TimeConstant[1])})});
+    } else if (m.Kind == circuit::RealMode) {
+      members.push_back({"real", JsonBool(true)});
+      members.push_back({"time_constant", JsonNumber(m.TimeConstant[0])});
     } else {
       members.push_back({"f", JsonNumber(m.Frequency)});
       members.push_back({"Q", m.Lossless ? std::string("null") : JsonNumber(m.Q)});

@@ -27,7 +27,8 @@ std::string JsonObject(const std::vector<JsonMember>& members);
 
 // The modes as ModeLines words them, an array of objects in the same order: "mode" (its
 // number), "overdamped", then "time_constants" [T1, T2] in seconds, or "f" in hertz, "Q"
-// (null with "lossless" true) and "f/f1".
+// (null with "lossless" true) and "f/f1"; a real root of its own (the streamer's) has
+// "real" true and "time_constant" in seconds in their place.
 std::string ModesJson(const circuit::CircuitModes& modes);
 
 }  // namespace app

@@ -37,12 +37,21 @@ std::string NoTransferText(const circuit::WaveformSpan& span);
 bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
                          std::vector<std::string>& lines, std::string& reason);
 
+// The same lines for the circuit as it runs (the gap and the streamer of g), followed by where
+// the energy is at the largest |Vc3| and at the end of the span, the quench (when the gap
+// quenched within the span) and the ratings (the RMS current only with a break rate); the
+// streamer's and the arc's energies only when there is a streamer or an arc.
+bool WaveformReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
+                         long double span, std::vector<std::string>& lines,
+                         std::string& reason);
+
 // The heading of the modes of the circuit after the quench, under the modes with the gap
 // conducting.
 constexpr const char* OpenPrimaryModesHeading = "Modes with the primary open, after the quench:";
 
 // One line per mode, the overdamped ones first, "Mode N: overdamped, time constants T1 s and
-// T2 s", then "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency (Q=INF without loss).
+// T2 s", then a real root of its own (the streamer's) "Mode N: real, time constant T s", then
+// "Mode N: f=F Hz, Q=Q, f/f1=R" in increasing frequency (Q=INF without loss).
 std::vector<std::string> ModeLines(const circuit::CircuitModes& modes);
 
 // The lines of the "Modes" report: ModeLines of circuit::ComputeCircuitModes. False with the
