@@ -14,6 +14,7 @@
 #include "app/parameter_window.h"
 #include "app/records.h"
 #include "app/waveform_plot.h"
+#include "app/waveforms.h"
 #include "app/words/refusal_text.h"
 #include "app/words/sweep_text.h"
 #include "circuit/sweep.h"
@@ -74,9 +75,6 @@ toolkit::BusyLoop Busy;
 // The progress bar, right of the buttons.
 constexpr std::int16_t BarX = 460, BarY = 45, BarWidth = 100, BarHeight = 12;
 
-// The gap and streamer of the circuit swept: those of the Waveforms window.
-circuit::GapAndStreamer SweepGap() { return circuit::LinearCircuit; }
-
 void LogLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) LogLine(line);
 }
@@ -110,7 +108,7 @@ bool ReadAxis(const Control& name, const Control& from, const Control& to, const
 SweepPlan WindowPlan(circuit::SweepKind kind) {
   SweepPlan plan{};
   plan.Kind = kind;
-  plan.Nominal = {WindowParameters(), SweepGap()};
+  plan.Nominal = {WindowParameters(), WaveformsGap()};
   plan.Relative = SweepValuesChoice->List.Selection == 2;
   plan.Log = SweepStepsChoice->List.Selection == 2;
   plan.Tolerance = ToleranceField->Fld.RealValue / 100;
@@ -122,8 +120,8 @@ SweepPlan WindowPlan(circuit::SweepKind kind) {
 
 bool ReadGrid(SweepPlan& plan, std::string& reason) {
   plan.Axes = 1;
-  if (!ReadAxis(*SweepNameField, *SweepFromField, *SweepToField, *SweepPointsField,
-                plan.Axis[0], reason)) {
+  if (!ReadAxis(*SweepNameField, *SweepFromField, *SweepToField, *SweepPointsField, plan.Axis[0],
+                reason)) {
     return false;
   }
   if (Trimmed(SweepName2Field->Fld.ValueText).empty()) return true;
@@ -184,11 +182,12 @@ std::vector<std::string> SweepLines(std::size_t total) {
   std::vector<std::string> lines;
   const std::size_t kept = Last.Points.size();
   if (kept < total) {
-    lines.push_back("Sweep stopped after " + std::to_string(kept) + " of " +
-                    std::to_string(total) + " points.");
+    lines.push_back("Sweep stopped after " + std::to_string(kept) + " of " + std::to_string(total) +
+                    " points.");
   }
   std::string names = circuit::SweepParameterNames[plan.Axis[0].Parameter];
-  if (plan.Axes == 2) names += std::string(" and ") + circuit::SweepParameterNames[plan.Axis[1].Parameter];
+  if (plan.Axes == 2)
+    names += std::string(" and ") + circuit::SweepParameterNames[plan.Axis[1].Parameter];
   std::size_t refused = 0;
   const SweepPoint* best = nullptr;
   for (const SweepPoint& point : Last.Points) {
@@ -217,8 +216,8 @@ std::string Efficiency(long double x) { return FixedText(x, 0, 4); }
 
 std::string DistributionLine(const std::string& what, const circuit::Distribution& d,
                              std::string (*text)(long double)) {
-  return what + ": min " + text(d.Minimum) + ", 5 % " + text(d.P5) + ", median " +
-         text(d.Median) + ", 95 % " + text(d.P95) + ", max " + text(d.Maximum);
+  return what + ": min " + text(d.Minimum) + ", 5 % " + text(d.P5) + ", median " + text(d.Median) +
+         ", 95 % " + text(d.P95) + ", max " + text(d.Maximum);
 }
 
 std::string Volts(long double x) { return NumberText(std::round(x)); }
@@ -242,13 +241,14 @@ std::vector<std::string> ToleranceLines(std::size_t total) {
   }
   const std::string percent = NumberText(plan.Tolerance * 100) + " %";
   lines.push_back("Tolerance +-" + percent + " (" +
-                  (plan.Spread == circuit::NormalSpread ? "normal, 3 sigma" : "uniform") +
-                  "), " + std::to_string(s.Runs) + " runs, " + std::to_string(s.Refused) +
-                  " refused:");
+                  (plan.Spread == circuit::NormalSpread ? "normal, 3 sigma" : "uniform") + "), " +
+                  std::to_string(s.Runs) + " runs, " + std::to_string(s.Refused) + " refused:");
   lines.push_back(DistributionLine("Efficiency", s.Efficiency, Efficiency));
   lines.push_back(DistributionLine("Largest |Vc3| V", s.LargestVc3, Volts));
-  lines.push_back("Share of the efficiency's variance, and the efficiency with the part alone "
-                  "at -" + percent + " and +" + percent + ":");
+  lines.push_back(
+      "Share of the efficiency's variance, and the efficiency with the part alone "
+      "at -" +
+      percent + " and +" + percent + ":");
   for (int j = 0; j < circuit::TolerancePartCount; ++j) {
     const auto Swing = [&s, j](int high) {
       return s.SwingComputed[j][high] != 0 ? Efficiency(high ? s.SwingHigh[j] : s.SwingLow[j])
@@ -288,8 +288,8 @@ struct Scale {
   int From, To;
   bool Log;
   int Pixel(long double v) const {
-    const long double share = Log ? std::log(v / Low) / std::log(High / Low)
-                                  : (v - Low) / (High - Low);
+    const long double share =
+        Log ? std::log(v / Low) / std::log(High / Low) : (v - Low) / (High - Low);
     return From + static_cast<int>(std::lround(static_cast<double>(share) * (To - From)));
   }
 };
@@ -336,8 +336,8 @@ std::string DrawAxisLabels(const Scale& s, bool horizontal, int at, const std::s
     Place(s.Low, EndLabel(s.Low));
     Place(s.High, EndLabel(s.High));
   } else {
-    const AxisTicks ticks = ChooseTicks(low, high, std::max(1, length / TickSpacing),
-                                        TicksWithin, unit);
+    const AxisTicks ticks =
+        ChooseTicks(low, high, std::max(1, length / TickSpacing), TicksWithin, unit);
     for (int i = 0; i < ticks.Count; ++i) Place(TickValue(ticks, i), TickText(ticks, i, unit));
     if (*unit != 0) shown = ticks.Unit;
   }
@@ -527,11 +527,11 @@ void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t paper, std::i
   const circuit::SweepParameter across = plan.Axis[1].Parameter, up = plan.Axis[0].Parameter;
   DrawAxisLabels(x, true, panel.Bottom + 7, circuit::SweepParameterNames[across],
                  ParameterUnits[across]);
-  const std::string upUnit =
-      DrawAxisLabels(y, false, panel.Left - 4, "", ParameterUnits[up]);
+  const std::string upUnit = DrawAxisLabels(y, false, panel.Left - 4, "", ParameterUnits[up]);
   Text(2, 2, std::string(circuit::SweepParameterNames[up]) + " " + upUnit);
-  Text(panel.Left + 48, 2, std::string("efficiency % over ") + circuit::SweepParameterNames[up] +
-                               " and " + circuit::SweepParameterNames[across]);
+  Text(panel.Left + 48, 2,
+       std::string("efficiency % over ") + circuit::SweepParameterNames[up] + " and " +
+           circuit::SweepParameterNames[across]);
   // The nominal point: a cross.
   const int nx = x.Pixel(circuit::SweepValue(plan.Nominal, across));
   const int ny = y.Pixel(circuit::SweepValue(plan.Nominal, up));
@@ -546,8 +546,8 @@ void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t paper, std::i
     const int y2 = panel.Bottom - level * spacing, y1 = y2 - box;
     FillLevel(level, panel.Right + 6, y1, panel.Right + 14, y2, paper, maxColor);
     gfx::SetColor(ink);
-    gfx::Rectangle(WrapToInt16(panel.Right + 5), WrapToInt16(y1 - 1),
-                   WrapToInt16(panel.Right + 15), WrapToInt16(y2 + 1));
+    gfx::Rectangle(WrapToInt16(panel.Right + 5), WrapToInt16(y1 - 1), WrapToInt16(panel.Right + 15),
+                   WrapToInt16(y2 + 1));
     if (spacing >= 9 || level == 0 || level == MapLevels - 1) {
       Text(panel.Right + 18, y2 - 7, FixedText(low + (high - low) * level / MapLevels, 0, 1));
     }
@@ -573,8 +573,8 @@ void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColo
   }
   const long most = *std::max_element(count.begin(), count.end());
   const AxisTicks counts = PanelTicks(0, static_cast<long double>(most), panel, "");
-  const Scale y{TickValue(counts, 0), TickValue(counts, counts.Count - 1), panel.Bottom,
-                panel.Top, false};
+  const Scale y{TickValue(counts, 0), TickValue(counts, counts.Count - 1), panel.Bottom, panel.Top,
+                false};
   const Scale x{low, high, panel.Left, panel.Right, false};
   gfx::SetColor(ink);
   for (int b = 0; b < bins; ++b) {
@@ -583,8 +583,8 @@ void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColo
     const int x1 = panel.Left + b * (panel.Right - panel.Left) / bins;
     const int x2 = panel.Left + (b + 1) * (panel.Right - panel.Left) / bins;
     gfx::SetFillStyle(maxColor >= 15 ? gfx::SolidFill : gfx::HatchFill, maxColor >= 15 ? 3 : ink);
-    gfx::Bar3D(WrapToInt16(x1), WrapToInt16(y.Pixel(static_cast<long double>(n))),
-               WrapToInt16(x2), WrapToInt16(panel.Bottom), 0, false);
+    gfx::Bar3D(WrapToInt16(x1), WrapToInt16(y.Pixel(static_cast<long double>(n))), WrapToInt16(x2),
+               WrapToInt16(panel.Bottom), 0, false);
   }
   for (int i = 0; i < counts.Count; ++i) {
     Text(panel.Left - 4 - TextWidth(TickLabel(counts, i)), y.Pixel(TickValue(counts, i)) - 3,

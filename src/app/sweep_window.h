@@ -9,12 +9,12 @@ namespace app {
 
 using toolkit::Control;
 
-extern Control* SweepWindow;        // "Sweep"
-extern Control* SweepNameField;     // the parameter swept: R1 ... k12, Vp, Va, Cs, Rs
+extern Control* SweepWindow;     // "Sweep"
+extern Control* SweepNameField;  // the parameter swept: R1 ... k12, Vp, Va, Cs, Rs
 extern Control* SweepFromField;
 extern Control* SweepToField;
 extern Control* SweepPointsField;
-extern Control* SweepName2Field;    // a second parameter, for a grid; empty: none
+extern Control* SweepName2Field;  // a second parameter, for a grid; empty: none
 extern Control* SweepFrom2Field;
 extern Control* SweepTo2Field;
 extern Control* SweepPoints2Field;

@@ -36,9 +36,7 @@ auto* ValueSlot(Circuit& c, SweepParameter which) {
 
 }  // namespace
 
-long double SweepValue(const SweepCircuit& c, SweepParameter which) {
-  return *ValueSlot(c, which);
-}
+long double SweepValue(const SweepCircuit& c, SweepParameter which) { return *ValueSlot(c, which); }
 
 void SetSweepValue(SweepCircuit& c, SweepParameter which, long double value) {
   *ValueSlot(c, which) = value;
@@ -87,13 +85,12 @@ bool CheckTolerance(const SweepPlan& plan, SweepFault& fault, int& axis) {
 bool PrepareSweep(SweepPlan& plan, SweepFault& fault, int& axis, Refusal& refusal) {
   fault = NoSweepFault;
   axis = 0;
-  const bool fits = plan.Kind == GridSweep ? CheckAxes(plan, fault, axis)
-                                           : CheckTolerance(plan, fault, axis);
+  const bool fits =
+      plan.Kind == GridSweep ? CheckAxes(plan, fault, axis) : CheckTolerance(plan, fault, axis);
   if (!fits) return false;
   if (plan.SpanGiven) return true;
   WaveformSpan span{};
-  if (!AutomaticWaveformSpan(plan.Nominal.P, plan.Nominal.G, MaxWaveformSamples, span,
-                             refusal)) {
+  if (!AutomaticWaveformSpan(plan.Nominal.P, plan.Nominal.G, MaxWaveformSamples, span, refusal)) {
     fault = SweepSpanRefused;
     return false;
   }
@@ -150,8 +147,8 @@ SweepPoint ComputeSweepPoint(const SweepPlan& plan, std::size_t k) {
   SweepPoint point{};
   point.Circuit = SweepPointCircuit(plan, k);
   CircuitModes modes{};
-  point.Computed = ComputeWaveformReport(point.Circuit.P, point.Circuit.G, plan.Span,
-                                         point.Report, point.Refused) &&
+  point.Computed = ComputeWaveformReport(point.Circuit.P, point.Circuit.G, plan.Span, point.Report,
+                                         point.Refused) &&
                    ComputeCircuitModes(point.Circuit.P, point.Circuit.G, modes, point.Refused);
   if (!point.Computed) return point;
   for (int m = 0; m < modes.Count && point.Oscillating < 3; ++m) {
@@ -200,9 +197,7 @@ Xoshiro256 RunGenerator(std::uint64_t seed, long run) {
   return x;
 }
 
-double UniformDraw(Xoshiro256& x) {
-  return static_cast<double>(NextXoshiro(x) >> 11) * 0x1.0p-53;
-}
+double UniformDraw(Xoshiro256& x) { return static_cast<double>(NextXoshiro(x) >> 11) * 0x1.0p-53; }
 
 double OwnLog(double x) {
   // x = m·2^e with m in [1/√2, √2); ln m = 2·atanh(z), z = (m - 1)/(m + 1), |z| < 0.172.
@@ -235,8 +230,8 @@ void ToleranceFactors(const SweepPlan& plan, long run, long double (&factor)[Tol
   Xoshiro256 x = RunGenerator(plan.Seed, run);
   const double t = static_cast<double>(plan.Tolerance);
   for (long double& f : factor) {
-    const double d = plan.Spread == UniformSpread ? t * (2 * UniformDraw(x) - 1)
-                                                  : t / 3 * CutNormalDraw(x);
+    const double d =
+        plan.Spread == UniformSpread ? t * (2 * UniformDraw(x) - 1) : t / 3 * CutNormalDraw(x);
     f = 1 + static_cast<long double>(d);
   }
 }
@@ -253,8 +248,7 @@ Distribution NearestRankDistribution(std::vector<long double> values) {
   return {values.front(), rank(5), rank(50), rank(95), values.back()};
 }
 
-long double CorrelationRatio(const std::vector<long double>& x,
-                             const std::vector<long double>& y) {
+long double CorrelationRatio(const std::vector<long double>& x, const std::vector<long double>& y) {
   const std::size_t n = y.size();
   const auto [least, most] = std::minmax_element(y.begin(), y.end());
   if (n < 4 || *least == *most) return 0;

@@ -21,8 +21,20 @@ namespace circuit {
 
 // What a sweep may vary: the ten values of the circuit, Vp, and the gap's and the streamer's.
 enum SweepParameter : std::uint8_t {
-  SweepR1, SweepL1, SweepC1, SweepR2, SweepL2, SweepC2, SweepR3, SweepL3, SweepC3, SweepK12,
-  SweepVp, SweepArcVoltage, SweepStreamerC, SweepStreamerR,
+  SweepR1,
+  SweepL1,
+  SweepC1,
+  SweepR2,
+  SweepL2,
+  SweepC2,
+  SweepR3,
+  SweepL3,
+  SweepC3,
+  SweepK12,
+  SweepVp,
+  SweepArcVoltage,
+  SweepStreamerC,
+  SweepStreamerR,
 };
 constexpr int SweepParameterCount = 14;
 // The parts a tolerance run varies: the ten values of the circuit, R1 to k12.
@@ -166,8 +178,8 @@ long double CorrelationRatio(const std::vector<long double>& x, const std::vecto
 
 // The summary of a tolerance run, finished or stopped.
 struct ToleranceSummary {
-  long Runs, Refused;  // runs computed, and how many of them the engine refused
-  Distribution Efficiency, LargestVc3;  // over the runs computed
+  long Runs, Refused;                     // runs computed, and how many of them the engine refused
+  Distribution Efficiency, LargestVc3;    // over the runs computed
   long double Share[TolerancePartCount];  // each part's correlation ratio of the efficiency
   long double ShareSum;
   // One at a time: the efficiency with the part at 1 - t and at 1 + t, the others nominal;

@@ -105,14 +105,16 @@ TEST_F(SweepCommand, EachRowIsTheReportOfItsCircuitOverTheNominalSpan) {
   EXPECT_EQ(Lines(run.Out)[0].substr(Lines(run.Out)[0].size() - 6), ",error");
   circuit::WaveformSpan span{};
   circuit::Refusal refusal;
-  ASSERT_TRUE(circuit::AutomaticWaveformSpan(Start(), circuit::MaxWaveformSamples, span, refusal));
+  ASSERT_TRUE(circuit::AutomaticWaveformSpan(Start(), circuit::LinearCircuit,
+                                             circuit::MaxWaveformSamples, span, refusal));
   for (int i = 0; i < 4; ++i) {
     circuit::CircuitParameters p = Start();
     p.C3 *= 0.5L + 0.5L * i;
     const auto& row = rows[static_cast<std::size_t>(i)];
     EXPECT_EQ(static_cast<double>(Number(row.at("C3"))), static_cast<double>(p.C3));
     circuit::WaveformReport report{};
-    ASSERT_TRUE(circuit::ComputeWaveformReport(p, span.Span, report, refusal));
+    ASSERT_TRUE(
+        circuit::ComputeWaveformReport(p, circuit::LinearCircuit, span.Span, report, refusal));
     ExpectRowIsTheReport(row, report);
     EXPECT_EQ(row.at("error"), "");
   }
@@ -163,8 +165,8 @@ TEST_F(SweepCommand, EachRowIsWhatKorvaneReportWritesForItsCircuit) {
       for (const char* column : {"efficiency", "largest_vc3", "time_of_largest_vc3", "peak_il1",
                                  "peak_vc2", "peak_resonator_voltage", "i2t_il1",
                                  "energy_lost_r2_at_end", "energy_balance_error_at_end"}) {
-        EXPECT_EQ(row.at(column), values.at(column)) << name << "=" << row.at(name) << " "
-                                                     << column;
+        EXPECT_EQ(row.at(column), values.at(column))
+            << name << "=" << row.at(name) << " " << column;
       }
       EXPECT_EQ(row.at("error"), "");
     }
@@ -173,8 +175,7 @@ TEST_F(SweepCommand, EachRowIsWhatKorvaneReportWritesForItsCircuit) {
 }
 
 TEST_F(SweepCommand, AGivenSpanAndLogStepsReachEveryPoint) {
-  const ProcessRun run =
-      Run({"sweep", "--vary", "R2", "1", "100", "3", "--log", "--span", "2e-5"});
+  const ProcessRun run = Run({"sweep", "--vary", "R2", "1", "100", "3", "--log", "--span", "2e-5"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = CsvRecords(run.Out);
   ASSERT_EQ(rows.size(), 3u);
@@ -187,14 +188,14 @@ TEST_F(SweepCommand, AGivenSpanAndLogStepsReachEveryPoint) {
     p.R2 = Number(rows[static_cast<std::size_t>(i)].at("R2"));
     circuit::WaveformReport report{};
     circuit::Refusal refusal;
-    ASSERT_TRUE(circuit::ComputeWaveformReport(p, 2e-5L, report, refusal));
+    ASSERT_TRUE(circuit::ComputeWaveformReport(p, circuit::LinearCircuit, 2e-5L, report, refusal));
     ExpectRowIsTheReport(rows[static_cast<std::size_t>(i)], report);
   }
 }
 
 TEST_F(SweepCommand, RefusedPointsAreRowsAndEveryJobCountWritesTheSame) {
   const std::vector<std::string> grid = {"sweep",  "--vary", "k12", "1.2", "2.4", "4",
-                                         "--vary", "L1",     "0.9", "1.1", "5", "--relative"};
+                                         "--vary", "L1",     "0.9", "1.1", "5",   "--relative"};
   std::vector<std::string> one = grid, many = grid;
   one.insert(one.end(), {"--jobs", "1"});
   many.insert(many.end(), {"--jobs", "16"});
@@ -249,8 +250,8 @@ TEST_F(SweepCommand, WrongPlansAndOptionsAreRefusedInOneLine) {
     EXPECT_EQ(run.Err.substr(0, prefix.size()), prefix);
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
   }
-  const ProcessRun missing = support::RunProcess(KORVANE_PROGRAM, {"sweep", "none.kvr", "--vary",
-                                                                   "L1", "1", "2", "3"});
+  const ProcessRun missing =
+      support::RunProcess(KORVANE_PROGRAM, {"sweep", "none.kvr", "--vary", "L1", "1", "2", "3"});
   EXPECT_EQ(missing.Status, 2);
   EXPECT_EQ(missing.Err, "korvane sweep: File none.kvr not found\n");
 }
@@ -279,7 +280,7 @@ TEST_F(SweepCommand, ToleranceSummarisesTheRunsItWrites) {
                 1e-14 * static_cast<double>(expected));
   };
   Near(summary.at("efficiency_min"), efficiency[0]);
-  Near(summary.at("efficiency_p5"), efficiency[9]);      // rank 10 of 200
+  Near(summary.at("efficiency_p5"), efficiency[9]);       // rank 10 of 200
   Near(summary.at("efficiency_median"), efficiency[99]);  // rank 100
   Near(summary.at("efficiency_p95"), efficiency[189]);    // rank 190
   Near(summary.at("efficiency_max"), efficiency[199]);
@@ -289,13 +290,16 @@ TEST_F(SweepCommand, ToleranceSummarisesTheRunsItWrites) {
 
   circuit::WaveformSpan span{};
   circuit::Refusal refusal;
-  ASSERT_TRUE(circuit::AutomaticWaveformSpan(Start(), circuit::MaxWaveformSamples, span, refusal));
+  ASSERT_TRUE(circuit::AutomaticWaveformSpan(Start(), circuit::LinearCircuit,
+                                             circuit::MaxWaveformSamples, span, refusal));
   circuit::CircuitParameters low = Start(), high = Start();
   low.C3 *= 0.95L;
   high.C3 *= 1.05L;
   circuit::WaveformReport lowReport{}, highReport{};
-  ASSERT_TRUE(circuit::ComputeWaveformReport(low, span.Span, lowReport, refusal));
-  ASSERT_TRUE(circuit::ComputeWaveformReport(high, span.Span, highReport, refusal));
+  for (auto [p, report] : {std::pair{&low, &lowReport}, {&high, &highReport}}) {
+    ASSERT_TRUE(
+        circuit::ComputeWaveformReport(*p, circuit::LinearCircuit, span.Span, *report, refusal));
+  }
   Near(summary.at("efficiency_low_C3"), lowReport.Efficiency);
   Near(summary.at("efficiency_high_C3"), highReport.Efficiency);
   EXPECT_EQ(rows[17].at("run"), "low-C3");

@@ -1,6 +1,8 @@
 // The "Sweep" window pressed as a user presses it: a sweep of one parameter drawn as curves and
 // logged, a grid as a map, a tolerance run as a histogram, "Save sweep", a stop with Esc, and
 // the refusals; each against the same plan computed by the circuit alone.
+#include "app/sweep_window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/sweep_window.h"
 #include "app/words/sweep_text.h"
 #include "circuit/sweep.h"
 #include "numtext/numtext.h"
@@ -28,11 +29,13 @@ constexpr int Left = SweepClient.x + 1, Top = SweepClient.y + 61;
 constexpr int Right = Left + 609 - 1, Bottom = Top + 342 - 1;
 
 // The edit box of a Field whose label has `label` characters, at (x, y) of the client area.
-Point FieldAt(int x, int y, int label) { return {SweepClient.x + x + 8 * label + 12, SweepClient.y + y + 4}; }
-const Point NameField = FieldAt(0, 0, 4), FromField = FieldAt(80, 0, 4), ToField = FieldAt(240, 0, 2),
-            PointsField = FieldAt(384, 0, 6), Name2Field = FieldAt(0, 15, 4),
-            Points2Field = FieldAt(384, 15, 6), ToleranceField = FieldAt(0, 45, 11),
-            RunsField = FieldAt(144, 45, 4);
+Point FieldAt(int x, int y, int label) {
+  return {SweepClient.x + x + 8 * label + 12, SweepClient.y + y + 4};
+}
+const Point NameField = FieldAt(0, 0, 4), FromField = FieldAt(80, 0, 4),
+            ToField = FieldAt(240, 0, 2), PointsField = FieldAt(384, 0, 6),
+            Name2Field = FieldAt(0, 15, 4), Points2Field = FieldAt(384, 15, 6),
+            ToleranceField = FieldAt(0, 45, 11), RunsField = FieldAt(144, 45, 4);
 constexpr Point SweepButton{SweepClient.x + 232 + 10, SweepClient.y + 45 + 5};
 constexpr Point ToleranceButton{SweepClient.x + 284 + 10, SweepClient.y + 45 + 5};
 constexpr Point SaveSweepButton{SweepClient.x + 368 + 10, SweepClient.y + 45 + 5};
@@ -113,14 +116,14 @@ TEST_F(AppSweep, ASweepDrawsLogsAndSavesItsPoints) {
   ASSERT_EQ(RunProgram(), 0);
   const circuit::SweepPlan plan = StartPlan();
   const std::vector<circuit::SweepPoint> points = PointsOf(plan);
-  const auto best = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
-    return a.Report.Efficiency < b.Report.Efficiency;
-  });
+  const auto best = std::max_element(
+      points.begin(), points.end(),
+      [](const auto& a, const auto& b) { return a.Report.Efficiency < b.Report.Efficiency; });
   const std::vector<std::string> log = LoggedLines();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "Sweep of L1: 21 points, 0 refused; the largest efficiency " +
-                        numtext::NumberText(best->Report.Efficiency) + " at L1=" +
-                        numtext::NumberText(best->Circuit.P.L1));
+                        numtext::NumberText(best->Report.Efficiency) +
+                        " at L1=" + numtext::NumberText(best->Circuit.P.L1));
   EXPECT_EQ(log[1], "Sweep saved in file kvr.swp.csv");
   std::string expected = app::SweepCsvHeader(plan) + "\r\n";
   for (const auto& point : points) expected += app::SweepCsvRow(plan, point) + "\r\n";
@@ -137,10 +140,10 @@ TEST_F(AppSweep, AGridDrawsAMapOfTheEfficiency) {
     bool Least;
     const char* Shot;
   };
-  for (const Case& c : {Case{platform::Vga16, false, "sweep_map"},
-                        Case{platform::Vga16, true, "sweep_map_least"},
-                        Case{platform::FourColour, true, "sweep_map_four"},
-                        Case{platform::TwoColour, false, "sweep_map_two"}}) {
+  for (const Case& c :
+       {Case{platform::Vga16, false, "sweep_map"}, Case{platform::Vga16, true, "sweep_map_least"},
+        Case{platform::FourColour, true, "sweep_map_four"},
+        Case{platform::TwoColour, false, "sweep_map_two"}}) {
     SCOPED_TRACE(c.Shot);
     StartHost({.Display = c.Display});
     if (c.Least) {

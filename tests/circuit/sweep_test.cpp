@@ -145,14 +145,11 @@ TEST(SweepStatistics, NearestRankPicksTheRankedValue) {
     long double Minimum, P5, Median, P95, Maximum;
   };
   // The values 1..n: rank ceil(P·n/100).
-  for (const Case& c : {Case{.Count = 1, .Minimum = 1, .P5 = 1, .Median = 1, .P95 = 1,
-                             .Maximum = 1},
-                        Case{.Count = 4, .Minimum = 1, .P5 = 1, .Median = 2, .P95 = 4,
-                             .Maximum = 4},
-                        Case{.Count = 20, .Minimum = 1, .P5 = 1, .Median = 10, .P95 = 19,
-                             .Maximum = 20},
-                        Case{.Count = 101, .Minimum = 1, .P5 = 6, .Median = 51, .P95 = 96,
-                             .Maximum = 101}}) {
+  for (const Case& c :
+       {Case{.Count = 1, .Minimum = 1, .P5 = 1, .Median = 1, .P95 = 1, .Maximum = 1},
+        Case{.Count = 4, .Minimum = 1, .P5 = 1, .Median = 2, .P95 = 4, .Maximum = 4},
+        Case{.Count = 20, .Minimum = 1, .P5 = 1, .Median = 10, .P95 = 19, .Maximum = 20},
+        Case{.Count = 101, .Minimum = 1, .P5 = 6, .Median = 51, .P95 = 96, .Maximum = 101}}) {
     std::vector<long double> values;
     for (int i = c.Count; i >= 1; --i) values.push_back(i);
     const Distribution d = NearestRankDistribution(values);
@@ -192,14 +189,14 @@ TEST(Sweep, PointsAreTheReportsOfTheirCircuitsOverTheNominalSpan) {
   const SweepPlan plan = Prepared(GridPlan(p, SweepC2, 0.5L, 2, 4, true));
   WaveformSpan span{};
   Refusal refusal;
-  ASSERT_TRUE(AutomaticWaveformSpan(p, MaxWaveformSamples, span, refusal));
+  ASSERT_TRUE(AutomaticWaveformSpan(p, LinearCircuit, MaxWaveformSamples, span, refusal));
   EXPECT_EQ(plan.Span, span.Span);
   const std::vector<SweepPoint> points = SweepPoints(plan, 2);
   ASSERT_EQ(points.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     p.C2 = StartParameters.C2 * (0.5L + 0.5L * i);
     WaveformReport report{};
-    ASSERT_TRUE(ComputeWaveformReport(p, span.Span, report, refusal));
+    ASSERT_TRUE(ComputeWaveformReport(p, LinearCircuit, span.Span, report, refusal));
     ASSERT_TRUE(points[static_cast<std::size_t>(i)].Computed);
     EXPECT_EQ(points[static_cast<std::size_t>(i)].Circuit.P.C2, p.C2);
     ExpectSameReport(points[static_cast<std::size_t>(i)].Report, report);
@@ -354,7 +351,7 @@ TEST(Tolerance, SwingsAreTheOneAtATimeReportsAndTheSharesSumToAtMostOne) {
       SetSweepValue(c, which, SweepValue(c, which) * (high != 0 ? 1.05L : 0.95L));
       WaveformReport report{};
       Refusal refusal;
-      ASSERT_TRUE(ComputeWaveformReport(c.P, plan.Span, report, refusal));
+      ASSERT_TRUE(ComputeWaveformReport(c.P, c.G, plan.Span, report, refusal));
       EXPECT_EQ(high != 0 ? s.SwingHigh[j] : s.SwingLow[j], report.Efficiency) << j;
     }
     EXPECT_GE(s.Share[j], 0);

@@ -101,13 +101,12 @@ constexpr OptionRule SeedRule{"--seed", WordOption, 1, false};
 constexpr OptionRule NormalRule{"--normal", WordOption, 0, false};
 constexpr OptionRule RunsCsvRule{"--runs-csv", WordOption, 1, false};
 
-constexpr OptionRule SweepOptions[] = {
-    HelpRule,  VpRule,       SpanRule,     JobsRule,        VaryRule,        RelativeRule,
-    LogRule,   ArcOption,    QuenchOption, StreamerCOption, StreamerROption, BpsOption};
+constexpr OptionRule SweepOptions[] = {HelpRule,     VpRule,          SpanRule,        JobsRule,
+                                       VaryRule,     RelativeRule,    LogRule,         ArcOption,
+                                       QuenchOption, StreamerCOption, StreamerROption, BpsOption};
 constexpr OptionRule ToleranceOptions[] = {
-    HelpRule,   VpRule,      SpanRule,  JobsRule,     TolRule,         RunsRule,
-    SeedRule,   NormalRule,  RunsCsvRule, ArcOption,  QuenchOption,    StreamerCOption,
-    StreamerROption, BpsOption};
+    HelpRule,   VpRule,      SpanRule,  JobsRule,     TolRule,         RunsRule,        SeedRule,
+    NormalRule, RunsCsvRule, ArcOption, QuenchOption, StreamerCOption, StreamerROption, BpsOption};
 
 // What a command was given besides the plan's own.
 struct Given {
@@ -126,8 +125,8 @@ bool TakeNumber(const std::string& name, const std::string& text, long double& v
   return CheckGivenNumber(name + " " + text, value, error);
 }
 
-bool TakeCount(const std::string& name, const std::string& text, long least, long most,
-               long& value, std::string& error) {
+bool TakeCount(const std::string& name, const std::string& text, long least, long most, long& value,
+               std::string& error) {
   if (ParseCount(text, value) && value >= least && value <= most) return true;
   error = name + " needs a whole number from " + std::to_string(least) + " to " +
           std::to_string(most) + ", not '" + text + "'";
@@ -143,7 +142,8 @@ bool TakeSeed(const std::string& text, std::uint64_t& seed, std::string& error) 
     fits = fits && c >= '0' && c <= '9' && seed <= (UINT64_MAX - digit) / 10;
     if (fits) seed = seed * 10 + digit;
   }
-  if (!fits) error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + text + "'";
+  if (!fits)
+    error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + text + "'";
   return fits;
 }
 
@@ -160,8 +160,7 @@ bool TakeAxis(const std::vector<std::string>& v, circuit::SweepAxis& axis, std::
   axis.Parameter = which;
   return TakeNumber("--vary " + v[0] + " FROM", v[1], axis.From, error) &&
          TakeNumber("--vary " + v[0] + " TO", v[2], axis.To, error) &&
-         TakeCount("--vary " + v[0] + " N", v[3], 1, circuit::MostSweepPoints, axis.Points,
-                   error);
+         TakeCount("--vary " + v[0] + " N", v[3], 1, circuit::MostSweepPoints, axis.Points, error);
 }
 
 bool Is(const OptionUse& use, const OptionRule& rule) {
@@ -237,8 +236,7 @@ bool ReadPlan(int argc, char** argv, std::span<const OptionRule> table, SweepPla
       error = "unknown option '" + a.Argument + "'; see korvane " + argv[0] + " --help";
       return false;
     case MissingValue:
-      error = a.Argument + " needs " +
-              (a.Argument == VaryRule.Name ? "NAME FROM TO N" : "a value");
+      error = a.Argument + " needs " + (a.Argument == VaryRule.Name ? "NAME FROM TO N" : "a value");
       return false;
     case ExtraOperand:
       error = "one values file only, '" + a.Argument + "' is one too many";

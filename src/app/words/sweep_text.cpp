@@ -20,7 +20,8 @@ std::string AxisName(const SweepPlan& plan, int axis) {
 // The columns after the parameters, before error.
 constexpr const char* ResultColumns =
     "efficiency,time_of_largest_vc3,largest_vc3,f1,f2,f3,peak_il1,peak_vc2,peak_reverse_vc1,"
-    "peak_resonator_voltage,i2t_il1,irms_il1,quench_time,energy_lost_r1_at_end,energy_lost_r2_at_end,"
+    "peak_resonator_voltage,i2t_il1,irms_il1,quench_time,energy_lost_r1_at_end,energy_lost_r2_at_"
+    "end,"
     "energy_lost_r3_at_end,energy_lost_rs_at_end,energy_lost_arc_at_end,"
     "energy_balance_error_at_end";
 constexpr int ResultColumnCount = 19;
