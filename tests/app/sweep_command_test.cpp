@@ -135,6 +135,8 @@ TEST_F(SweepCommand, EachRowIsWhatKorvaneReportWritesForItsCircuit) {
   const Case cases[] = {
       {{"sweep", "--vary", "k12", "0.25", "1.25", "3"}, nullptr},
       {{"sweep", "--vary", "Va", "0", "100", "3", "--quench", "notch"}, "--arc"},
+      {{"sweep", "--vary", "Cs", "0", "4e-12", "3", "--arc", "50", "--streamer-r", "1e5"},
+       "--streamer-c"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.Sweep;

@@ -2,6 +2,7 @@
 // logged, a grid as a map, a tolerance run as a histogram, "Save sweep", a stop with Esc, and
 // the refusals; each against the same plan computed by the circuit alone.
 #include "app/sweep_window.h"
+#include "app/waveforms.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,40 @@ TEST_F(AppSweep, ASweepDrawsLogsAndSavesItsPoints) {
   EXPECT_EQ(ReadFile(Directory / "kvr.swp.csv"), expected);
   EXPECT_GT(Counted[1], 100);  // the efficiency
   EXPECT_GT(Counted[4], 100);  // the largest |Vc3|
+}
+
+// The circuit swept is the parameter window's with the gap and the streamer of the Waveforms
+// window's Fields.
+TEST_F(AppSweep, TheCircuitRunsWithTheWaveformsWindowsGap) {
+  StartHost();
+  headless::Call([] {
+    app::ArcField->Fld.RealValue = 100;
+    app::StreamerCField->Fld.RealValue = 3;
+  });
+  ChooseOption(Sweep);
+  TypeInto(PointsField, "5");
+  Click(SweepButton);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  circuit::SweepPlan plan = StartPlan();
+  plan.Nominal.G.ArcVoltage = 100;
+  plan.Nominal.G.StreamerC = 3e-12L;
+  plan.Axis[0].Points = 5;
+  circuit::SweepFault fault{};
+  int axis = 0;
+  circuit::Refusal refusal;
+  ASSERT_TRUE(circuit::PrepareSweep(plan, fault, axis, refusal));
+  const std::vector<circuit::SweepPoint> points = PointsOf(plan);
+  const auto best = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
+    return a.Report.Efficiency < b.Report.Efficiency;
+  });
+  const std::vector<std::string> log = LoggedLines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "Sweep of L1: 5 points, 0 refused; the largest efficiency " +
+                        numtext::NumberText(best->Report.Efficiency) + " at L1=" +
+                        numtext::NumberText(best->Circuit.P.L1));
+  const std::vector<circuit::SweepPoint> linear = PointsOf(StartPlan());
+  EXPECT_LT(best->Report.Efficiency, linear[10].Report.Efficiency - 0.01L);
 }
 
 // A grid of L1 and k12 as a map of the efficiency: its levels' colours on 16 colours, their
