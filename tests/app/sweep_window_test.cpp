@@ -41,6 +41,13 @@ constexpr Point SweepButton{SweepClient.x + 232 + 10, SweepClient.y + 45 + 5};
 constexpr Point ToleranceButton{SweepClient.x + 284 + 10, SweepClient.y + 45 + 5};
 constexpr Point SaveSweepButton{SweepClient.x + 368 + 10, SweepClient.y + 45 + 5};
 
+// A press on "Sweep" or "Tolerance", and polls without input for the busy loop's looks while
+// the run lasts (a look every 100 ms), so that the steps after it come once it is done.
+void Press(Point button) {
+  Click(button);
+  headless::Idle(300);
+}
+
 // The log lines written after the introduction, without their CR LF.
 std::vector<std::string> LoggedLines() {
   std::vector<std::string> lines;
@@ -108,7 +115,7 @@ TEST_F(AppSweep, TheWindowAndItsPlaceInOptions) {
 TEST_F(AppSweep, ASweepDrawsLogsAndSavesItsPoints) {
   StartHost();
   ChooseOption(Sweep);
-  Click(SweepButton);
+  Press(SweepButton);
   headless::Move(5, 475);
   headless::Call(CountCanvasColours);
   headless::Call([] { Shot("sweep_curves"); });
@@ -143,7 +150,7 @@ TEST_F(AppSweep, TheCircuitRunsWithTheWaveformsWindowsGap) {
   });
   ChooseOption(Sweep);
   TypeInto(PointsField, "5");
-  Click(SweepButton);
+  Press(SweepButton);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   circuit::SweepPlan plan = StartPlan();
@@ -190,7 +197,7 @@ TEST_F(AppSweep, AGridDrawsAMapOfTheEfficiency) {
     ChooseOption(Sweep);
     TypeInto(Name2Field, "k12");
     TypeInto(PointsField, "11");
-    Click(SweepButton);
+    Press(SweepButton);
     headless::Move(5, 475);
     headless::Call(CountCanvasColours);
     static std::string name;
@@ -215,7 +222,7 @@ TEST_F(AppSweep, AToleranceRunDrawsAHistogramAndLogsItsSummary) {
   StartHost();
   ChooseOption(Sweep);
   TypeInto(RunsField, "200");
-  Click(ToleranceButton);
+  Press(ToleranceButton);
   headless::Move(5, 475);
   headless::Call(CountCanvasColours);
   headless::Call([] { Shot("sweep_histogram"); });
@@ -289,25 +296,25 @@ TEST_F(AppSweep, PlansThatCannotRunAreRefusedInTheLog) {
   const Case cases[] = {
       {[] {
          TypeInto(NameField, "X");
-         Click(SweepButton);
+         Press(SweepButton);
        },
        "Sweep refused: 'X' is no parameter; sweep one of R1, L1, C1, R2, L2, C2, R3, L3, C3, "
        "k12, Vp, Va, Cs, Rs."},
       {[] {
          TypeInto(NameField, "Va");
-         Click(SweepButton);
+         Press(SweepButton);
        },
        "Sweep refused: Va is 0: it has no factors; sweep its values instead."},
       {[] {
          TypeInto(Name2Field, "C2");
          TypeInto(PointsField, "400");
          TypeInto(Points2Field, "400");
-         Click(SweepButton);
+         Press(SweepButton);
        },
        "Sweep refused: a sweep has at most 100000 points."},
       {[] {
          TypeInto(ToleranceField, "100");
-         Click(ToleranceButton);
+         Press(ToleranceButton);
        },
        "Tolerance run refused: the tolerance lies from 0 up to (not including) 100 %."},
       {[] { Click(SaveSweepButton); }, "Nothing swept yet: no sweep saved."},
