@@ -385,10 +385,16 @@ int RunToleranceCommand(int argc, char** argv) {
     return RefuseCommand(name, "every run was refused; the first: " +
                                    RefusalText(run.Points[circuit::FirstRunPoint].Refused));
   }
+  const std::vector<NamedValue> values = SummaryValues(plan, summary);
+  for (const NamedValue& v : values) {
+    if (!CheckResultNumber(v.Name + " = " + numtext::NumberText(v.Value), v.Value, error)) {
+      return RefuseCommand(name, error);
+    }
+  }
   if (!given.RunsCsv.empty() && !WriteRunsCsv(given.RunsCsv, run, error)) {
     return RefuseCommand(name, error);
   }
-  WriteNamedValues(TextFormat, SummaryValues(plan, summary));
+  WriteNamedValues(TextFormat, values);
   return FinishCommand(name, CommandOk, {});
 }
 

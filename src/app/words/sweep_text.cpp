@@ -1,6 +1,7 @@
 // The words of sweeps and tolerance runs.
 #include "app/words/sweep_text.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "app/words/refusal_text.h"
@@ -34,11 +35,20 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-// The result columns of a point, each followed by a comma; empty ones for a refused point.
-std::string ResultFields(const SweepPoint& point) {
-  if (!point.Computed) return std::string(ResultColumnCount, ',');
+// The result columns of a point, each followed by a comma, and its error column: empty
+// results and the reason for a refused point, or for one with a result beyond the range of a
+// double (which a reader would take for infinity).
+std::string ResultFields(const SweepPoint& point, std::string& error) {
+  if (!point.Computed) {
+    error = CsvField(RefusalText(point.Refused));
+    return std::string(ResultColumnCount, ',');
+  }
   const WaveformReport& r = point.Report;
-  const auto N = [](long double x) { return RoundTripNumber(x) + ","; };
+  bool fits = true;
+  const auto N = [&fits](long double x) {
+    fits = fits && std::fabs(x) <= DBL_MAX;
+    return RoundTripNumber(x) + ",";
+  };
   std::string row = N(r.Efficiency) + N(r.Vc3.Time) + N(std::fabs(r.Vc3.Value));
   for (int m = 0; m < 3; ++m) row += m < point.Oscillating ? N(point.Frequency[m]) : ",";
   const WaveformRatings& g = r.Ratings;
@@ -48,11 +58,10 @@ std::string ResultFields(const SweepPoint& point) {
   row += r.Quenched ? N(r.QuenchTime) : ",";
   const EnergyBalance& e = r.AtEnd;
   row += N(e.LostR1) + N(e.LostR2) + N(e.LostR3) + N(e.LostRs) + N(e.LostArc) + N(e.Error);
-  return row;
-}
-
-std::string ErrorField(const SweepPoint& point) {
-  return point.Computed ? "" : CsvField(RefusalText(point.Refused));
+  error.clear();
+  if (fits) return row;
+  error = "a result is beyond the range of a double";
+  return std::string(ResultColumnCount, ',');
 }
 
 }  // namespace
@@ -94,7 +103,9 @@ std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point) {
   for (int a = 0; a < plan.Axes; ++a) {
     row += RoundTripNumber(SweepValue(point.Circuit, plan.Axis[a].Parameter)) + ",";
   }
-  return row + ResultFields(point) + ErrorField(point);
+  std::string error;
+  row += ResultFields(point, error);
+  return row + error;
 }
 
 std::string ToleranceCsvHeader() {
@@ -118,9 +129,10 @@ std::string ToleranceCsvRow(std::size_t k, const SweepPoint& point) {
   for (int j = 0; j < TolerancePartCount; ++j) {
     row += "," + RoundTripNumber(SweepValue(point.Circuit, static_cast<SweepParameter>(j)));
   }
-  if (!point.Computed) return row + ",,," + ErrorField(point);
-  return row + "," + RoundTripNumber(point.Report.Efficiency) + "," +
-         RoundTripNumber(std::fabs(point.Report.Vc3.Value)) + ",";
+  const long double efficiency = point.Report.Efficiency, peak = std::fabs(point.Report.Vc3.Value);
+  if (!point.Computed) return row + ",,," + CsvField(RefusalText(point.Refused));
+  if (!(peak <= DBL_MAX)) return row + ",,,a result is beyond the range of a double";
+  return row + "," + RoundTripNumber(efficiency) + "," + RoundTripNumber(peak) + ",";
 }
 
 }  // namespace app

@@ -18,7 +18,8 @@ std::string SweepFaultText(const circuit::SweepPlan& plan, circuit::SweepFault f
 // oscillate), the ratings a builder sizes parts from (the RMS current empty without a break
 // rate), the quench time (empty without a quench),
 // the energy lost in each resistance and the arc by the end of the span and the balance's error
-// there, and error: empty, or why the point was refused (every other column then empty).
+// there, and error: empty, or why the point was refused or that a result is beyond the range
+// of a double (every other result column then empty).
 // Numbers in 17 significant digits, SI units; no line end.
 std::string SweepCsvHeader(const circuit::SweepPlan& plan);
 std::string SweepCsvRow(const circuit::SweepPlan& plan, const circuit::SweepPoint& point);
