@@ -1,4 +1,5 @@
-// Speed of the transforms, one design and the integer text form.
+// Speed of the transforms, one design, the circuit's roots (the polynomial's, and the state
+// matrix's eigenvalues with the streamer and with the primary open) and the integer text form.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 
 #include "circuit/design.h"
 #include "circuit/filetext.h"
+#include "circuit/roots.h"
 #include "circuit/transforms.h"
 #include "numtext/numtext.h"
 
@@ -37,6 +39,21 @@ void BM_OneDesign(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneDesign);
+
+// Arg 0: the six roots of D(s); 1: the seven eigenvalues with a 3 pF streamer through 220 kohm;
+// 2: the five with the primary open.
+void BM_CircuitRoots(benchmark::State& state) {
+  GapAndStreamer g = LinearCircuit;
+  if (state.range(0) > 0) g.StreamerC = 3e-12L;
+  Refusal refusal;
+  CircuitRoots roots{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(state.range(0) == 2 ? FindOpenPrimaryRoots(Defaults, g, roots, refusal)
+                                                 : FindCircuitRoots(Defaults, g, roots, refusal));
+    benchmark::DoNotOptimize(roots);
+  }
+}
+BENCHMARK(BM_CircuitRoots)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_IntegerText(benchmark::State& state) {
   std::int32_t n = 0;

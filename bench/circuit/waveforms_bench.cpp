@@ -101,6 +101,65 @@ void BM_WaveformReport(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveformReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The circuit as it runs beside the linear circuit, side by side: the start values over 100 us
+// at SamplesPerPeriod samples a period of the fastest mode (3796 samples), without a gap
+// (Arg 0, the linear circuit's path) and with a 10 V arc that never quenches (Arg 1: a zero of
+// Il1 every half period of the primary's ringing, 120 of them). Goal: the arc at most 3 times
+// the linear circuit.
+GapAndStreamer BenchGap(long arg) {
+  GapAndStreamer g = LinearCircuit;
+  if (arg != 0) g.ArcVoltage = 10;
+  return g;
+}
+
+void BM_SamplesWithArc(benchmark::State& state) {
+  const GapAndStreamer g = BenchGap(state.range(0));
+  const long double span = 100e-6L;
+  long samples = 0;
+  circuit::Refusal refusal;
+  if (!SamplesForSpan(StartValues, g, span, samples, refusal)) state.SkipWithError("refused");
+  std::vector<WaveformSample> out;
+  for (auto _ : state) {
+    if (!SampleWaveforms(StartValues, g, span, samples, out, refusal)) {
+      state.SkipWithError("refused");
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (samples + 1));
+}
+BENCHMARK(BM_SamplesWithArc)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The report of the same span with its balance and ratings, by the engine with and without
+// the arc, beside the linear circuit's report (Arg 2), which has neither.
+void BM_ReportWithArc(benchmark::State& state) {
+  const GapAndStreamer g = BenchGap(state.range(0) == 1);
+  WaveformReport report{};
+  circuit::Refusal refusal;
+  for (auto _ : state) {
+    const bool done = state.range(0) == 2
+                          ? ComputeWaveformReport(StartValues, 100e-6L, report, refusal)
+                          : ComputeWaveformReport(StartValues, g, 100e-6L, report, refusal);
+    if (!done) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(report);
+  }
+}
+BENCHMARK(BM_ReportWithArc)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The automatic span of the circuit as it runs: the first transfer of the run with the arc
+// and the notch quench. Goal: within a few times the linear circuit's (BM_AutomaticWaveformSpan).
+void BM_AutomaticSpanWithArc(benchmark::State& state) {
+  GapAndStreamer g = BenchGap(1);
+  g.Quench = QuenchAtNotch;
+  WaveformSpan span{};
+  circuit::Refusal refusal;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AutomaticWaveformSpan(StartValues, g, 32767, span, refusal));
+    benchmark::DoNotOptimize(span);
+  }
+}
+BENCHMARK(BM_AutomaticSpanWithArc)->Unit(benchmark::kMicrosecond);
+
 void BM_CircuitModes(benchmark::State& state) {
   CircuitModes modes{};
   circuit::Refusal refusal;

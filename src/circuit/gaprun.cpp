@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circuit/roots.h"
 #include "circuit/units.h"
 
 
@@ -26,30 +27,31 @@ struct ScalarSeries {
   long double c[MostTerms];
 };
 
-long double Dot(const long double (&row)[RunSize], const RunVector& z) {
-  long double sum = 0;
-  for (int i = 0; i < RunSize; ++i) sum += row[i] * z.v[i];
-  return sum;
-}
+long double Dot(const long double (&row)[RunSize], const RunVector& z) { return ReadOut(row, z); }
 
-// m·z with the last row the constant 1, the arc column taken with `sign`.
-void Apply(const RunMatrix& m, const RunVector& z, long double sign, RunVector& out) {
-  for (int i = 0; i < M; ++i) {
+// m·z with the last row the constant 1, the arc column taken with `sign`, over the first n
+// states (without a streamer its state stays 0).
+void Apply(const RunMatrix& m, const RunVector& z, long double sign, int n, RunVector& out) {
+  for (int i = 0; i < n; ++i) {
     const long double* row = m.a[i];
     long double sum = sign * row[M] * z.v[M];
-    for (int j = 0; j < M; ++j) sum += row[j] * z.v[j];
+    for (int j = 0; j < n; ++j) sum += row[j] * z.v[j];
     out.v[i] = sum;
   }
+  for (int i = n; i < M; ++i) out.v[i] = 0;
   out.v[M] = z.v[M];
 }
 
 long double StatesNorm(const RunVector& z) {
   long double largest = 0;
-  for (int i = 0; i < M; ++i) largest = std::fmax(largest, std::fabs(z.v[i]));
+  for (int i = 0; i < M; ++i) {
+    const long double x = std::fabs(z.v[i]);
+    if (x > largest) largest = x;
+  }
   return largest;
 }
 
-bool Conducting(GapState gap) { return gap == GapForward || gap == GapBackward; }
+bool Conducting(GapState gap) { return gap == ArcForward || gap == ArcBackward; }
 
 // The rate of a series' term: the last component is 0 after the first.
 void TermRate(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
@@ -70,8 +72,8 @@ void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double 
     out.C[++k] = next;
     power *= length;
     const long double size = StatesNorm(next) * power;
-    reference = std::fmax(reference, size);
-    small = size <= 1e-24L * reference ? small + 1 : 0;
+    if (size > reference) reference = size;
+    small = size <= 1e-22L * reference ? small + 1 : 0;
   }
   out.Count = k + 1;
 }
@@ -135,12 +137,11 @@ long double RootBetween(const ScalarSeries& f, long double lo, long double hi) {
 
 // The first time in (0, length] where f falls to 0 or below: bracketed on quarter steps, with
 // the guard for two zeros close together (a minimum below 0 between two values above it) and,
-// from an event, for a rise and a fall within one quarter.
-long double FirstFall(const ScalarSeries& f, long double length, bool fromEvent) {
+// from a start at 0 (an event), for a rise and a fall within one quarter.
+long double FirstFall(const ScalarSeries& f, long double length) {
   const ScalarSeries slope = DerivativeOf(f);
   constexpr int Parts = 4;
   long double u = 0, fu = ValueAt(f, 0), du = SlopeAt(f, 0);
-  if (!fromEvent && fu <= 0) return 0;
   for (int k = 1; k <= Parts; ++k) {
     const long double v = length * k / Parts, fv = ValueAt(f, v), dv = SlopeAt(f, v);
     if (fu > 0 && fv <= 0) return RootBetween(f, u, v);
@@ -163,13 +164,29 @@ long double FirstFall(const ScalarSeries& f, long double length, bool fromEvent)
 // The events watched in a state of the gap: the zero of Il1 that ends conduction, the strikes
 // while the gap is out.
 int EventsWatched(const RunSystem& s, GapState gap, int (&kinds)[2]) {
-  if (gap == GapQuenched || (Conducting(gap) && !s.Events)) return 0;
-  if (gap == GapForward) kinds[0] = 0;
-  if (gap == GapBackward) kinds[0] = 1;
+  if (gap == GapStopped || (Conducting(gap) && !s.Events)) return 0;
+  if (gap == ArcForward) kinds[0] = 0;
+  if (gap == ArcBackward) kinds[0] = 1;
   if (Conducting(gap)) return 1;
   kinds[0] = 2;
   kinds[1] = 3;
   return 2;
+}
+
+// Whether a minimum between two values above 0 (rates times the length given) may reach 0:
+// unless the cubic through the ends' values and rates stays above 0 by far more than a cubic
+// can miss over a step (|F|·step <= 1: a few 1e-3 of the function's scale).
+bool MayDipToZero(long double f0, long double f1, long double d0, long double d1) {
+  const long double scale = std::fmax(std::fmax(std::fabs(f0), std::fabs(f1)),
+                                      std::fmax(std::fabs(d0), std::fabs(d1)));
+  long double lowest = std::fmin(f0, f1);
+  for (int k = 1; k < 16; ++k) {
+    const long double t = k / 16.0L, u = 1 - t;
+    const long double cubic = f0 * u * u * (1 + 2 * t) + f1 * t * t * (1 + 2 * u) +
+                              d0 * t * u * u - d1 * t * t * u;
+    lowest = std::fmin(lowest, cubic);
+  }
+  return lowest <= 0.02L * scale;
 }
 
 struct Crossing {
@@ -180,34 +197,52 @@ struct Crossing {
 
 // The first event in the piece from w.Z over length, whose end state is `next`: a cheap test
 // on the ends' values and rates, then the Taylor series only where one may lie.
-Crossing FirstEvent(const RunSystem& s, const RunWalker& w, const RunVector& next,
+Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next,
                     long double length) {
   Crossing c{-1, 0, {}};
   int kinds[2];
   const int count = EventsWatched(s, w.Gap, kinds);
   bool possible = false;
-  for (int j = 0; j < count && !possible; ++j) {
+  long double ends[2][2];
+  for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
-    const long double f0 = Dot(s.Event[k], w.Z), f1 = Dot(s.Event[k], next);
-    const long double d0 = Dot(s.EventRate[k], w.Z), d1 = Dot(s.EventRate[k], next);
-    possible = f1 <= 0 || (d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0 && w.FromEvent) ||
-               (f0 <= 0 && !w.FromEvent);
+    if (!w.WatchKnown) {
+      w.Watch[j][0] = Dot(s.Event[k], w.Z);
+      w.Watch[j][1] = Dot(s.EventRate[k], w.Z);
+    }
+    const long double f0 = w.Watch[j][0], d0 = w.Watch[j][1];
+    const long double f1 = ends[j][0] = Dot(s.Event[k], next);
+    const long double d1 = ends[j][1] = Dot(s.EventRate[k], next);
+    possible = possible || f1 <= 0 || (d0 > 0 && d1 < 0 && f0 <= 0) ||
+               (d0 < 0 && d1 > 0 && MayDipToZero(f0, f1, d0 * length, d1 * length));
   }
+  // The ends' values become the next piece's starts unless an event comes between.
+  for (int j = 0; j < count; ++j) {
+    w.Watch[j][0] = ends[j][0];
+    w.Watch[j][1] = ends[j][1];
+  }
+  w.WatchKnown = true;
   if (!possible) return c;
   Series q;
   SeriesOf(s, w.Gap, w.Z, length, q);
   for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
-    const long double at = FirstFall(ScalarOf(s.Event[k], q, 1), length, w.FromEvent);
-    if (at >= 0 && (c.Kind < 0 || at < c.At)) c = {k, at, {}};
+    const long double at = FirstFall(ScalarOf(s.Event[k], q, 1), length);
+    if (at >= 0 && (c.Kind < 0 || at < c.At)) {
+      c.Kind = k;
+      c.At = at;
+    }
   }
-  if (c.Kind >= 0) Evaluate(q, c.At, c.State, nullptr);
+  if (c.Kind >= 0) {
+    Evaluate(q, c.At, c.State, nullptr);
+    w.WatchKnown = false;
+  }
   return c;
 }
 
 const RunMatrix& StepOf(const RunGrid& g, GapState gap) {
-  if (gap == GapForward) return g.Forward;
-  if (gap == GapBackward) return g.Backward;
+  if (gap == ArcForward) return g.Forward;
+  if (gap == ArcBackward) return g.Backward;
   return g.Open;
 }
 
@@ -217,31 +252,43 @@ long double TimeOf(const RunGrid& g, const RunWalker& w) {
 
 // Moves w to the end of its grid step or to the first event before it (kind set, the gap's
 // state not yet changed); the part crossed into piece.
-bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece& piece, bool watch, int& kind) {
+bool WalkToEvent(const GapRun& run, RunWalker& w, RunPiece* piece, bool watch, int& kind) {
   const RunGrid& g = run.Grid;
   const long double length = g.Step - w.Offset;
-  piece = {TimeOf(g, w), length, w.Z, w.Z, w.Gap, w.Offset == 0};
+  if (piece != nullptr) *piece = {TimeOf(g, w), length, w.Z, w.Z, w.Gap, w.Offset == 0};
   kind = -1;
   RunVector next;
   if (w.Offset == 0) {
-    Apply(StepOf(g, w.Gap), w.Z, 1, next);
+    Apply(StepOf(g, w.Gap), w.Z, 1, run.System.States, next);
   } else if (length > 1e-17L * g.Step) {
     StateAlong(run.System, w.Gap, w.Z, length, next, nullptr);
   } else {
-    next = w.Z;  // the event ended the step, to the rounding of the time
-  }
-  const Crossing c = watch ? FirstEvent(run.System, w, next, length) : Crossing{-1, 0, {}};
-  if (c.Kind < 0) {
-    piece.End = w.Z = next;
+    // The event ended the step, to the rounding of the time.
+    if (piece != nullptr) piece->Length = 0;
     ++w.Index;
     w.Offset = 0;
-    w.FromEvent = false;
     return false;
   }
-  piece.Length = c.At;
-  piece.End = w.Z = c.State;
+  Crossing c{-1, 0, {}};
+  if (watch) {
+    c = FirstEvent(run.System, w, next, length);
+  } else {
+    w.WatchKnown = false;
+  }
+  if (c.Kind < 0) {
+    w.Z = next;
+    if (piece != nullptr) piece->End = next;
+    ++w.Index;
+    w.Offset = 0;
+    return false;
+  }
+  w.Z = c.State;
+  if (piece != nullptr) {
+    piece->Length = c.At;
+    piece->WholeStep = false;
+    piece->End = c.State;
+  }
   w.Offset += c.At;
-  w.FromEvent = true;
   kind = c.Kind;
   return true;
 }
@@ -260,11 +307,11 @@ void OpenPrimary(const RunSystem& s, RunVector& z) {
 // reverses only when the open-gap voltage is below -Va (from Il1 < 0, above Va); otherwise
 // the gap goes out.
 GapState AfterZero(const RunSystem& s, GapState gap, const RunVector& z) {
-  const long double sign = gap == GapForward ? 1 : -1;
+  const long double sign = gap == ArcForward ? 1 : -1;
   if (sign * ReadOut(s.Readout.GapVoltage, z) < -s.ArcVoltage) {
-    return gap == GapForward ? GapBackward : GapForward;
+    return gap == ArcForward ? ArcBackward : ArcForward;
   }
-  return GapOut;
+  return GapOpen;
 }
 
 long double Vc1Size(const RunSystem& s, const RunVector& z) {
@@ -276,12 +323,11 @@ long double Vc1Size(const RunSystem& s, const RunVector& z) {
 long double Vc1AtNextZero(const GapRun& run, RunWalker w) {
   constexpr int MostEventsAhead = 64;
   for (int events = 0; events < MostEventsAhead && TimeOf(run.Grid, w) < run.NotchLimit;) {
-    RunPiece piece;
     int kind = -1;
-    if (!WalkToEvent(run, w, piece, true, kind)) continue;
+    if (!WalkToEvent(run, w, nullptr, true, kind)) continue;
     ++events;
     if (kind <= 1) return Vc1Size(run.System, w.Z);
-    w.Gap = kind == 2 ? GapForward : GapBackward;
+    w.Gap = kind == 2 ? ArcForward : ArcBackward;
   }
   return -1;
 }
@@ -291,11 +337,11 @@ void HandleEvent(GapRun& run, int kind) {
   RunWalker& w = run.Walker;
   long zero = 0;
   if (kind >= 2) {
-    w.Gap = kind == 2 ? GapForward : GapBackward;
+    w.Gap = kind == 2 ? ArcForward : ArcBackward;
   } else {
     zero = ++w.Zeros;
     GapState after = AfterZero(s, w.Gap, w.Z);
-    if (after == GapOut) OpenPrimary(s, w.Z);
+    if (after == GapOpen) OpenPrimary(s, w.Z);
     const long double vc1 = Vc1Size(s, w.Z);
     bool quench = s.Gap.Quench == QuenchAtZero && w.Zeros == s.Gap.QuenchZero;
     if (s.Gap.Quench == QuenchAtNotch && vc1 < w.Vc1AtZero) {
@@ -305,7 +351,7 @@ void HandleEvent(GapRun& run, int kind) {
     }
     w.Vc1AtZero = vc1;
     if (quench) {
-      after = GapQuenched;
+      after = GapStopped;
       OpenPrimary(s, w.Z);
       run.Quenched = true;
       run.QuenchTime = TimeOf(run.Grid, w);
@@ -314,7 +360,7 @@ void HandleEvent(GapRun& run, int kind) {
     }
     w.Gap = after;
   }
-  run.Events.push_back({TimeOf(run.Grid, w), zero, w.Gap, w.Z});
+  run.Events.push_back({TimeOf(run.Grid, w), zero, w.Gap, w});
 }
 
 // The Gauss-Legendre nodes and weights on [0, 1]: the roots of the Legendre polynomial by
@@ -324,7 +370,7 @@ void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[Q
   for (int k = 0; k < n; ++k) {
     long double x = std::cos(Pi * (k + 0.75L) / (n + 0.5L));
     long double slope = 1;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 10; ++i) {  // quadratic convergence from the first guess's 1e-3
       long double p0 = 1, p1 = x;
       for (int j = 2; j <= n; ++j) {
         const long double p2 = ((2 * j - 1) * x * p1 - (j - 1) * p0) / j;
@@ -334,7 +380,7 @@ void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[Q
       slope = n * (x * p1 - p0) / (x * x - 1);
       const long double step = p1 / slope;
       x -= step;
-      if (std::fabs(step) <= 1e-21L) break;
+      if (std::fabs(step) <= 1e-19L) break;
     }
     node[n - 1 - k] = (1 + x) / 2;
     weight[n - 1 - k] = 1 / ((1 - x * x) * slope * slope);
@@ -364,18 +410,90 @@ bool StepExponentials(const RunSystem& s, long double t, RunMatrix& forward, Run
   return true;
 }
 
+// The rows whose squares' integrals are the losses.
+void SquaredRows(const RunSystem& s, long double (&rows)[SquaredLosses][RunSize]) {
+  const RunReadout& r = s.Readout;
+  for (int i = 0; i < RunSize; ++i) {
+    rows[0][i] = r.Response[0][i];
+    rows[1][i] = r.Response[1][i];
+    rows[2][i] = r.Response[2][i];
+    rows[3][i] = r.Response[5][i] - r.Vcs[i];
+  }
+}
+
+bool MakeLossForms(const RunSystem& s, RunGrid& g) {
+  long double rows[SquaredLosses][RunSize];
+  SquaredRows(s, rows);
+  for (int k = 0; k < QuadratureNodes; ++k) {
+    RunMatrix at[3];
+    if (!StepExponentials(s, g.Node[k] * g.Step, at[0], at[1], at[2])) return false;
+    const long double w = g.Weight[k] * g.Step;
+    for (int state = 0; state < 3; ++state) {
+      // The rows carried back to the step's start: row·Φ.
+      for (int l = 0; l < SquaredLosses; ++l) {
+        long double back[RunSize];
+        for (int j = 0; j < RunSize; ++j) {
+          back[j] = 0;
+          for (int i = 0; i < RunSize; ++i) back[j] += rows[l][i] * at[state].a[i][j];
+        }
+        for (int i = 0; i < RunSize; ++i) {
+          for (int j = 0; j < RunSize; ++j) g.LossForm[state][l].a[i][j] += w * back[i] * back[j];
+        }
+        if (l == 0 && state < 2) {
+          for (int j = 0; j < RunSize; ++j) g.ArcForm[state][j] += (state == 0 ? w : -w) * back[j];
+        }
+      }
+    }
+  }
+  return true;
+}
+
+int LossState(GapState gap) { return gap == ArcForward ? 0 : gap == ArcBackward ? 1 : 2; }
+
 }  // namespace
+
+void AddWholeStep(const RunPiece& piece, RunLossSums& sums) {
+  const int state = LossState(piece.Gap);
+  const long double* z = piece.Z.v;
+  RunMatrix& outer = sums.Outer[state];
+  for (int i = 0; i < RunSize; ++i) {
+    for (int j = i; j < RunSize; ++j) outer.a[i][j] += z[i] * z[j];
+  }
+  if (state < 2) {
+    for (int i = 0; i < RunSize; ++i) sums.Sum[state].v[i] += z[i];
+  }
+}
+
+RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces) {
+  const RunGrid& g = run.Grid;
+  long double lost[SquaredLosses] = {pieces.Il1Squared, pieces.Il2Squared, pieces.Il3Squared,
+                                     pieces.StreamerSquared};
+  long double arc = pieces.Arc;
+  for (int state = 0; state < 3; ++state) {
+    const RunMatrix& outer = sums.Outer[state];
+    for (int l = 0; l < SquaredLosses; ++l) {
+      const RunMatrix& form = g.LossForm[state][l];
+      for (int i = 0; i < RunSize; ++i) {
+        lost[l] += form.a[i][i] * outer.a[i][i];
+        for (int j = i + 1; j < RunSize; ++j) {
+          lost[l] += (form.a[i][j] + form.a[j][i]) * outer.a[i][j];
+        }
+      }
+    }
+    if (state < 2) arc += Dot(g.ArcForm[state], sums.Sum[state]);
+  }
+  return {lost[0], lost[1], lost[2], lost[3], arc};
+}
 
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
   if (Conducting(gap)) {
-    Apply(s.Closed, z, gap == GapForward ? 1 : -1, rate);
+    Apply(s.Closed, z, gap == ArcForward ? 1 : -1, s.States, rate);
   } else {
-    Apply(s.Open, z, 1, rate);
+    Apply(s.Open, z, 1, s.States, rate);
   }
   rate.v[M] = 0;
 }
 
-long double ReadOut(const long double (&row)[RunSize], const RunVector& z) { return Dot(row, z); }
 
 bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSystem& s,
                     Refusal& refusal) {
@@ -425,7 +543,9 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   for (int i = 0; i < M; ++i) {
     for (int j = 0; j < M; ++j) P.a[i][j] = (i == j ? 1 : 0) - r[i] * r[j] / s.Il1Squared;
   }
-  const SquareMatrix<M> open = Product(P, Product(A, P));
+  SquareMatrix<M> open = Product(P, Product(A, P));
+  // With the primary open C1 holds its voltage exactly.
+  for (int i = 0; i < M; ++i) open.a[3][i] = open.a[i][3] = 0;
   for (int i = 0; i < M; ++i) {
     for (int j = 0; j < M; ++j) {
       s.Closed.a[i][j] = v.h * A.a[i][j];
@@ -451,6 +571,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   s.ArcVoltage = g.ArcVoltage;
   s.Gap = g;
   s.Parameters = p;
+  s.States = g.StreamerC > 0 ? M : M - 1;
   s.Lossless = p.R1 == 0 && p.R2 == 0 && p.R3 == 0 && g.StreamerC == 0;
   s.Events = g.ArcVoltage > 0 || g.Quench != QuenchNever;
   SquareMatrix<M> closedStates{}, openStates{};
@@ -487,23 +608,38 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   return true;
 }
 
-long RunStepsFor(const RunSystem& s, const CircuitRoots& roots, long double span, long least) {
+namespace {
+
+long double FastestRoot(const CircuitRoots& roots) {
   long double fastest = 0;
   for (int j = 0; j < roots.Count; ++j) {
     fastest = std::fmax(fastest, std::hypot(roots.Root[j].Re, roots.Root[j].Im));
   }
-  const long double perPeriod =
-      RunStepsPerPeriod * span * fastest / (2 * Pi);
+  return fastest;
+}
+
+}  // namespace
+
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
+                 Refusal& refusal) {
+  CircuitRoots closed{}, open{};
+  if (!FindCircuitRoots(s.Parameters, s.Gap, closed, refusal) ||
+      (s.Events && !FindOpenPrimaryRoots(s.Parameters, s.Gap, open, refusal))) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  const long double fastest = std::fmax(FastestRoot(closed), FastestRoot(open));
+  const long double perPeriod = RunStepsPerPeriod * span * fastest / (2 * Pi);
   const long double needed = std::ceil(std::fmax(perPeriod * (1 - 1e-12L), span * s.RateNorm));
-  if (!(needed < 1e15L)) return static_cast<long>(1e15L);
-  return std::max(least, static_cast<long>(needed));
+  steps = needed < 1e15L ? std::max(least, static_cast<long>(needed)) : static_cast<long>(1e15L);
+  return true;
 }
 
 GapState GapAtStart(const RunSystem& s) {
   const long double vp = s.Parameters.Vp;
-  if (!s.Events || vp > s.ArcVoltage) return GapForward;
-  if (vp < -s.ArcVoltage) return GapBackward;
-  return GapOut;
+  if (!s.Events || vp > s.ArcVoltage) return ArcForward;
+  if (vp < -s.ArcVoltage) return ArcBackward;
+  return GapOpen;
 }
 
 bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, bool quadrature,
@@ -513,23 +649,16 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   RunGrid& g = run.Grid;
   g.Step = step;
   if (!StepExponentials(s, step, g.Forward, g.Backward, g.Open)) return false;
-  g.Quadrature = quadrature;
   if (quadrature) {
     GaussLegendre(g.Node, g.Weight);
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      if (!StepExponentials(s, g.Node[k] * step, g.ForwardAt[k], g.BackwardAt[k],
-                            g.OpenAt[k])) {
-        return false;
-      }
-    }
+    if (!MakeLossForms(s, g)) return false;
   }
   run.NotchLimit = notchLimit;
   RunWalker& w = run.Walker;
   w.Z = s.Start;
   w.Gap = GapAtStart(s);
-  w.FromEvent = true;
   w.Vc1AtZero = std::fabs(s.Parameters.Vp);
-  run.Events.push_back({0, 0, w.Gap, w.Z});
+  run.Events.push_back({0, 0, w.Gap, w});
   return true;
 }
 
@@ -542,7 +671,8 @@ void AdvanceGapRun(GapRun& run, std::vector<RunPiece>* pieces) {
   for (int events = 0; w.Index == index;) {
     RunPiece piece;
     int kind = -1;
-    const bool event = WalkToEvent(run, w, piece, events < MostEventsInAStep, kind);
+    const bool event =
+        WalkToEvent(run, w, pieces != nullptr ? &piece : nullptr, events < MostEventsInAStep, kind);
     if (pieces != nullptr) pieces->push_back(piece);
     if (event) {
       HandleEvent(run, kind);
@@ -572,36 +702,43 @@ long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
   return t;
 }
 
+long double ResonatorMaximumAlong(const RunSystem& s, const RunPiece& piece, RunVector& at) {
+  Series q;
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
+  // The rate's half, y3·y3' + y6·y6', as the Cauchy product of the series.
+  ScalarSeries slope{q.Count, {}};
+  for (const int i : {2, 5}) {
+    for (int n = 0; n < q.Count; ++n) {
+      for (int j = 0; j <= n && j + 1 < q.Count; ++j) {
+        slope.c[n] += q.C[n - j].v[i] * static_cast<long double>(j + 1) * q.C[j + 1].v[i];
+      }
+    }
+  }
+  long double t = 0;
+  if (ValueAt(slope, 0) > 0) t = RootBetween(slope, 0, piece.Length);
+  Evaluate(q, t, at, nullptr);
+  return t;
+}
+
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
   const RunSystem& s = run.System;
   const RunGrid& g = run.Grid;
-  RunVector at[QuadratureNodes];
-  if (piece.WholeStep) {
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      const RunMatrix& m = piece.Gap == GapForward    ? g.ForwardAt[k]
-                           : piece.Gap == GapBackward ? g.BackwardAt[k]
-                                                      : g.OpenAt[k];
-      Apply(m, piece.Z, 1, at[k]);
-    }
-  } else {
-    Series q;
-    SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
-    for (int k = 0; k < QuadratureNodes; ++k) {
-      Evaluate(q, g.Node[k] * piece.Length, at[k], nullptr);
-    }
-  }
-  const long double arcSign = piece.Gap == GapForward ? 1 : piece.Gap == GapBackward ? -1 : 0;
-  const RunReadout& r = s.Readout;
+  long double rows[SquaredLosses][RunSize];
+  SquaredRows(s, rows);
+  Series q;
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
+  const long double arcSign = piece.Gap == ArcForward ? 1 : piece.Gap == ArcBackward ? -1 : 0;
   for (int k = 0; k < QuadratureNodes; ++k) {
+    RunVector at;
+    Evaluate(q, g.Node[k] * piece.Length, at, nullptr);
     const long double w = g.Weight[k] * piece.Length;
-    const long double i1 = Dot(r.Response[0], at[k]), i2 = Dot(r.Response[1], at[k]);
-    const long double i3 = Dot(r.Response[2], at[k]);
-    const long double streamer = Dot(r.Response[5], at[k]) - Dot(r.Vcs, at[k]);
-    sum.Il1Squared += w * i1 * i1;
-    sum.Il2Squared += w * i2 * i2;
-    sum.Il3Squared += w * i3 * i3;
-    sum.StreamerSquared += w * streamer * streamer;
-    sum.Arc += w * arcSign * i1;
+    long double v[SquaredLosses];
+    for (int l = 0; l < SquaredLosses; ++l) v[l] = Dot(rows[l], at);
+    sum.Il1Squared += w * v[0] * v[0];
+    sum.Il2Squared += w * v[1] * v[1];
+    sum.Il3Squared += w * v[2] * v[2];
+    sum.StreamerSquared += w * v[3] * v[3];
+    sum.Arc += w * arcSign * v[0];
   }
 }
 

@@ -30,10 +30,10 @@ using RunMatrix = SquareMatrix<RunSize>;
 
 // What the gap does between two events.
 enum GapState : std::uint8_t {
-  GapForward,   // conducting, Il1 > 0, the arc opposing it
-  GapBackward,  // conducting, Il1 < 0
-  GapOut,       // not conducting (Il1 = 0) until the open-gap voltage exceeds Va
-  GapQuenched,  // not conducting, for good
+  ArcForward,   // conducting, Il1 > 0, the arc opposing it
+  ArcBackward,  // conducting, Il1 < 0
+  GapOpen,      // not conducting (Il1 = 0) until the open-gap voltage exceeds Va
+  GapStopped,   // quenched: not conducting, for good
 };
 
 // The rows that read the physical values out of y: the six responses, the streamer's voltage
@@ -44,8 +44,8 @@ struct RunReadout {
   long double GapVoltage[RunSize];
 };
 
-// The circuit's rates in real time: Closed with the arc column for GapForward (its negative
-// for GapBackward), Open for the primary open, the projection of Closed on Il1 = 0.
+// The circuit's rates in real time: Closed with the arc column for ArcForward (its negative
+// for ArcBackward), Open for the primary open, the projection of Closed on Il1 = 0.
 struct RunSystem {
   RunMatrix Closed, Open;
   RunReadout Readout;
@@ -53,35 +53,30 @@ struct RunSystem {
   long double ArcVoltage;
   GapAndStreamer Gap;
   CircuitParameters Parameters;
+  int States;                    // 7 with the streamer, else 6
   bool Lossless;                 // no resistance and no streamer: the energy is kept exactly
   bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
   long double RateNorm;          // the 1-norm of the states' part of Closed and Open
   RunVector Start;               // C1 charged to Vp
-  // The event functions, each above 0 until its event: Il1 (for GapForward), -Il1 (for
-  // GapBackward), Va - Vgap and Va + Vgap (the strikes, for GapOut); and their rates.
+  // The event functions, each above 0 until its event: Il1 (for ArcForward), -Il1 (for
+  // ArcBackward), Va - Vgap and Va + Vgap (the strikes, for GapOpen); and their rates.
   long double Event[4][RunSize], EventRate[4][RunSize];
   long double Il1Squared;        // |row of Il1|², for the projection on Il1 = 0
 };
 
 // The exponentials of one grid step for each state of the gap.
-// With the quadrature, those of the offsets of the Gauss-Legendre nodes within a step, and
-// the nodes and weights on [0, 1].
+// With the quadrature, the losses over one step as forms of the state at its start, for each
+// state of the gap (ArcForward, ArcBackward, the gap open): quadratic for the squares of Il1,
+// Il2, Il3 and Vc3 - Vcs, linear for |Il1|; by the Gauss-Legendre rule on the exponentials of
+// its nodes' offsets. And the rule's nodes and weights on [0, 1].
 constexpr int QuadratureNodes = 8;
+constexpr int SquaredLosses = 4;
 struct RunGrid {
   long double Step;
   RunMatrix Forward, Backward, Open;
-  bool Quadrature;
   long double Node[QuadratureNodes], Weight[QuadratureNodes];
-  RunMatrix ForwardAt[QuadratureNodes], BackwardAt[QuadratureNodes], OpenAt[QuadratureNodes];
-};
-
-// A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
-// strike) and the state there, with the gap's state after it.
-struct GapEvent {
-  long double Time;
-  long Zero;
-  GapState After;
-  RunVector State;
+  RunMatrix LossForm[3][SquaredLosses];
+  long double ArcForm[2][RunSize];
 };
 
 // A position in a run: the grid step it is in, the time into it, the state there and the gap's.
@@ -90,9 +85,20 @@ struct RunWalker {
   long double Offset;
   RunVector Z;
   GapState Gap;
-  bool FromEvent;           // the state is that of an event: its event function may be 0
+  bool WatchKnown;          // Watch holds the watched event functions and rates at Z
+  long double Watch[2][2];
   long Zeros;               // zeros of Il1 passed
   long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
+};
+
+// A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
+// strike), the gap's state after it and the run's position just after it (its state there),
+// from which the run can go on again, so that a late part of a run starts at its last event.
+struct GapEvent {
+  long double Time;
+  long Zero;
+  GapState After;
+  RunWalker Walker;
 };
 
 // A run: the system, its grid, where it is and the events so far (the first is t = 0).
@@ -123,14 +129,16 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
                     Refusal& refusal);
 
 // The engine's grid over a span: at least this many steps a period of the fastest root (by its
-// modulus, so that a fast real root counts too), at least `least`, and so many that the
-// Taylor series of one step converges quickly (|F|·step <= 1).
+// modulus, so that a fast real root counts too) of the circuit with the gap conducting and,
+// when the gap may open, with the primary open; at least `least`, and so many that the Taylor
+// series of one step converges quickly (|F|·step <= 1). Refused as the roots are.
 constexpr long double RunStepsPerPeriod = 40;
-long RunStepsFor(const RunSystem& s, const CircuitRoots& roots, long double span, long least);
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
+                 Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
-// notchLimit; with the quadrature (for AddPieceLosses) the exponentials of its nodes too. False
-// when an exponential leaves the range of numbers.
+// notchLimit; with the quadrature (for LossesOf and AddPieceLosses) the rule's nodes and the
+// loss forms too. False when an exponential leaves the range of numbers.
 bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, bool quadrature,
                  GapRun& run);
 
@@ -148,8 +156,16 @@ void StateAlong(const RunSystem& s, GapState gap, const RunVector& z, long doubl
 long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
                          const long double (&row)[RunSize], RunVector& at);
 
+// The same for the resonator's energy y3² + y6² (L3's and C3's, scaled): the time of its
+// maximum in a piece whose ends bracket it.
+long double ResonatorMaximumAlong(const RunSystem& s, const RunPiece& piece, RunVector& at);
+
 // The physical value of a readout row on a state.
-long double ReadOut(const long double (&row)[RunSize], const RunVector& z);
+inline long double ReadOut(const long double (&row)[RunSize], const RunVector& z) {
+  long double sum = 0;
+  for (int i = 0; i < RunSize; ++i) sum += row[i] * z.v[i];
+  return sum;
+}
 
 // The integrals over time that the losses are made of: the squares of the currents, of the
 // streamer's resistor voltage Vc3 - Vcs, and |Il1| while the gap conducts.
@@ -157,9 +173,19 @@ struct RunLosses {
   long double Il1Squared, Il2Squared, Il3Squared, StreamerSquared, Arc;  // ∫ dt
 };
 
-// The integrals of the losses over a piece, by an 8-point Gauss-Legendre rule on its exact
-// state, added to sum; for a run started with the quadrature.
+// The integrals of the losses over a piece, by the Gauss-Legendre rule on its Taylor series,
+// added to sum.
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum);
+
+// Over whole steps the losses are the grid's forms of the states at the steps' starts: a run
+// sums z·zᵀ (and z) over them in each state of the gap, and LossesOf applies the forms to the
+// sums, for a run started with the quadrature.
+struct RunLossSums {
+  RunMatrix Outer[3];
+  RunVector Sum[2];
+};
+void AddWholeStep(const RunPiece& piece, RunLossSums& sums);
+RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces);
 
 // The rate z' = F·z in a state of the gap.
 void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate);

@@ -58,17 +58,25 @@ void AddPeak(PeakSearch& m, long double time, const RunVector& z, const RunLosse
   m.Found.push_back(peak);
 }
 
+// The losses so far: over the whole steps from their sums, over the pieces of steps as
+// integrated.
+struct LossesSoFar {
+  RunLossSums Sums;
+  RunLosses Pieces;
+};
+
 // The maxima of one piece: a kink where the rate falls across an event, and a maximum inside
 // that the piece's ends bracket, refined when it may come near the largest so far.
 void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate0,
-                 const RunVector& rate1, const RunLosses& before, PeakSearch& m) {
+                 const RunVector& rate1, const LossesSoFar& so, PeakSearch& m) {
+  auto before = [&] { return m.KeepsLosses ? LossesOf(run, so.Sums, so.Pieces) : RunLosses{}; };
   const long double d0 = MeasureRate(m, piece.Z, rate0), d1 = MeasureRate(m, piece.End, rate1);
-  if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before);
+  if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before());
   const long double v0 = MeasureOf(m, piece.Z), v1 = MeasureOf(m, piece.End);
   if (d0 >= 0 && d1 < 0 && (m.Signed || std::fmax(v0, v1) >= 0.8L * m.Highest)) {
     RunVector at;
     const long double t = MaximumAlong(run.System, piece, m.Row, at);
-    RunLosses losses = before;
+    RunLosses losses = before();
     if (m.KeepsLosses) {
       RunPiece part = piece;
       part.Length = t;
@@ -143,12 +151,8 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
     refusal = Refuse(ReportRefused, SpanLongerThanBreak, 1 / g.BreakRate);
     return false;
   }
-  CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, refusal)) {
-    refusal.Of = WaveformsRefused;
-    return false;
-  }
-  const long steps = RunStepsFor(s, roots, span, ReportGridSteps);
+  long steps = 0;
+  if (!RunStepsFor(s, span, ReportGridSteps, steps, refusal)) return false;
   if (steps > MaxWaveformSamples) {
     refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
                      std::floor(MaxWaveformSamples / SamplesPerPeriod));
@@ -167,11 +171,12 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
       SearchFor(s, ResponseIl3, 1, false), SearchFor(s, ResponseCount, 1, false),
       SearchFor(s, ResponseVc1, -1, true)};
   m[Vc3].KeepsLosses = true;
-  RunLosses lost{};
+  LossesSoFar so{};
+  const RunLosses none{};
   RunVector rate;
   RateOf(s, run.Walker.Gap, run.Walker.Z, rate);
   for (PeakSearch& x : m) {
-    AddPeak(x, 0, run.Walker.Z, lost);
+    AddPeak(x, 0, run.Walker.Z, none);
     x.LastRate = MeasureRate(x, run.Walker.Z, rate);
   }
   std::vector<RunPiece> pieces;
@@ -182,14 +187,19 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
       RunVector rate0, rate1;
       RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
-      for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, lost, x);
-      AddPieceLosses(run, piece, lost);
+      for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, so, x);
+      if (piece.WholeStep) {
+        AddWholeStep(piece, so.Sums);
+      } else {
+        AddPieceLosses(run, piece, so.Pieces);
+      }
     }
     if (!StateFinite(run.Walker.Z)) {
       refusal = tooLarge;
       return false;
     }
   }
+  const RunLosses lost = LossesOf(run, so.Sums, so.Pieces);
   for (PeakSearch& x : m) AddPeak(x, span, run.Walker.Z, lost);
   const RunPeak& top = EarliestLargest(m[Vc3], -1);
   AddPeak(m[Il1], top.Time, top.State, lost);

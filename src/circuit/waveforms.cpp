@@ -581,14 +581,23 @@ bool StartWaveformStream(const CircuitParameters& p, long double span, long samp
 
 namespace {
 
+// The responses from the run's state by the readout rows' only entries, as ResponsesOf reads
+// the linear circuit's; the open gap holds Il1 at 0 (the state has it to its rounding).
+void RunResponses(const RunReadout& r, const RunWalker& w, WaveformSample& x) {
+  const long double* y = w.Z.v;
+  const bool open = w.Gap == GapOpen || w.Gap == GapStopped;
+  x.Value[ResponseIl1] = open ? 0 : r.Response[0][0] * y[0] + r.Response[0][1] * y[1];
+  x.Value[ResponseIl2] = r.Response[1][1] * y[1];
+  x.Value[ResponseIl3] = r.Response[2][2] * y[2];
+  for (int j = 3; j < N; ++j) x.Value[j] = r.Response[j][j] * y[j];
+}
+
 // The samples of a stream that holds a run: the state at every Every-th step of its grid.
 long NextRunSamples(WaveformStream& stream, WaveformSample* out, long count) {
   const long taken = std::min(count, stream.Remaining);
   GapRun& run = stream.Run;
   for (long k = 0; k < taken; ++k) {
-    for (int j = 0; j < N; ++j) {
-      out[k].Value[j] = ReadOut(run.System.Readout.Response[j], run.Walker.Z);
-    }
+    RunResponses(run.System.Readout, run.Walker, out[k]);
     if (stream.Remaining - k == 1) break;
     for (long i = 0; i < stream.Every; ++i) AdvanceGapRun(run, nullptr);
   }
@@ -760,13 +769,23 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
 
 namespace {
 
-// The natural frequencies of the circuit as it runs with the gap conducting.
-bool RootsWithGap(const CircuitParameters& p, const GapAndStreamer& g, CircuitRoots& roots,
+// The rates of the circuit as it runs: its modes with the gap conducting and, when the gap may
+// open, the fastest oscillation of the primary open too.
+bool RatesWithGap(const CircuitParameters& p, const GapAndStreamer& g, RootRates& rates,
                   Refusal& refusal) {
-  (void)g;
-  if (FindCircuitRoots(p, roots, refusal)) return true;
-  refusal.Of = WaveformsRefused;
-  return false;
+  CircuitRoots roots{};
+  if (!FindCircuitRoots(p, g, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  rates = RatesOf(roots);
+  if (g.ArcVoltage == 0 && g.Quench == QuenchNever) return true;
+  if (!FindOpenPrimaryRoots(p, g, roots, refusal)) {
+    refusal.Of = WaveformsRefused;
+    return false;
+  }
+  rates.Fastest = std::fmax(rates.Fastest, RatesOf(roots).Fastest);
+  return true;
 }
 
 // Without a negative resistance neither the resistors nor the arc nor the open gap add
@@ -796,16 +815,88 @@ bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
   return true;
 }
 
+// The first transfer of the run, judged as FindFirstTransfer judges the linear circuit's: the
+// resonator's energy at the grid's steps and its maxima refined on the run's exact state.
+bool FindRunTransfer(GapRun& run, long window, long steps, long double& time) {
+  const RunSystem& s = run.System;
+  auto energy = [](const RunVector& z) { return z.v[2] * z.v[2] + z.v[5] * z.v[5]; };
+  auto slope = [&](const RunPiece& piece, const RunVector& z) {
+    RunVector rate;
+    RateOf(s, piece.Gap, z, rate);
+    return z.v[2] * rate.v[2] + z.v[5] * rate.v[5];
+  };
+  RecentValues recent{window, std::vector<long double>(static_cast<std::size_t>(2 * window + 2))};
+  std::vector<Maximum> maxima;
+  std::size_t candidate = 0;
+  std::vector<RunPiece> pieces;
+  recent.Set(0, energy(run.Walker.Z));
+  for (long i = 0; i < steps; ++i) {
+    pieces.clear();
+    AdvanceGapRun(run, &pieces);
+    if (!std::isfinite(energy(run.Walker.Z))) return false;
+    recent.Set(i + 1, energy(run.Walker.Z));
+    for (const RunPiece& piece : pieces) {
+      if (piece.Length > 0 && slope(piece, piece.Z) >= 0 && slope(piece, piece.End) < 0) {
+        Maximum m{};
+        RunVector at;
+        m.Time = piece.Start + ResonatorMaximumAlong(s, piece, at);
+        m.Value = energy(at);
+        maxima.push_back(m);
+      }
+    }
+    for (; candidate < maxima.size() &&
+           static_cast<long>(maxima[candidate].Time / run.Grid.Step) + window <= i + 1;
+         ++candidate) {
+      if (HighestAround(maxima, candidate, recent, run.Grid.Step)) {
+        time = maxima[candidate].Time;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The span of the circuit as it runs: two periods of its lowest mode, or more to hold the
+// first transfer of the run, sought as for the linear circuit.
+void SpanFromRunTransfer(const RunSystem& s, const RootRates& rates, WaveformSpan& span) {
+  const long double period = 2 * Pi / rates.Lowest;
+  span.Span = 2 * period;
+  const long perPeriod = std::max(StepsFor(rates.Fastest, period),
+                                  static_cast<long>(std::ceil(period * s.RateNorm)));
+  if (2 * perPeriod > TransferSearchSteps) return;
+  const long steps = static_cast<long>(std::fmin(
+      TransferSearchPeriods * static_cast<long double>(perPeriod), TransferSearchSteps));
+  const long double step = period / static_cast<long double>(perPeriod);
+  GapRun run;
+  if (!StartGapRun(s, step, 2 * static_cast<long double>(steps) * step, false, run)) return;
+  long double transfer = 0;
+  if (FindRunTransfer(run, perPeriod, steps, transfer)) {
+    span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+  } else {
+    span.TransferMissing = true;
+  }
+  span.SearchedSpan = static_cast<long double>(steps) * step;
+}
+
 }  // namespace
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
                            WaveformSpan& span, Refusal& refusal) {
+  span = {0, 0, false, false, 0};
   if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
-  if (!AutomaticWaveformSpan(p, maxSamples, span, refusal)) return false;
-  if (IsLinear(g)) return true;
-  CircuitRoots roots{};
-  if (!RootsWithGap(p, g, roots, refusal)) return false;
-  const RootRates rates = RatesOf(roots);
+  if (IsLinear(g)) return AutomaticWaveformSpan(p, maxSamples, span, refusal);
+  if (maxSamples < 1) {
+    refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
+    return false;
+  }
+  RunSystem s;
+  RootRates rates{};
+  if (!BuildRunSystem(p, g, s, refusal) || !RatesWithGap(p, g, rates, refusal)) return false;
+  if (rates.Lowest > 0) {
+    SpanFromRunTransfer(s, rates, span);
+  } else {
+    span.Span = OverdampedTimeConstants / rates.SlowestDecay;
+  }
   const long cap = std::min(maxSamples, MaxWaveformSamples);
   span.Samples = SamplesFor(rates, span.Span);
   span.UnderResolved = span.Samples > cap && rates.Fastest > 0;
@@ -822,9 +913,9 @@ bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long do
     refusal = Refuse(WaveformsRefused, SpanNotPositive);
     return false;
   }
-  CircuitRoots roots{};
-  if (!RootsWithGap(p, g, roots, refusal)) return false;
-  samples = SamplesForRoots(roots, span);
+  RootRates rates{};
+  if (!RatesWithGap(p, g, rates, refusal)) return false;
+  samples = SamplesFor(rates, span);
   return true;
 }
 
@@ -844,9 +935,8 @@ bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, lo
                      static_cast<long double>(MaxWaveformSamples));
     return false;
   }
-  CircuitRoots roots{};
-  if (!RootsWithGap(p, g, roots, refusal)) return false;
-  const long steps = RunStepsFor(s, roots, span, 1);
+  long steps = 0;
+  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
   if (steps > MaxWaveformSamples) {
     refusal = Refuse(WaveformsRefused, SpanHoldsTooManyPeriods,
                      std::floor(MaxWaveformSamples / SamplesPerPeriod));

@@ -292,8 +292,8 @@ TEST(Modes, EachRealRootWithTheStreamerIsAModeOfItsOwn) {
 
 TEST(Modes, WithThePrimaryOpenTheLosslessCoilsRingAtTheTwoCoilFrequencies) {
   // Without the streamer and losses: two lossless modes at the roots of
-  // L2·C2·L3·C3·ω⁴ - (L2·C2 + L2·C3 + L3·C3)·ω² + 1 = 0; overdamped pairs where the coils are
-  // damped hard.
+  // L2·C2·L3·C3·ω⁴ - (L2·C2 + L2·C3 + L3·C3)·ω² + 1 = 0; overdamped pairs where the
+  // coils are damped hard.
   CircuitParameters p = DefaultParameters;
   p.R2 = p.R3 = 0;
   const long double a = p.L2 * p.C2 * p.L3 * p.C3, b = p.L2 * p.C2 + p.L2 * p.C3 + p.L3 * p.C3;
@@ -331,9 +331,12 @@ TEST(Modes, WithTheLoadTheyRefuseTheLoadAndUncertainRoots) {
     bool open;
     RefusalCause cause;
   } cases[] = {
-      {DefaultParameters, Streamer(-1e-12L, 1e5L), false, StreamerCNegative},
-      {DefaultParameters, Streamer(1e-12L, 0), true, StreamerRNotPositive},
-      {critical, Streamer(1e-12L, 1e5L), false, UncertainTimeConstant},
+      {.p = DefaultParameters, .g = Streamer(-1e-12L, 1e5L), .open = false,
+       .cause = StreamerCNegative},
+      {.p = DefaultParameters, .g = Streamer(1e-12L, 0), .open = true,
+       .cause = StreamerRNotPositive},
+      {.p = critical, .g = Streamer(1e-12L, 1e5L), .open = false,
+       .cause = UncertainTimeConstant},
   };
   for (const auto& c : cases) {
     CircuitModes modes{};

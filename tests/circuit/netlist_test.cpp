@@ -173,7 +173,10 @@ long double PrintStep(const std::vector<std::string>& netlist) {
 // a maximum step of 1/256 of the print step, and Gear's method, since the trapezoidal rule at
 // these tolerances stops with "timestep too small" where a lossless design hands all its
 // energy to C3.
-enum Analysis : std::uint8_t { AsWritten, Fine };
+// With the arc's source the fine tolerances are looser (reltol 1e-8, abstol 1e-6 A, vntol
+// 1e-4 V): at abstol 1e-13 A the source's steep smooth sign stops ngspice with "timestep too
+// small" as Il1 passes its first milliampere.
+enum Analysis : std::uint8_t { AsWritten, Fine, FineWithArc };
 
 std::string NgspiceInput(const std::vector<std::string>& netlist, long double span,
                          Analysis analysis, const std::string& dir) {
@@ -181,14 +184,15 @@ std::string NgspiceInput(const std::vector<std::string>& netlist, long double sp
   std::string text;
   for (const std::string& line : netlist) {
     const bool written = line.rfind(".tran ", 0) == 0 || line.rfind(".options ", 0) == 0;
-    if (line == ".end" || (analysis == Fine && written)) continue;
+    if (line == ".end" || (analysis != AsWritten && written)) continue;
     text += line + "\r\n";
   }
-  if (analysis == Fine) {
+  if (analysis != AsWritten) {
     char tran[160];
     std::snprintf(tran, sizeof tran, ".tran %.17Le %.17Le 0 %.17Le uic\r\n", print, span,
                   print / 256);
-    text += ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n";
+    text += analysis == Fine ? ".options reltol=1e-7 abstol=1e-13 vntol=1e-10 method=gear\r\n"
+                             : ".options reltol=1e-8 abstol=1e-6 vntol=1e-4 method=gear\r\n";
     text += tran;
   }
   // linearize puts ngspice's far finer steps on the print step.
@@ -198,6 +202,48 @@ std::string NgspiceInput(const std::vector<std::string>& netlist, long double sp
          dir +
          "/out.txt v(vc1) v(vc2) v(vc3) i(vil1) i(vil2) i(vil3)\r\nquit\r\n"
          ".endc\r\n.end\r\n";
+}
+
+// ngspice's samples of a netlist on its print step, in the order of WaveformSample; dir keeps
+// its files.
+std::vector<WaveformSample> NgspiceSamples(const std::vector<std::string>& netlist,
+                                           long double span, Analysis analysis,
+                                           const std::string& dir) {
+  const long double print = PrintStep(netlist);
+  EXPECT_EQ(RunNgspiceOn(dir, NgspiceInput(netlist, span, analysis, dir)), 0) << dir;
+  std::ifstream in(dir + "/out.txt");
+  std::vector<WaveformSample> spice;
+  long double t, v[6];
+  while (in >> t >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
+    EXPECT_NEAR(static_cast<double>(t),
+                static_cast<double>(print * static_cast<long double>(spice.size())),
+                static_cast<double>(span) * 1e-12);
+    spice.push_back({{v[3], v[4], v[5], v[0], v[1], v[2]}});
+  }
+  return spice;
+}
+
+// The largest difference of each response over the reference's samples, relative to its
+// largest value there. ngspice's point at t = 0 is no solved time point (its branch currents
+// with uic are not those of the initial state): it is left out.
+Peaks WorstDifferences(const std::vector<WaveformSample>& reference,
+                       const std::vector<WaveformSample>& spice) {
+  const Peaks peaks = PeaksOf(reference);
+  Peaks worst{};
+  for (std::size_t i = 1; i < reference.size() && i < spice.size(); ++i) {
+    for (int r = 0; r < ResponseCount; ++r) {
+      worst.Value[r] = std::fmax(worst.Value[r], std::fabs(spice[i].Value[r] -
+                                                           reference[i].Value[r]) /
+                                                     peaks.Value[r]);
+    }
+  }
+  return worst;
+}
+
+void ExpectWithin(const Peaks& worst, long double tolerance, const std::string& name) {
+  for (int r = 0; r < ResponseCount; ++r) {
+    EXPECT_LE(worst.Value[r], tolerance) << name << " " << ResponseNames[r];
+  }
 }
 
 // ngspice's run of the netlist against the exact samples on its print step, within tolerance
@@ -213,30 +259,9 @@ void ExpectNgspiceAgrees(const CircuitParameters& p, long double span, const std
       << Describe(refusal);
 
   const std::string dir = NgspiceDirectory(name);
-  EXPECT_EQ(RunNgspiceOn(dir, NgspiceInput(netlist, span, analysis, dir)), 0) << name;
-  std::ifstream in(dir + "/out.txt");
-  std::vector<WaveformSample> spice;
-  long double t, v[6];
-  while (in >> t >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
-    EXPECT_NEAR(static_cast<double>(t),
-                static_cast<double>(print * static_cast<long double>(spice.size())),
-                static_cast<double>(span) * 1e-12);
-    spice.push_back({{v[3], v[4], v[5], v[0], v[1], v[2]}});
-  }
+  const std::vector<WaveformSample> spice = NgspiceSamples(netlist, span, analysis, dir);
   ASSERT_EQ(spice.size(), engine.size()) << name << ": see " << dir;
-  // ngspice's point at t = 0 is no solved time point (its branch currents with uic are not
-  // those of the initial state): it is left out.
-  const Peaks peaks = PeaksOf(engine);
-  long double worst[ResponseCount] = {};
-  for (std::size_t i = 1; i < engine.size(); ++i) {
-    for (int r = 0; r < ResponseCount; ++r) {
-      worst[r] =
-          std::fmax(worst[r], std::fabs(spice[i].Value[r] - engine[i].Value[r]) / peaks.Value[r]);
-    }
-  }
-  for (int r = 0; r < ResponseCount; ++r) {
-    EXPECT_LE(worst[r], tolerance) << name << " " << ResponseNames[r];
-  }
+  ExpectWithin(WorstDifferences(engine, spice), tolerance, name);
   if (!testing::Test::HasFailure()) {
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
   }
@@ -287,6 +312,227 @@ TEST(Netlist, NgspiceAgreesOverTwentyTransfers) {
                {"design20", lossless, 20 * designSpan.Span},
                {"designlossy20", lossy, 20 * designSpan.Span}};
   for (const auto& c : cases) ExpectNgspiceAgrees(c.p, c.span, c.name, AsWritten, 1e-3L);
+}
+
+// ---- The streamer and the gap -----------------------------------------------------------------
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(Netlist, TheStreamerIsItsElementsAndTheGapACommentOrABehaviouralSource) {
+  GapAndStreamer streamer = LinearCircuit;
+  streamer.StreamerC = 3e-12L;
+  GapAndStreamer arc = LinearCircuit;
+  arc.ArcVoltage = 120;
+  GapAndStreamer zero = arc;
+  zero.Quench = QuenchAtZero;
+  zero.QuenchZero = 4;
+  GapAndStreamer notch = LinearCircuit;
+  notch.Quench = QuenchAtNotch;
+  const std::string arcLeftOut = "* The gap's arc of Va = 1.2000000000000000e+02 V is left out";
+  const std::string source =
+      "BARC p1 p2 V=1.2000000000000000e+02*tanh(i(VIL1)/1.0000000000000000e-03)";
+  const struct {
+    const char* what;
+    GapAndStreamer g;
+    bool arcSource;
+    std::vector<std::string> present, absent;  // line starts
+  } cases[] = {
+      {.what = "streamer",
+       .g = streamer,
+       .arcSource = true,
+       .present = {"RS vc3 vcs 2.2000000000000000e+05", "CS vcs 0 3.0000000000000000e-12 IC=0",
+                   "* The streamer load: RS and CS"},
+       .absent = {"* The gap", "* The quench", "BARC"}},
+      {.what = "arc",
+       .g = arc,
+       .arcSource = false,
+       .present = {arcLeftOut, "VIL1 p1 p2 0"},
+       .absent = {"BARC", "RS", "CS", "* The quench"}},
+      // The source goes between R1 and the sense source, so that the loop's nodes move on.
+      {.what = "arc source",
+       .g = arc,
+       .arcSource = true,
+       .present = {source, "VIL1 p2 p3 0", "L1 p3 0 1.0000000000000000e-04 IC=0",
+                   "* The gap's arc: BARC drops Va = 1.2000000000000000e+02 V against Il1"},
+       .absent = {arcLeftOut, "* The quench"}},
+      {.what = "quench at zero 4",
+       .g = zero,
+       .arcSource = true,
+       .present = {source, "* The quench at zero 4 of Il1 is left out"},
+       .absent = {}},
+      {.what = "quench at the notch",
+       .g = notch,
+       .arcSource = true,
+       .present = {"* The quench at the notch", "VIL1 p1 p2 0"},
+       .absent = {"BARC", "* The gap"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = Joined(NetlistLines(DefaultParameters, c.g, 2e-5L, "t", c.arcSource));
+    for (const std::string& start : c.present) {
+      EXPECT_NE(text.find("\n" + start), std::string::npos) << c.what << ": " << start << "\n"
+                                                            << text;
+    }
+    for (const std::string& start : c.absent) {
+      EXPECT_EQ(text.find("\n" + start), std::string::npos) << c.what << ": " << start << "\n"
+                                                            << text;
+    }
+  }
+  // The linear circuit's netlist, with or without the arc source, is that of the parameters.
+  for (const bool arcSource : {false, true}) {
+    EXPECT_EQ(NetlistLines(DefaultParameters, LinearCircuit, 2e-5L, "t", arcSource),
+              NetlistLines(DefaultParameters, 2e-5L, "t"));
+  }
+  // The steps follow the streamer's modes: its load changes the largest step.
+  GapAndStreamer fast = streamer;
+  fast.StreamerC = 100e-12L;
+  fast.StreamerR = 1e3L;
+  const std::vector<std::string> loaded = NetlistLines(DefaultParameters, fast, 2e-5L, "t", false),
+                                 plain = NetlistLines(DefaultParameters, 2e-5L, "t");
+  EXPECT_NE(loaded[loaded.size() - 2], plain[plain.size() - 2]);
+}
+
+// The circuit as it runs with the gap conducting, x' = A·x + b with b = -Va·sign(Il1) times
+// A's Vc1 column (the arc stands in the primary loop beside Vc1), integrated by the classical
+// Runge-Kutta rule on 256 steps a print step, each zero of Il1 located by bisection on the
+// step, where the arc goes on the other way. Its samples end at the first zero where the gap
+// would go out: where |Vc1 + M·Il2'| (the gap's voltage with Il1 held at 0) is not above Va.
+struct ArcCircuit {
+  StateMatrix A;
+  long double Arc, M, L2, R2;
+};
+
+void Derivative(const ArcCircuit& c, long double sign, const long double* x, long double* dx) {
+  const int n = c.A.Order;
+  for (int i = 0; i < n; ++i) {
+    dx[i] = -c.Arc * sign * c.A.At[i * n + ResponseVc1];
+    for (int j = 0; j < n; ++j) dx[i] += c.A.At[i * n + j] * x[j];
+  }
+}
+
+void RungeKuttaStep(const ArcCircuit& c, long double sign, const long double* x, long double h,
+                    long double* out) {
+  const int n = c.A.Order;
+  long double k[4][7], y[7];
+  Derivative(c, sign, x, k[0]);
+  for (int stage = 1; stage < 4; ++stage) {
+    const long double f = stage == 3 ? h : h / 2;
+    for (int i = 0; i < n; ++i) y[i] = x[i] + f * k[stage - 1][i];
+    Derivative(c, sign, y, k[stage]);
+  }
+  for (int i = 0; i < n; ++i) {
+    out[i] = x[i] + h / 6 * (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]);
+  }
+}
+
+// Advances x by h; false when the gap would go out at a zero of Il1 within it.
+bool Advance(const ArcCircuit& c, long double& sign, long double* x, long double h) {
+  long double next[7];
+  RungeKuttaStep(c, sign, x, h, next);
+  if (sign * next[ResponseIl1] >= 0) {
+    std::copy(next, next + c.A.Order, x);
+    return true;
+  }
+  long double low = 0, high = h;
+  for (int i = 0; i < 80; ++i) {
+    const long double mid = (low + high) / 2;
+    RungeKuttaStep(c, sign, x, mid, next);
+    (sign * next[ResponseIl1] >= 0 ? low : high) = mid;
+  }
+  RungeKuttaStep(c, sign, x, high, next);
+  next[ResponseIl1] = 0;
+  const long double gap = next[ResponseVc1] + c.M * (-c.R2 * next[ResponseIl2] -
+                                                     next[ResponseVc2]) / c.L2;
+  if (!(std::fabs(gap) > c.Arc)) return false;
+  sign = gap > 0 ? 1 : -1;
+  RungeKuttaStep(c, sign, next, h - high, x);
+  return true;
+}
+
+std::vector<WaveformSample> ArcReference(const CircuitParameters& p, const GapAndStreamer& g,
+                                         long double print, long samples) {
+  const ArcCircuit c{CircuitStateMatrix(p, g, false), g.ArcVoltage,
+                     p.k12 * std::sqrt(p.L1 * p.L2), p.L2, p.R2};
+  long double x[7] = {0, 0, 0, p.Vp, 0, 0, 0}, sign = 1;
+  std::vector<WaveformSample> out;
+  constexpr int Steps = 256;
+  for (long i = 0; i <= samples; ++i) {
+    WaveformSample sample{};
+    std::copy(x, x + ResponseCount, sample.Value);
+    out.push_back(sample);
+    for (int k = 0; k < Steps; ++k) {
+      if (!Advance(c, sign, x, print / Steps)) return out;
+    }
+  }
+  return out;
+}
+
+// ngspice's run of the netlist of p and g against the reference, as written and at the test's
+// fine analysis; the worst differences relative to each response's largest value.
+void ExpectNgspiceFollows(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                          const std::string& name, long double written, long double fine,
+                          long minimumSamples) {
+  const std::vector<std::string> netlist = NetlistLines(p, g, span, name, true);
+  const long double print = PrintStep(netlist);
+  ASSERT_GT(print, 0) << name;
+  const std::vector<WaveformSample> reference =
+      ArcReference(p, g, print, std::lround(span / print));
+  EXPECT_GE(static_cast<long>(reference.size()), minimumSamples) << name;
+  const Analysis fineAnalysis = g.ArcVoltage > 0 ? FineWithArc : Fine;
+  for (const Analysis analysis : {AsWritten, fineAnalysis}) {
+    const bool isFine = analysis != AsWritten;
+    const std::string dir = NgspiceDirectory(name + (isFine ? "_fine" : ""));
+    // The fine run goes on a few print steps, so that ngspice's last steps, which come a few
+    // 1e-4 off with Gear's method on a lossless design, are not compared.
+    const long double runSpan = isFine ? span + 4 * print : span;
+    const std::vector<WaveformSample> spice = NgspiceSamples(netlist, runSpan, analysis, dir);
+    ASSERT_GE(spice.size(), reference.size()) << name << ": see " << dir;
+    ExpectWithin(WorstDifferences(reference, spice), isFine ? fine : written,
+                 name + (isFine ? " fine" : ""));
+    if (!testing::Test::HasFailure()) {
+      EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+  }
+}
+
+TEST(Netlist, NgspiceRunsTheStreamerLoad) {
+  // The linear circuit with the streamer's RS and CS against its state equations integrated
+  // on their own: as written within 1e-3 of each peak (6e-4 seen), at the fine analysis
+  // within 2e-5 (7e-6 seen).
+  ASSERT_TRUE(HaveNgspice()) << "ngspice is not installed (scripts/build installs it)";
+  GapAndStreamer streamer = LinearCircuit;
+  streamer.StreamerC = 3e-12L;
+  GapAndStreamer heavy = streamer;
+  heavy.StreamerC = 20e-12L;
+  heavy.StreamerR = 30e3L;
+  DesignValues design{};
+  const CircuitParameters lossless = LosslessDesign({1, 2, 3}, design);
+  ExpectNgspiceFollows(DefaultParameters, streamer, 3e-5L, "streamer", 1e-3L, 2e-5L, 0);
+  ExpectNgspiceFollows(lossless, heavy, 3e-5L, "streamer_design", 1e-3L, 2e-5L, 0);
+}
+
+TEST(Netlist, NgspiceRunsTheArcSourceUpToWhereTheGapGoesOut) {
+  // The arc as Va·tanh(Il1 / 1 mA) against the sign of Il1 with its zeros located. The smooth
+  // sign falls short of Va by Va·w·2·ln 2 / |Il1'| volt-seconds at each zero (w = 1 mA), about
+  // 1e-9 V·s for these circuits, which moves Il1 by about 1e-7 of its peak a zero: ngspice
+  // keeps to the reference as closely as without the arc, as written within 1e-3 of each
+  // peak (5e-4 seen), at the fine analysis within 2e-5 (6e-6 seen). The 100 V arc is kept
+  // over the whole span, the 300 V one goes out after 21 µs.
+  ASSERT_TRUE(HaveNgspice()) << "ngspice is not installed (scripts/build installs it)";
+  GapAndStreamer arc = LinearCircuit;
+  arc.ArcVoltage = 100;
+  GapAndStreamer loaded = arc;
+  loaded.ArcVoltage = 300;
+  loaded.StreamerC = 3e-12L;
+  DesignValues design{};
+  CircuitParameters design123 = LosslessDesign({1, 2, 3}, design);
+  design123.R1 = 0.05L;
+  ExpectNgspiceFollows(DefaultParameters, arc, 3e-5L, "arc", 1e-3L, 2e-5L, 700);
+  ExpectNgspiceFollows(DefaultParameters, loaded, 3e-5L, "arc_streamer", 1e-3L, 2e-5L, 500);
+  ExpectNgspiceFollows(design123, arc, 2e-5L, "arc_design", 1e-3L, 2e-5L, 190);
 }
 
 }  // namespace

@@ -355,10 +355,10 @@ TEST(CircuitRoots, RefuseTheLoadAndTheCircuitsTheyCannotSolve) {
     GapAndStreamer g;
     RefusalCause cause;
   } cases[] = {
-      {DefaultParameters, negativeC, StreamerCNegative},
-      {DefaultParameters, noR, StreamerRNotPositive},
-      {DefaultParameters, negativeVa, ArcVoltageNegative},
-      {noC2, streamer, ComponentNotPositive},
+      {.p = DefaultParameters, .g = negativeC, .cause = StreamerCNegative},
+      {.p = DefaultParameters, .g = noR, .cause = StreamerRNotPositive},
+      {.p = DefaultParameters, .g = negativeVa, .cause = ArcVoltageNegative},
+      {.p = noC2, .g = streamer, .cause = ComponentNotPositive},
   };
   for (const auto& c : cases) {
     for (const bool open : {false, true}) {
