@@ -53,7 +53,7 @@ constexpr long double Kilohm = 1e3L;  // in ohms
 constexpr std::int16_t QuenchNeverItem = 1, QuenchNotchItem = 2, QuenchZeroItem = 3;
 
 // The samples last drawn and what they were computed from. They are computed again only when
-// the parameters, the span or the sample count have changed since.
+// the parameters, the gap, the span or the sample count have changed since.
 struct Picture {
   bool Computed = false;
   circuit::CircuitParameters Parameters{};
@@ -165,7 +165,8 @@ struct LoggedInputs {
 LoggedInputs Logged;
 
 // The lines of SetAutomaticValues (a refusal, the under-resolved note) are logged once for
-// each set of parameters, span and samples, however often the picture is drawn or asked for.
+// each set of parameters, gap, span and samples, however often the picture is drawn or asked
+// for.
 void LogOncePerChange(const std::vector<std::string>& lines) {
   const circuit::CircuitParameters p = WindowParameters();
   const circuit::GapAndStreamer g = WaveformsGap();
@@ -486,7 +487,7 @@ void BuildWaveformsWindow(Control& optionsMenu) {
 void LogCircuitModes() {
   std::vector<std::string> lines;
   std::string reason;
-  if (!ModeReportLines(WindowParameters(), lines, reason)) {
+  if (!ModeReportLines(WindowParameters(), WaveformsGap(), lines, reason)) {
     LogLine(reason);
     return;
   }

@@ -41,7 +41,8 @@ void BuildWaveformsWindow(Control& optionsMenu);
 // draws it again from the current parameters when it is open.
 void OpenWaveformsWindow();
 
-// "Modes" in "Options": the circuit's modes, one log line each.
+// "Modes" in "Options": the circuit's modes with the Waveforms window's streamer, one log line
+// each, and with a quench the modes with the primary open after them.
 void LogCircuitModes();
 
 }  // namespace app

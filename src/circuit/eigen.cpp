@@ -15,7 +15,7 @@ using Complex = std::complex<long double>;
 constexpr int N = MaxEigenOrder;
 constexpr long double Epsilon = std::numeric_limits<long double>::epsilon();
 constexpr int IterationsPerValue = 40;
-constexpr int InverseIterations = 3;
+constexpr int InverseIterations = 2;
 
 struct RealMatrix {
   long double At[N][N];
@@ -138,8 +138,16 @@ void QrStep(ComplexMatrix& h, int lo, int hi, Complex shift) {
   for (int i = lo; i <= hi; ++i) h.At[i][i] += shift;
 }
 
+// A subdiagonal entry within rounding of its diagonal neighbours, or of the whole matrix where
+// they are 0 (a lossless circuit's state matrix has a zero diagonal).
+bool Negligible(const ComplexMatrix& h, int k, long double norm) {
+  long double scale = std::abs(h.At[k][k]) + std::abs(h.At[k - 1][k - 1]);
+  if (scale == 0) scale = norm;
+  return std::abs(h.At[k][k - 1]) <= Epsilon * scale;
+}
+
 // The eigenvalues of a Hessenberg matrix, deflating at negligible subdiagonal entries.
-bool HessenbergEigenvalues(const RealMatrix& a, int n, Complex* values) {
+bool HessenbergEigenvalues(const RealMatrix& a, int n, long double norm, Complex* values) {
   ComplexMatrix h{};
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) h.At[i][j] = a.At[i][j];
@@ -147,10 +155,7 @@ bool HessenbergEigenvalues(const RealMatrix& a, int n, Complex* values) {
   int hi = n - 1, iterations = 0;
   while (hi >= 0) {
     int lo = hi;
-    while (lo > 0 && std::abs(h.At[lo][lo - 1]) >
-                         Epsilon * (std::abs(h.At[lo][lo]) + std::abs(h.At[lo - 1][lo - 1]))) {
-      --lo;
-    }
+    while (lo > 0 && !Negligible(h, lo, norm)) --lo;
     if (lo > 0) h.At[lo][lo - 1] = 0;
     if (lo == hi) {
       values[hi] = h.At[hi][hi];
@@ -225,7 +230,15 @@ long double Residual(const RealMatrix& b, int n, Complex lambda, const Complex* 
   return VectorNorm(r, n);
 }
 
-// λ refined by the quotient yᴴBx / yᴴx where that lowers the residual, and its error bound.
+// The bound on the error of λ: its condition |x|·|y| / |yᴴx| (unit x, y) times its residual
+// and the rounding of the matrix.
+long double ErrorBound(long double condition, long double residual, int n, long double norm) {
+  return 4 * condition * (residual + n * Epsilon * norm);
+}
+
+// λ refined by the quotient yᴴBx / yᴴx where that lowers the residual and stays within the
+// bound of λ, and that bound is below |λ| (near a defective value, where x and y are nearly
+// orthogonal, the quotient means nothing); and its relative error.
 Eigenvalue Refine(const RealMatrix& b, int n, Complex lambda, long double norm) {
   Complex x[N], y[N];
   Eigenvector(b, n, lambda, false, norm, x);
@@ -237,17 +250,18 @@ Eigenvalue Refine(const RealMatrix& b, int n, Complex lambda, long double norm) 
     for (int j = 0; j < n; ++j) bx += b.At[i][j] * x[j];
     ybx += std::conj(y[i]) * bx;
   }
+  const long double condition = std::abs(yx) > 0 ? 1 / std::abs(yx) : 1 / Epsilon;
   long double residual = Residual(b, n, lambda, x);
-  if (std::abs(yx) > 0) {
+  const long double before = ErrorBound(condition, residual, n, norm);
+  if (std::abs(yx) > 0 && before < std::abs(lambda)) {
     const Complex refined = ybx / yx;
     const long double refinedResidual = Residual(b, n, refined, x);
-    if (refinedResidual < residual) {
+    if (refinedResidual < residual && std::abs(refined - lambda) <= before) {
       lambda = refined;
       residual = refinedResidual;
     }
   }
-  const long double condition = std::abs(yx) > 0 ? 1 / std::abs(yx) : 1 / Epsilon;
-  const long double bound = 4 * condition * (residual + n * Epsilon * norm);
+  const long double bound = ErrorBound(condition, residual, n, norm);
   const long double size = std::abs(lambda);
   const long double relative = size > 0 && std::isfinite(bound) ? std::fmin(bound / size, 1) : 1;
   return {lambda, relative};
@@ -301,7 +315,7 @@ bool MatrixEigenvalues(const long double* a, int n, Eigenvalue* values) {
   RealMatrix h = b;
   ReduceToHessenberg(h, n);
   Complex found[N];
-  if (!HessenbergEigenvalues(h, n, found)) return false;
+  if (!HessenbergEigenvalues(h, n, norm, found)) return false;
   for (int j = 0; j < n; ++j) {
     values[j] = Refine(b, n, found[j], norm);
     if (!std::isfinite(values[j].Value.real()) || !std::isfinite(values[j].Value.imag())) {

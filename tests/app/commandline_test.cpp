@@ -386,7 +386,7 @@ std::vector<std::pair<std::string, std::string>> NamedLines(const std::string& o
   return named;
 }
 
-// Every value of the record, in the 17 digits of a double, under its name; the names that come
+// Every value of the record, in 17 significant digits, under its name; the names that come
 // only with a quench or a break rate only then; every name listed by `korvane report --help`.
 TEST_F(CommandLine, ReportWritesTheEnginesRecordByName) {
   const Result help = Run({"report", "--help"});
@@ -442,7 +442,10 @@ TEST_F(CommandLine, ReportWritesTheEnginesRecordByName) {
       EXPECT_NE(name, report.Quenched ? "" : "quench_time");
       if (!expected.contains(name)) continue;
       ++found;
-      EXPECT_EQ(std::strtod(value.c_str(), nullptr), static_cast<double>(expected[name])) << name;
+      // 17 digits of the extended value: within the rounding of a double of it.
+      EXPECT_LE(std::fabs(std::strtold(value.c_str(), nullptr) - expected[name]),
+                std::fabs(expected[name]) * 1e-16L)
+          << name;
     }
     EXPECT_EQ(found, expected.size());
   }
@@ -506,6 +509,7 @@ TEST_F(CommandLine, ModesWithTheStreamerAndAfterTheQuench) {
   EXPECT_EQ(q.Status, 0) << q.Err;
   EXPECT_EQ(q.Out, after);
   EXPECT_EQ(Run({"modes", "v.kvr", "--arc", "150"}).Out, Run({"modes", "v.kvr"}).Out);
+  EXPECT_EQ(Run({"modes", "v.kvr", "--quench", "never"}).Out, Run({"modes", "v.kvr"}).Out);
 }
 
 // The waveforms and the netlist of the circuit as it runs are the engine's.

@@ -103,6 +103,27 @@ TEST_F(AppWaveformGap, RefusedValuesAreLoggedAndGivenBack) {
   EXPECT_EQ(app::ArcField->Fld.ValueText, "50");
 }
 
+// "Modes" follows the window's streamer and, with a quench, adds the open primary's modes.
+TEST_F(AppWaveformGap, ModesFollowTheStreamerAndTheQuench) {
+  StartHost();
+  ChooseOption(Waveforms);
+  TypeIntoWaveforms(StreamerCBox, "3");
+  Click(WaveformsFreeSpot);
+  Click(QuenchItem(2));
+  ChooseOption(Modes, WaveformsFreeSpot);
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  std::vector<std::string> lines;
+  std::string reason;
+  ASSERT_TRUE(app::ModeReportLines(app::WindowParameters(), app::WaveformsGap(), lines, reason))
+      << reason;
+  std::string expected = "\n\rModes of the circuit:\r\n";
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(LogAfterIntroduction(), expected);
+  EXPECT_NE(expected.find(": real, time constant "), std::string::npos) << expected;
+  EXPECT_NE(expected.find(app::OpenPrimaryModesHeading), std::string::npos) << expected;
+}
+
 // The log's "name=value" lines of the report, each ended by CR LF, after its first line.
 std::vector<std::string> ReportLines(const std::string& log) {
   std::vector<std::string> lines;

@@ -13,6 +13,7 @@
 #include "circuit/waveforms.h"
 #include "support/circuit_fixtures.h"
 #include "support/circuits.h"
+#include "support/reference_run.h"
 
 namespace {
 
@@ -395,76 +396,18 @@ TEST(Netlist, TheStreamerIsItsElementsAndTheGapACommentOrABehaviouralSource) {
   EXPECT_NE(loaded[loaded.size() - 2], plain[plain.size() - 2]);
 }
 
-// The circuit as it runs with the gap conducting, x' = A·x + b with b = -Va·sign(Il1) times
-// A's Vc1 column (the arc stands in the primary loop beside Vc1), integrated by the classical
-// Runge-Kutta rule on 256 steps a print step, each zero of Il1 located by bisection on the
-// step, where the arc goes on the other way. Its samples end at the first zero where the gap
-// would go out: where |Vc1 + M·Il2'| (the gap's voltage with Il1 held at 0) is not above Va.
-struct ArcCircuit {
-  StateMatrix A;
-  long double Arc, M, L2, R2;
-};
-
-void Derivative(const ArcCircuit& c, long double sign, const long double* x, long double* dx) {
-  const int n = c.A.Order;
-  for (int i = 0; i < n; ++i) {
-    dx[i] = -c.Arc * sign * c.A.At[i * n + ResponseVc1];
-    for (int j = 0; j < n; ++j) dx[i] += c.A.At[i * n + j] * x[j];
-  }
-}
-
-void RungeKuttaStep(const ArcCircuit& c, long double sign, const long double* x, long double h,
-                    long double* out) {
-  const int n = c.A.Order;
-  long double k[4][7], y[7];
-  Derivative(c, sign, x, k[0]);
-  for (int stage = 1; stage < 4; ++stage) {
-    const long double f = stage == 3 ? h : h / 2;
-    for (int i = 0; i < n; ++i) y[i] = x[i] + f * k[stage - 1][i];
-    Derivative(c, sign, y, k[stage]);
-  }
-  for (int i = 0; i < n; ++i) {
-    out[i] = x[i] + h / 6 * (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]);
-  }
-}
-
-// Advances x by h; false when the gap would go out at a zero of Il1 within it.
-bool Advance(const ArcCircuit& c, long double& sign, long double* x, long double h) {
-  long double next[7];
-  RungeKuttaStep(c, sign, x, h, next);
-  if (sign * next[ResponseIl1] >= 0) {
-    std::copy(next, next + c.A.Order, x);
-    return true;
-  }
-  long double low = 0, high = h;
-  for (int i = 0; i < 80; ++i) {
-    const long double mid = (low + high) / 2;
-    RungeKuttaStep(c, sign, x, mid, next);
-    (sign * next[ResponseIl1] >= 0 ? low : high) = mid;
-  }
-  RungeKuttaStep(c, sign, x, high, next);
-  next[ResponseIl1] = 0;
-  const long double gap = next[ResponseVc1] + c.M * (-c.R2 * next[ResponseIl2] -
-                                                     next[ResponseVc2]) / c.L2;
-  if (!(std::fabs(gap) > c.Arc)) return false;
-  sign = gap > 0 ? 1 : -1;
-  RungeKuttaStep(c, sign, next, h - high, x);
-  return true;
-}
-
-std::vector<WaveformSample> ArcReference(const CircuitParameters& p, const GapAndStreamer& g,
-                                         long double print, long samples) {
-  const ArcCircuit c{CircuitStateMatrix(p, g, false), g.ArcVoltage,
-                     p.k12 * std::sqrt(p.L1 * p.L2), p.L2, p.R2};
-  long double x[7] = {0, 0, 0, p.Vp, 0, 0, 0}, sign = 1;
-  std::vector<WaveformSample> out;
-  constexpr int Steps = 256;
-  for (long i = 0; i <= samples; ++i) {
-    WaveformSample sample{};
-    std::copy(x, x + ResponseCount, sample.Value);
-    out.push_back(sample);
-    for (int k = 0; k < Steps; ++k) {
-      if (!Advance(c, sign, x, print / Steps)) return out;
+// The reference solution's samples on the netlist's print step, up to the first zero of Il1
+// where the gap goes out (for a while or for good): the smooth sign has no such event.
+std::vector<WaveformSample> ReferenceWhileTheGapConducts(const CircuitParameters& p,
+                                                         const GapAndStreamer& g,
+                                                         long double span, long samples) {
+  const ReferenceRun run = SolveReference(p, g, span);
+  std::vector<WaveformSample> out = ReferenceSamples(run, samples);
+  for (const ReferenceEvent& e : run.Events) {
+    if (e.Kind == GapWentOut || e.Kind == GapQuenched) {
+      const long double step = span / static_cast<long double>(samples);
+      out.resize(static_cast<std::size_t>(std::floor(e.Time / step)) + 1);
+      break;
     }
   }
   return out;
@@ -479,7 +422,7 @@ void ExpectNgspiceFollows(const CircuitParameters& p, const GapAndStreamer& g, l
   const long double print = PrintStep(netlist);
   ASSERT_GT(print, 0) << name;
   const std::vector<WaveformSample> reference =
-      ArcReference(p, g, print, std::lround(span / print));
+      ReferenceWhileTheGapConducts(p, g, span, std::lround(span / print));
   EXPECT_GE(static_cast<long>(reference.size()), minimumSamples) << name;
   const Analysis fineAnalysis = g.ArcVoltage > 0 ? FineWithArc : Fine;
   for (const Analysis analysis : {AsWritten, fineAnalysis}) {
@@ -499,8 +442,7 @@ void ExpectNgspiceFollows(const CircuitParameters& p, const GapAndStreamer& g, l
 }
 
 TEST(Netlist, NgspiceRunsTheStreamerLoad) {
-  // The linear circuit with the streamer's RS and CS against its state equations integrated
-  // on their own: as written within 1e-3 of each peak (6e-4 seen), at the fine analysis
+  // The linear circuit with the streamer's RS and CS against the reference solution: as written within 1e-3 of each peak (6e-4 seen), at the fine analysis
   // within 2e-5 (7e-6 seen).
   ASSERT_TRUE(HaveNgspice()) << "ngspice is not installed (scripts/build installs it)";
   GapAndStreamer streamer = LinearCircuit;
@@ -515,7 +457,8 @@ TEST(Netlist, NgspiceRunsTheStreamerLoad) {
 }
 
 TEST(Netlist, NgspiceRunsTheArcSourceUpToWhereTheGapGoesOut) {
-  // The arc as Va·tanh(Il1 / 1 mA) against the sign of Il1 with its zeros located. The smooth
+  // The arc as Va·tanh(Il1 / 1 mA) against the reference's sign of Il1 with its zeros located,
+  // up to where the gap goes out (the smooth sign has no such event). The smooth
   // sign falls short of Va by Va·w·2·ln 2 / |Il1'| volt-seconds at each zero (w = 1 mA), about
   // 1e-9 V·s for these circuits, which moves Il1 by about 1e-7 of its peak a zero: ngspice
   // keeps to the reference as closely as without the arc, as written within 1e-3 of each

@@ -101,10 +101,10 @@ std::string HelpText() {
           "  --streamer-c FARADS   the streamers' capacitance from the top to ground\n"
           "  --streamer-r OHMS     in series with it (above 0; 220000 unless given)\n"
           "  --bps N               (report) the break rate, for the RMS current of C1\n"
-          "modes takes --streamer-c, --streamer-r and --quench (then the modes with the\n"
-          "primary open follow); its --arc is taken and changes nothing, as the arc's\n"
-          "voltage leaves the modes as they are. netlist --arc-source writes the arc as an\n"
-          "ngspice behavioural source.\n\n"
+          "modes takes --streamer-c, --streamer-r and --quench (with notch or N the modes\n"
+          "with the primary open follow); its --arc is taken and changes nothing, as the\n"
+          "arc's voltage leaves the modes as they are. netlist --arc-source writes the arc\n"
+          "as an ngspice behavioural source.\n\n"
           "--format json makes report, modes and coil write one JSON object, on one line,\n"
           "with the names and numbers of their text (docs/json.md); waveforms and netlist\n"
           "refuse it.\n";
@@ -119,7 +119,6 @@ struct Arguments {
   long Samples = 0;
   OutputFormat Format = TextFormat;
   circuit::GapAndStreamer Gap = circuit::LinearCircuit;
-  bool HasQuench = false;  // modes: the open primary's modes follow
   bool ArcSource = false;  // netlist: the arc as a behavioural source
 };
 
@@ -139,10 +138,7 @@ constexpr OptionRule ArcSourceOption{"--arc-source", WordOption, 0, false};
 bool TakeOption(const OptionUse& use, circuit::RefusedComputation of, Arguments& a,
                 std::string& error) {
   const std::string name = use.Rule->Name;
-  if (IsGapOption(*use.Rule)) {
-    a.HasQuench = a.HasQuench || name == QuenchOption.Name;
-    return ReadGapOption(use, of, a.Gap, error);
-  }
+  if (IsGapOption(*use.Rule)) return ReadGapOption(use, of, a.Gap, error);
   if (name == ArcSourceOption.Name) return a.ArcSource = true;
   const std::string& text = use.Values.front();
   if (name == "--vp") {
@@ -497,20 +493,24 @@ int RunModesCommand(int argc, char** argv) {
   circuit::Refusal refusal;
   circuit::CircuitModes modes{}, open{};
   if (!ReadArguments(argc, argv, ModesOptions, circuit::ModesRefused, a, error) ||
-      !ReadCircuit(a, p, error) ||
-      !Worded(circuit::ComputeCircuitModes(p, a.Gap, modes, refusal), refusal, error) ||
-      (a.HasQuench &&
+      !ReadCircuit(a, p, error)) {
+    return RefuseCommand(name, error);
+  }
+  // A gap that quenches leaves the primary open: its modes follow.
+  const bool quench = a.Gap.Quench != circuit::QuenchNever;
+  if (!Worded(circuit::ComputeCircuitModes(p, a.Gap, modes, refusal), refusal, error) ||
+      (quench &&
        !Worded(circuit::ComputeOpenPrimaryModes(p, a.Gap, open, refusal), refusal, error))) {
     return RefuseCommand(name, error);
   }
   std::string text;
   if (a.Format == JsonFormat) {
     std::vector<JsonMember> members{{"modes", ModesJson(modes)}};
-    if (a.HasQuench) members.push_back({"open_primary_modes", ModesJson(open)});
+    if (quench) members.push_back({"open_primary_modes", ModesJson(open)});
     text = JsonObject(members) + "\n";
   } else {
     for (const std::string& line : ModeLines(modes)) text += line + "\n";
-    if (a.HasQuench) {
+    if (quench) {
       text += std::string(OpenPrimaryModesHeading) + "\n";
       for (const std::string& line : ModeLines(open)) text += line + "\n";
     }

@@ -164,4 +164,22 @@ bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::strin
   return true;
 }
 
+bool ModeReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
+                     std::vector<std::string>& lines, std::string& reason) {
+  lines.clear();
+  circuit::CircuitModes modes{}, open{};
+  circuit::Refusal refusal;
+  const bool quench = g.Quench != circuit::QuenchNever;
+  if (!circuit::ComputeCircuitModes(p, g, modes, refusal) ||
+      (quench && !circuit::ComputeOpenPrimaryModes(p, g, open, refusal))) {
+    reason = RefusalText(refusal);
+    return false;
+  }
+  lines = ModeLines(modes);
+  if (!quench) return true;
+  lines.push_back(OpenPrimaryModesHeading);
+  for (const std::string& line : ModeLines(open)) lines.push_back(line);
+  return true;
+}
+
 }  // namespace app

@@ -59,4 +59,9 @@ std::vector<std::string> ModeLines(const circuit::CircuitModes& modes);
 bool ModeReportLines(const circuit::CircuitParameters& p, std::vector<std::string>& lines,
                      std::string& reason);
 
+// The same for the circuit with the gap conducting and the streamer of g; with a quench the
+// modes with the primary open follow under OpenPrimaryModesHeading.
+bool ModeReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
+                     std::vector<std::string>& lines, std::string& reason);
+
 }  // namespace app
