@@ -563,6 +563,11 @@ void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColo
   if (efficiency.empty()) return;
   long double low = *std::min_element(efficiency.begin(), efficiency.end());
   long double high = *std::max_element(efficiency.begin(), efficiency.end());
+  const SweepPoint& nominal = Last.Points[circuit::NominalPoint];
+  if (nominal.Computed) {  // its mark is in the picture, at a lossless design's edge too
+    low = std::min(low, Drawn(nominal, false));
+    high = std::max(high, Drawn(nominal, false));
+  }
   Widen(low, high);
   const int bins = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(efficiency.size()))),
                               5, std::max(5, (panel.Right - panel.Left) / 4));
@@ -593,9 +598,7 @@ void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColo
   gfx::Rectangle(WrapToInt16(panel.Left), WrapToInt16(panel.Top), WrapToInt16(panel.Right),
                  WrapToInt16(panel.Bottom));
   DrawAxisLabels(x, true, panel.Bottom + 7, "", "%");
-  if (Last.Points[circuit::NominalPoint].Computed) {
-    DrawNominal(x.Pixel(Drawn(Last.Points[circuit::NominalPoint], false)), panel, ink);
-  }
+  if (nominal.Computed) DrawNominal(x.Pixel(Drawn(nominal, false)), panel, ink);
   Text(panel.Left, 2, "runs by efficiency, " + std::to_string(efficiency.size()) + " runs");
 }
 
