@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -240,6 +241,26 @@ TEST(Sweep, ALosslessDesignPeaksAtItsNominalValues) {
     EXPECT_LE(std::abs(static_cast<long>(best) - 10), 1) << SweepParameterNames[which];
     EXPECT_LT(points[0].Report.Efficiency, 0.999L) << SweepParameterNames[which];
     EXPECT_LT(points[20].Report.Efficiency, 0.999L) << SweepParameterNames[which];
+  }
+}
+
+// The largest efficiency over the span is the largest of a function continuous in the
+// parameters: the curve has kinks where the time of the largest |Vc3| jumps, but no step, so on
+// a fine grid no difference of neighbours stands far above the others.
+TEST(Sweep, TheEfficiencyIsContinuousInTheParameter) {
+  const CircuitParameters p = Design123();
+  for (const SweepParameter which : {SweepK12, SweepC2}) {
+    const SweepPlan plan = Prepared(GridPlan(p, which, 0.6L, 1.4L, 201, true));
+    const std::vector<SweepPoint> points = SweepPoints(plan, 0);
+    long double largest = 0, sum = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      ASSERT_TRUE(points[i].Computed) << i << " " << Describe(points[i].Refused);
+      const long double step = std::fabs(points[i].Report.Efficiency -
+                                         points[i - 1].Report.Efficiency);
+      largest = std::max(largest, step);
+      sum += step;
+    }
+    EXPECT_LT(largest, 8 * sum / 200) << SweepParameterNames[which];
   }
 }
 
