@@ -53,12 +53,12 @@ const Command Commands[] = {
     {"coil", "[--form MM --wire MM --turns N ...] [--primary SHAPE ...] [--toroid D1xD2]",
      "inductance, self-capacitance, k12 and top load of a geometry (korvane coil --help)",
      RunCoilCommand, true},
-    {"sweep", "VALUES-FILE --vary NAME FROM TO N [--vary ...] [--relative] [--log] [--jobs N]",
-     "the report at each point of a sweep of one or two parameters, as CSV", RunSweepCommand,
-     true},
-    {"tolerance", "VALUES-FILE --tol PERCENT [--runs N] [--seed S] [--normal] [--jobs N]",
-     "the spread of the transfer with every part within its tolerance", RunToleranceCommand,
-     true},
+    {"sweep", "VALUES-FILE --vary NAME FROM TO N [--vary ...] [--relative] [--log] [GAP]",
+     "the report at each point of one or two parameters' range, as CSV (korvane sweep --help)",
+     RunSweepCommand, true},
+    {"tolerance", "VALUES-FILE --tol PERCENT [--runs N] [--seed S] [--normal] [GAP]",
+     "every part within its tolerance: the transfer's spread (korvane tolerance --help)",
+     RunToleranceCommand, true},
 };
 
 // A run takes at most as many samples as the window's.
