@@ -213,7 +213,7 @@ bool TakeOption(const OptionUse& use, SweepPlan& plan, Given& given, std::string
     return TakeCount(name, text, 1, circuit::MostToleranceRuns, plan.Runs, error);
   }
   if (Is(use, SeedRule)) return TakeSeed(text, plan.Seed, error);
-  given.RunsCsv = text;
+  given.RunsCsv = text;  // --runs-csv
   if (!text.empty()) return true;
   error = "--runs-csv needs a file name";
   return false;
@@ -249,7 +249,9 @@ bool ReadPlan(int argc, char** argv, std::span<const OptionRule> table, SweepPla
   }
   help = a.Help;
   if (help) return true;
-  for (const OptionUse& use : a.Uses) TakeOption(use, plan, given, error);
+  for (const OptionUse& use : a.Uses) {
+    if (!TakeOption(use, plan, given, error)) return false;  // a third --vary
+  }
   if (plan.Kind == circuit::GridSweep ? plan.Axes == 0 : !a.Has(TolRule.Name)) {
     error = plan.Kind == circuit::GridSweep ? "--vary NAME FROM TO N is needed"
                                             : "--tol PERCENT is needed";
