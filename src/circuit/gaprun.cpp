@@ -452,13 +452,16 @@ int LossState(GapState gap) { return gap == ArcForward ? 0 : gap == ArcBackward 
 
 }  // namespace
 
-void AddWholeStep(const RunPiece& piece, RunLossSums& sums) {
-  const int state = LossState(piece.Gap);
+void AddWholeStep(const GapRun& run, const RunPiece& piece, RunLossSums& sums) {
+  const int state = LossState(piece.Gap), n = run.System.States;
   const long double* z = piece.Z.v;
   RunMatrix& outer = sums.Outer[state];
-  for (int i = 0; i < RunSize; ++i) {
-    for (int j = i; j < RunSize; ++j) outer.a[i][j] += z[i] * z[j];
+  // The states in use and the constant; without a streamer its state stays 0.
+  for (int i = 0; i < n; ++i) {
+    for (int j = i; j < n; ++j) outer.a[i][j] += z[i] * z[j];
+    outer.a[i][M] += z[i] * z[M];
   }
+  outer.a[M][M] += z[M] * z[M];
   if (state < 2) {
     for (int i = 0; i < RunSize; ++i) sums.Sum[state].v[i] += z[i];
   }

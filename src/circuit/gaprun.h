@@ -184,7 +184,7 @@ struct RunLossSums {
   RunMatrix Outer[3];
   RunVector Sum[2];
 };
-void AddWholeStep(const RunPiece& piece, RunLossSums& sums);
+void AddWholeStep(const GapRun& run, const RunPiece& piece, RunLossSums& sums);
 RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& pieces);
 
 // The rate z' = F·z in a state of the gap.

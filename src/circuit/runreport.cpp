@@ -22,21 +22,31 @@ struct RunPeak {
 
 // A quantity whose largest value is sought: (row·z)², or row·z itself when Signed; the maxima
 // found, the largest value met and the measure's rate at the end of the latest piece.
+// The row's entries that are not 0 (one or two: each response reads one or two states) are
+// kept apart, for the test at every step.
 struct PeakSearch {
   long double Row[RunSize];
+  int Terms, Index[RunSize];
+  long double Entry[RunSize];
   bool Signed, KeepsLosses;
   std::vector<RunPeak> Found;
   long double Highest, LastRate;
 };
 
+long double RowOn(const PeakSearch& m, const RunVector& z) {
+  long double sum = 0;
+  for (int k = 0; k < m.Terms; ++k) sum += m.Entry[k] * z.v[m.Index[k]];
+  return sum;
+}
+
 long double MeasureOf(const PeakSearch& m, const RunVector& z) {
-  const long double v = ReadOut(m.Row, z);
+  const long double v = RowOn(m, z);
   return m.Signed ? v : v * v;
 }
 
 long double MeasureRate(const PeakSearch& m, const RunVector& z, const RunVector& rate) {
-  const long double d = ReadOut(m.Row, rate);
-  return m.Signed ? d : ReadOut(m.Row, z) * d;
+  const long double d = RowOn(m, rate);
+  return m.Signed ? d : RowOn(m, z) * d;
 }
 
 // A search of the row that reads `response` (Vc2 - Vc3 for ResponseCount).
@@ -48,13 +58,18 @@ PeakSearch SearchFor(const RunSystem& s, int response, long double sign, bool si
                    ? sign * r.Response[response][i]
                    : r.Response[ResponseVc2][i] - r.Response[ResponseVc3][i];
   }
+  for (int i = 0; i < RunSize; ++i) {
+    if (m.Row[i] == 0) continue;
+    m.Index[m.Terms] = i;
+    m.Entry[m.Terms++] = m.Row[i];
+  }
   m.Signed = signedValue;
   return m;
 }
 
 void AddPeak(PeakSearch& m, long double time, const RunVector& z, const RunLosses& losses) {
   RunPeak peak{time, MeasureOf(m, z), z, losses};
-  m.Highest = m.Found.empty() ? peak.Value : std::fmax(m.Highest, peak.Value);
+  if (m.Found.empty() || peak.Value > m.Highest) m.Highest = peak.Value;
   m.Found.push_back(peak);
 }
 
@@ -73,7 +88,7 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate
   const long double d0 = MeasureRate(m, piece.Z, rate0), d1 = MeasureRate(m, piece.End, rate1);
   if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before());
   const long double v0 = MeasureOf(m, piece.Z), v1 = MeasureOf(m, piece.End);
-  if (d0 >= 0 && d1 < 0 && (m.Signed || std::fmax(v0, v1) >= 0.8L * m.Highest)) {
+  if (d0 >= 0 && d1 < 0 && (m.Signed || v0 >= 0.8L * m.Highest || v1 >= 0.8L * m.Highest)) {
     RunVector at;
     const long double t = MaximumAlong(run.System, piece, m.Row, at);
     RunLosses losses = before();
@@ -85,7 +100,7 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, const RunVector& rate
     }
     AddPeak(m, piece.Start + t, at, losses);
   }
-  m.Highest = std::fmax(m.Highest, v1);
+  if (v1 > m.Highest) m.Highest = v1;
   m.LastRate = d1;
 }
 
@@ -104,7 +119,7 @@ const RunPeak& EarliestLargest(const PeakSearch& m, long double until) {
 }
 
 WaveformPeak PeakOf(const PeakSearch& m, const RunPeak& peak) {
-  return {peak.Time, m.Signed ? peak.Value : ReadOut(m.Row, peak.State)};
+  return {peak.Time, m.Signed ? peak.Value : RowOn(m, peak.State)};
 }
 
 EnergyBalance BalanceOf(const RunSystem& s, long double time, const RunVector& z,
@@ -136,10 +151,10 @@ bool StateFinite(const RunVector& z) {
   return true;
 }
 
-}  // namespace
-
-bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
-                           long double span, WaveformReport& report, Refusal& refusal) {
+// The report of the run; the balance at the peak taken at balanceAt instead when that is not
+// negative.
+bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                 long double balanceAt, WaveformReport& report, Refusal& refusal) {
   report = {};
   RunSystem s;
   if (!BuildRunSystem(p, g, s, refusal)) return false;
@@ -183,13 +198,26 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   for (long i = 0; i < steps; ++i) {
     pieces.clear();
     AdvanceGapRun(run, &pieces);
-    for (const RunPiece& piece : pieces) {
-      RunVector rate0, rate1;
-      RateOf(s, piece.Gap, piece.Z, rate0);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const RunPiece& piece = pieces[k];
+      // A step's first piece starts where the last step ended, in the same state of the gap.
+      RunVector rate0 = rate, rate1;
+      if (k > 0) RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
+      rate = rate1;
       for (PeakSearch& x : m) SearchPiece(run, piece, rate0, rate1, so, x);
+      if (balanceAt >= piece.Start && balanceAt < piece.Start + piece.Length) {
+        RunPiece part = piece;
+        part.Length = balanceAt - piece.Start;
+        part.WholeStep = false;
+        RunVector at;
+        StateAlong(s, piece.Gap, piece.Z, part.Length, at, nullptr);
+        RunLosses losses = LossesOf(run, so.Sums, so.Pieces);
+        AddPieceLosses(run, part, losses);
+        report.AtPeak = BalanceOf(s, balanceAt, at, losses);
+      }
       if (piece.WholeStep) {
-        AddWholeStep(piece, so.Sums);
+        AddWholeStep(run, piece, so.Sums);
       } else {
         AddPieceLosses(run, piece, so.Pieces);
       }
@@ -204,6 +232,7 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   const RunPeak& top = EarliestLargest(m[Vc3], -1);
   AddPeak(m[Il1], top.Time, top.State, lost);
   AddPeak(m[Vc2], top.Time, top.State, lost);
+  const EnergyBalance atPeak = report.AtPeak;
   report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
   report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
   report.Vc3 = PeakOf(m[Vc3], top);
@@ -212,8 +241,10 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   }
   report.Il1 = PeakOf(m[Il1], EarliestLargest(m[Il1], top.Time));
   report.Vc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], top.Time));
-  report.AtPeak = BalanceOf(s, top.Time, top.State, top.Losses);
   report.AtEnd = BalanceOf(s, span, run.Walker.Z, lost);
+  report.AtPeak = balanceAt < 0     ? BalanceOf(s, top.Time, top.State, top.Losses)
+                  : balanceAt < span ? atPeak
+                                     : report.AtEnd;
   report.Quenched = run.Quenched;
   report.QuenchTime = run.QuenchTime;
   report.PrimaryEnergyAtQuench = run.PrimaryEnergyAtQuench;
@@ -227,6 +258,30 @@ bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
   r.PeakIl2 = PeakOf(m[Il2], EarliestLargest(m[Il2], -1));
   r.PeakIl3 = PeakOf(m[Il3], EarliestLargest(m[Il3], -1));
   r.PeakResonatorVoltage = PeakOf(m[Resonator], EarliestLargest(m[Resonator], -1));
+  return true;
+}
+
+}  // namespace
+
+// Without the gap and the streamer the peaks are the linear circuit's report's, bit for bit,
+// and the balance at the peak is taken at its time.
+bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
+                           long double span, WaveformReport& report, Refusal& refusal) {
+  if (!IsLinear(g)) return ReportOfRun(p, g, span, -1, report, refusal);
+  report = {};
+  WaveformReport linear{};
+  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal) ||
+      !ComputeWaveformReport(p, span, linear, refusal) ||
+      !ReportOfRun(p, g, span, linear.Vc3.Time, report, refusal)) {
+    report = {};
+    return false;
+  }
+  report.InitialEnergy = linear.InitialEnergy;
+  report.IdealPeak = linear.IdealPeak;
+  report.Vc3 = linear.Vc3;
+  report.Efficiency = linear.Efficiency;
+  report.Il1 = linear.Il1;
+  report.Vc2 = linear.Vc2;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "circuit/design.h"
+#include "circuit/exponential.h"
 #include "circuit/gap.h"
 #include "circuit/roots.h"
 
@@ -16,105 +17,7 @@ namespace {
 
 constexpr int N = ResponseCount;
 
-struct Matrix {
-  long double a[N][N];
-};
-
-Matrix Product(const Matrix& x, const Matrix& y) {
-  Matrix m{};
-  for (int i = 0; i < N; ++i) {
-    for (int k = 0; k < N; ++k) {
-      const long double xik = x.a[i][k];
-      for (int j = 0; j < N; ++j) m.a[i][j] += xik * y.a[k][j];
-    }
-  }
-  return m;
-}
-
-// a·x + b·y + c·z + d·I
-Matrix Combination(long double a, const Matrix& x, long double b, const Matrix& y, long double c,
-                   const Matrix& z, long double d) {
-  Matrix m{};
-  for (int i = 0; i < N; ++i) {
-    for (int j = 0; j < N; ++j) m.a[i][j] = a * x.a[i][j] + b * y.a[i][j] + c * z.a[i][j];
-    m.a[i][i] += d;
-  }
-  return m;
-}
-
-long double OneNorm(const Matrix& m) {
-  long double largest = 0;
-  for (int j = 0; j < N; ++j) {
-    long double sum = 0;
-    for (int i = 0; i < N; ++i) sum += std::fabs(m.a[i][j]);
-    if (!(sum <= largest)) largest = sum;  // a NaN column wins too
-  }
-  return largest;
-}
-
-// Solves p·x = q for x by Gaussian elimination with partial pivoting; p is overwritten.
-bool Solve(Matrix& p, Matrix& q) {
-  for (int c = 0; c < N; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < N; ++r) {
-      if (std::fabs(p.a[r][c]) > std::fabs(p.a[pivot][c])) pivot = r;
-    }
-    if (!(p.a[pivot][c] != 0)) return false;
-    for (int j = 0; j < N; ++j) {
-      std::swap(p.a[c][j], p.a[pivot][j]);
-      std::swap(q.a[c][j], q.a[pivot][j]);
-    }
-    for (int r = c + 1; r < N; ++r) {
-      const long double f = p.a[r][c] / p.a[c][c];
-      for (int j = c; j < N; ++j) p.a[r][j] -= f * p.a[c][j];
-      for (int j = 0; j < N; ++j) q.a[r][j] -= f * q.a[c][j];
-    }
-  }
-  for (int c = N - 1; c >= 0; --c) {
-    for (int j = 0; j < N; ++j) {
-      long double v = q.a[c][j];
-      for (int k = c + 1; k < N; ++k) v -= p.a[c][k] * q.a[k][j];
-      q.a[c][j] = v / p.a[c][c];
-    }
-  }
-  return true;
-}
-
-// The coefficients of the [13/13] Padé approximant of the exponential.
-constexpr long double Pade[14] = {
-    64764752532480000.0L, 32382376266240000.0L, 7771770303897600.0L, 1187353796428800.0L,
-    129060195264000.0L,   10559470521600.0L,    670442572800.0L,     33522128640.0L,
-    1323241920.0L,        40840800.0L,          960960.0L,           16380.0L,
-    182.0L,               1.0L};
-// The largest 1-norm for which the [13/13] approximant is exact to a 64-bit significand
-// (Higham's 5.37 is the double-precision bound; this one keeps a wide margin below 3.8).
-constexpr long double PadeNormLimit = 3.0L;
-
-// e^A by scaling and squaring with the [13/13] Padé approximant.
-bool Exponential(Matrix a, Matrix& result) {
-  const long double norm = OneNorm(a);
-  if (!std::isfinite(norm)) return false;
-  int squarings = 0;
-  if (norm > PadeNormLimit) {
-    squarings = static_cast<int>(std::ceil(std::log2(norm / PadeNormLimit)));
-    for (auto& row : a.a) {
-      for (long double& x : row) x = std::ldexp(x, -squarings);
-    }
-  }
-  const Matrix a2 = Product(a, a), a4 = Product(a2, a2), a6 = Product(a4, a2);
-  const Matrix zero{};
-  const Matrix oddHigh = Product(a6, Combination(Pade[13], a6, Pade[11], a4, Pade[9], a2, 0));
-  const Matrix oddLow = Combination(Pade[7], a6, Pade[5], a4, Pade[3], a2, Pade[1]);
-  const Matrix u = Product(a, Combination(1, oddHigh, 1, oddLow, 0, zero, 0));
-  const Matrix evenHigh = Product(a6, Combination(Pade[12], a6, Pade[10], a4, Pade[8], a2, 0));
-  const Matrix vFull = Combination(
-      1, evenHigh, 1, Combination(Pade[6], a6, Pade[4], a4, Pade[2], a2, Pade[0]), 0, zero, 0);
-  Matrix denominator = Combination(1, vFull, -1, u, 0, zero, 0);
-  result = Combination(1, vFull, 1, u, 0, zero, 0);
-  if (!Solve(denominator, result)) return false;
-  for (int i = 0; i < squarings; ++i) result = Product(result, result);
-  return OneNorm(result) < HUGE_VALL;
-}
+using Matrix = SquareMatrix<N>;
 
 // The circuit in the state y = (U·i, √C·v), U the Cholesky factor of the inductance matrix
 // (Uᵀ·U = L), in the normalised time h·t and with the scaled L and C of the transforms: the
@@ -165,21 +68,8 @@ ScaledSystem BuildSystem(const CircuitBlock& v) {
   return s;
 }
 
-// For a lossless circuit A is skew-symmetric and Φ orthogonal: two Newton-Schulz steps
-// Φ·(3I - ΦᵀΦ)/2 take Φ to the nearest orthogonal matrix, removing the rounding that the
-// squarings gathered, so that the energy stays constant over any number of steps.
-void Orthogonalise(Matrix& phi) {
-  for (int step = 0; step < 2; ++step) {
-    Matrix gram{};
-    for (int i = 0; i < N; ++i) {
-      for (int j = 0; j < N; ++j) {
-        for (int k = 0; k < N; ++k) gram.a[i][j] += phi.a[k][i] * phi.a[k][j];
-      }
-    }
-    const Matrix zero{};
-    phi = Product(phi, Combination(-0.5L, gram, 0, zero, 0, zero, 1.5L));
-  }
-}
+// For a lossless circuit A is skew-symmetric and Φ orthogonal (exponential.h).
+void Orthogonalise(Matrix& phi) { OrthogonaliseBlock<N>(phi); }
 
 bool SampleFinite(const WaveformSample& x) {
   for (long double v : x.Value) {
@@ -621,11 +511,10 @@ long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count
   return taken;
 }
 
-bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
-                     std::vector<WaveformSample>& out, Refusal& refusal) {
-  out.clear();
-  WaveformStream stream{};
-  if (!StartWaveformStream(p, span, samples, stream, refusal)) return false;
+namespace {
+
+bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
+                    Refusal& refusal) {
   out.resize(static_cast<std::size_t>(stream.Remaining));
   NextWaveformSamples(stream, out.data(), stream.Remaining);
   for (const WaveformSample& x : out) {
@@ -636,6 +525,16 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
+                     std::vector<WaveformSample>& out, Refusal& refusal) {
+  out.clear();
+  WaveformStream stream{};
+  return StartWaveformStream(p, span, samples, stream, refusal) &&
+         TakeAllSamples(stream, out, refusal);
 }
 
 namespace {
@@ -799,20 +698,6 @@ void BoundRun(const RunSystem& s, long double bound[N]) {
     for (int i = 0; i < RunStates; ++i) row = std::hypot(row, s.Readout.Response[j][i]);
     bound[j] = p.R1 < 0 || p.R2 < 0 || p.R3 < 0 ? HUGE_VALL : size * row;
   }
-}
-
-bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
-                    Refusal& refusal) {
-  out.resize(static_cast<std::size_t>(stream.Remaining));
-  NextWaveformSamples(stream, out.data(), stream.Remaining);
-  for (const WaveformSample& x : out) {
-    if (!SampleFinite(x)) {
-      out.clear();
-      refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
-      return false;
-    }
-  }
-  return true;
 }
 
 // The first transfer of the run, judged as FindFirstTransfer judges the linear circuit's: the

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circuit/gap.h"
@@ -43,16 +45,18 @@ CircuitParameters LonePrimary() {
   return p;
 }
 
-// The whole run of a circuit over a span on the engine's own grid: its events.
+// The whole run of a circuit over a span on the engine's own grid: its events; for a span of
+// 0 the run started on the grid of a 40 us span.
 GapRun RunOver(const CircuitParameters& p, const GapAndStreamer& g, long double span) {
   RunSystem s;
   Refusal refusal;
   EXPECT_TRUE(BuildRunSystem(p, g, s, refusal)) << Describe(refusal);
+  const long double grid = span > 0 ? span : 4e-5L;
   long steps = 0;
-  EXPECT_TRUE(RunStepsFor(s, span, 1, steps, refusal)) << Describe(refusal);
+  EXPECT_TRUE(RunStepsFor(s, grid, 1, steps, refusal)) << Describe(refusal);
   GapRun run;
-  EXPECT_TRUE(StartGapRun(s, span / static_cast<long double>(steps), 2 * span, false, run));
-  for (long i = 0; i < steps; ++i) AdvanceGapRun(run, nullptr);
+  EXPECT_TRUE(StartGapRun(s, grid / static_cast<long double>(steps), 2 * grid, false, run));
+  for (long i = 0; span > 0 && i < steps; ++i) AdvanceGapRun(run, nullptr);
   return run;
 }
 
@@ -161,6 +165,78 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   EXPECT_EQ(quenched.Events.back().After, GapStopped);
 }
 
+TEST(Gap, TwoZerosWithinOneStepAreBothFound) {
+  // A dip of Il1 just below 0 between two grid nodes where it is above 0: a sign test at the
+  // nodes misses both zeros. The start circuit, its zeros watched (no arc, a quench beyond
+  // the span), taken at a shallow minimum of Il1 while the gap conducts forward and its state
+  // moved along the row of Il1 until the minimum is 1e-4 A below 0.
+  const CircuitParameters& p = DefaultParameters;
+  GapRun run = RunOver(p, Arc(0, QuenchAtZero, 1000000), 0);
+  const RunSystem& s = run.System;
+  const long double step = run.Grid.Step;
+  auto il1 = [&](const RunVector& z) { return ReadOut(s.Readout.Response[ResponseIl1], z); };
+  long double before = 0, at = 0;
+  for (bool found = false; !found;) {
+    ASSERT_LT(run.Walker.Index, 2000);
+    const RunVector last = run.Walker.Z;
+    AdvanceGapRun(run, nullptr);
+    const long double next = il1(run.Walker.Z);
+    found = run.Walker.Gap == ArcForward && at > 0 && before > at && next > at && at < 2;
+    before = at;
+    at = next;
+    if (found) {
+      run.Walker.Z = last;  // the node before the minimum
+      --run.Walker.Index;
+    }
+  }
+  // The minimum over the two steps from there, on the exact state.
+  auto lowest = [&](const RunVector& z, long double& when) {
+    long double low = HUGE_VALL;
+    for (int k = 0; k <= 4000; ++k) {
+      RunVector x;
+      StateAlong(s, ArcForward, z, 2 * step * k / 4000, x, nullptr);
+      if (il1(x) < low) {
+        low = il1(x);
+        when = 2 * step * k / 4000;
+      }
+    }
+    return low;
+  };
+  long double when = 0;
+  lowest(run.Walker.Z, when);
+  if (when > step) {
+    AdvanceGapRun(run, nullptr);
+    when -= step;
+  }
+  RunVector z = run.Walker.Z;
+  for (int i = 0; i < 4; ++i) {
+    const long double shift = lowest(z, when) + 1e-4L;
+    for (int j = 0; j < RunStates; ++j) {
+      z.v[j] -= shift * s.Readout.Response[ResponseIl1][j] / s.Il1Squared;
+    }
+  }
+  ASSERT_LT(when, step);
+  RunVector end;
+  StateAlong(s, ArcForward, z, step, end, nullptr);
+  ASSERT_GT(il1(z), 0);
+  ASSERT_GT(il1(end), 0);
+  run.Walker.Z = z;
+  run.Walker.WatchKnown = false;
+  const std::size_t events = run.Events.size();
+  const long double start = static_cast<long double>(run.Walker.Index) * step;
+  AdvanceGapRun(run, nullptr);
+  ASSERT_EQ(run.Events.size(), events + 2);
+  const GapEvent& first = run.Events[events];
+  const GapEvent& second = run.Events[events + 1];
+  EXPECT_EQ(first.After, ArcBackward);
+  EXPECT_EQ(second.After, ArcForward);
+  EXPECT_LT(first.Time, start + when);
+  EXPECT_GT(second.Time, start + when);
+  EXPECT_LT(second.Time, start + step);
+  EXPECT_LE(std::fabs(il1(first.Walker.Z)), 1e-12L);
+  EXPECT_LE(std::fabs(il1(second.Walker.Z)), 1e-12L);
+}
+
 TEST(Gap, ARunGoesOnFromAnyOfItsEvents) {
   // A late part of a run starts from the state kept at its last event: the same steps from
   // there give the same states, to the bit.
@@ -252,6 +328,9 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
   } cases[] = {
       {"start circuit, 50 V arc, notch", DefaultParameters, Arc(50, QuenchAtNotch), 4e-5L},
       {"start circuit, 2 kV arc", DefaultParameters, Arc(2000), 4e-5L},
+      // Two events within one grid step: 0.09 and 0.06 of a step apart.
+      {"start circuit, 142.25 V arc", DefaultParameters, Arc(142.25L), 4e-5L},
+      {"start circuit, 144.25 V arc", DefaultParameters, Arc(144.25L), 4e-5L},
       {"design, arc, notch, streamer", designed, loaded, 3e-5L},
       {"start circuit, streamer", DefaultParameters, Streamer(10e-12L, 22e3L), 3e-5L},
   };
@@ -308,7 +387,8 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     GapAndStreamer G;
   };
   const Case cases[] = {
-      {"lossy", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
+      {"lossy", DefaultParameters, LinearCircuit},
+      {"lossy, zeros watched", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
       {"lossy, arc", DefaultParameters, Arc(100)},
       {"lossless design, arc, quench at 3", designed, Arc(100, QuenchAtZero, 3)},
       {"lossy, streamer", DefaultParameters, Streamer(20e-12L, 220e3L)},
@@ -357,6 +437,14 @@ TEST(Gap, WithoutTheGapAndTheStreamerTheSamplesAreTheLinearCircuitsByteForByte) 
     ASSERT_TRUE(AutomaticWaveformSpan(p, LinearCircuit, 32767, b, refusal));
     EXPECT_EQ(a.Span, b.Span);
     EXPECT_EQ(a.Samples, b.Samples);
+    WaveformReport old{}, now{};
+    ASSERT_TRUE(ComputeWaveformReport(p, a.Span, old, refusal));
+    ASSERT_TRUE(ComputeWaveformReport(p, LinearCircuit, a.Span, now, refusal));
+    for (const auto& [x, y] : {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
+      EXPECT_EQ(x.Time, y.Time);
+      EXPECT_EQ(x.Value, y.Value);
+    }
+    EXPECT_EQ(old.Efficiency, now.Efficiency);
   }
 }
 
@@ -450,6 +538,37 @@ TEST(Gap, TheRatingsAgreeWithTheSamples) {
   EXPECT_LE(std::fabs(q.I2tIl1 - (i2t)), 1e-6L * i2t);
   EXPECT_LE(std::fabs(q.IrmsIl1 - (std::sqrt(i2t * 400))), 1e-6L * std::sqrt(i2t * 400));
   EXPECT_EQ(q.I2tIl1 * p.R1, r.AtEnd.LostR1);
+}
+
+TEST(Gap, ReportsOnManyThreadsAreThoseOnOne) {
+  // The engine keeps no state of its own: reports computed at once on eight threads equal,
+  // bit for bit, the same reports computed one after another.
+  constexpr int threads = 8;
+  auto gapOf = [](int k) {
+    GapAndStreamer g = Arc(25 * k, k % 2 == 0 ? QuenchAtNotch : QuenchNever);
+    g.StreamerC = k % 3 == 0 ? 5e-12L : 0;
+    return g;
+  };
+  WaveformReport alone[threads], together[threads];
+  Refusal refusal;
+  for (int k = 0; k < threads; ++k) {
+    ASSERT_TRUE(ComputeWaveformReport(DefaultParameters, gapOf(k), 3e-5L, alone[k], refusal));
+  }
+  std::vector<std::thread> workers;
+  for (int k = 0; k < threads; ++k) {
+    workers.emplace_back([&, k] {
+      Refusal own;
+      ComputeWaveformReport(DefaultParameters, gapOf(k), 3e-5L, together[k], own);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (int k = 0; k < threads; ++k) {
+    EXPECT_EQ(alone[k].Vc3.Value, together[k].Vc3.Value) << k;
+    EXPECT_EQ(alone[k].AtEnd.LostArc, together[k].AtEnd.LostArc) << k;
+    EXPECT_EQ(alone[k].AtEnd.Error, together[k].AtEnd.Error) << k;
+    EXPECT_EQ(alone[k].Ratings.I2tIl1, together[k].Ratings.I2tIl1) << k;
+    EXPECT_EQ(alone[k].QuenchTime, together[k].QuenchTime) << k;
+  }
 }
 
 TEST(Gap, RefusalsSayWhy) {
