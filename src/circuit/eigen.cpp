@@ -139,10 +139,16 @@ void QrStep(ComplexMatrix& h, int lo, int hi, Complex shift) {
 }
 
 // A subdiagonal entry within rounding of its diagonal neighbours, or of the whole matrix where
-// they are 0 (a lossless circuit's state matrix has a zero diagonal).
-bool Negligible(const ComplexMatrix& h, int k, long double norm) {
+// they are 0 (a lossless circuit's state matrix has a zero diagonal) or where the iteration
+// has stalled: in a matrix whose entries span many decades (a fast pole beside slow modes) the
+// entry can hover at the rounding of its neighbours. Deflating at the rounding of the matrix
+// moves the values by no more than their bound allows, and the refinement on the balanced
+// matrix takes them back to their accuracy.
+constexpr int StalledIterations = 10;
+
+bool Negligible(const ComplexMatrix& h, int k, long double norm, int iterations) {
   long double scale = std::abs(h.At[k][k]) + std::abs(h.At[k - 1][k - 1]);
-  if (scale == 0) scale = norm;
+  if (scale == 0 || iterations >= StalledIterations) scale = std::fmax(scale, norm);
   return std::abs(h.At[k][k - 1]) <= Epsilon * scale;
 }
 
@@ -155,7 +161,7 @@ bool HessenbergEigenvalues(const RealMatrix& a, int n, long double norm, Complex
   int hi = n - 1, iterations = 0;
   while (hi >= 0) {
     int lo = hi;
-    while (lo > 0 && !Negligible(h, lo, norm)) --lo;
+    while (lo > 0 && !Negligible(h, lo, norm, iterations)) --lo;
     if (lo > 0) h.At[lo][lo - 1] = 0;
     if (lo == hi) {
       values[hi] = h.At[hi][hi];

@@ -198,8 +198,9 @@ long double Distance(QuadComplex a, const CircuitRoot& b) {
 
 // Each root within its bound (and 1e-15) of the reference root it polishes to, those all
 // different, their product the determinant's constant term over its leading one: every root.
+// Their bounds below largestBound.
 void ExpectReferenceRoots(const CircuitParameters& p, const GapAndStreamer& g, bool open,
-                          const char* what) {
+                          const char* what, long double largestBound) {
   CircuitRoots roots{};
   Refusal refusal;
   ASSERT_TRUE(open ? FindOpenPrimaryRoots(p, g, roots, refusal)
@@ -215,7 +216,7 @@ void ExpectReferenceRoots(const CircuitParameters& p, const GapAndStreamer& g, b
     const long double size = std::hypot(r.Re, r.Im);
     EXPECT_LE(Distance(z, r), std::fmax(r.RelativeError, 1e-18L) * size) << what << " " << j;
     EXPECT_LE(Distance(z, r), 1e-15L * size) << what << " " << j;
-    EXPECT_LE(r.RelativeError, 1e-13L) << what << " " << j;  // certain enough for the modes
+    EXPECT_LE(r.RelativeError, largestBound) << what << " " << j;
     for (const QuadComplex& other : polished) {
       EXPECT_GT(static_cast<long double>((other - z).Re * (other - z).Re +
                                          (other - z).Im * (other - z).Im),
@@ -235,6 +236,15 @@ CircuitParameters Lossy() {
   p.R3 = 3e4L;
   return p;
 }
+
+// A streamer's fast pole, near 1e10 rad/s, five decades above the slow modes: a stiff matrix
+// whose QR iteration takes more sweeps than most.
+// (The values are doubles, as a random sweep drew them.)
+const CircuitParameters Stiff = {0.25545308926082172, 6.7797288052065898e-4,
+                                 3.2419835989249716e-7, 3.3115913558420824,
+                                 0.071303036905040709, 3.4638315997066219e-10,
+                                 54124.884790123098,  1.7981131066655807e-3,
+                                 9.5890845089150329e-11, -0.50932306680220751, 1e4};
 
 CircuitParameters Design(ModeTriple modes) {
   DesignValues design{};
@@ -263,8 +273,9 @@ TEST(CircuitRoots, WithTheStreamerMatchTheLoopDeterminantInQuadruplePrecision) {
       {"design 5,40,71", Design({5, 40, 71}), heavy},
   };
   for (const auto& c : cases) {
-    ExpectReferenceRoots(c.p, c.g, false, c.what);
-    ExpectReferenceRoots(c.p, c.g, true, c.what);
+    // Certain enough for the modes.
+    ExpectReferenceRoots(c.p, c.g, false, c.what, 1e-13L);
+    ExpectReferenceRoots(c.p, c.g, true, c.what, 1e-13L);
     // One real root, the streamer's, first; then pairs, upper first, exactly conjugate.
     CircuitRoots roots{};
     Refusal refusal;
@@ -281,6 +292,18 @@ TEST(CircuitRoots, WithTheStreamerMatchTheLoopDeterminantInQuadruplePrecision) {
       }
     }
   }
+}
+
+TEST(CircuitRoots, AStiffStreamerPoleIsFoundWithTheSlowModes) {
+  // The QR iteration takes more sweeps than most on this matrix, and finds every root to
+  // 1e-15. The bounds, from the matrix's norm, which the fast pole sets, are a few 1e-12 for
+  // the slow modes: the modes call them uncertain rather than claim digits the bound does
+  // not show.
+  GapAndStreamer fast = LinearCircuit;
+  fast.StreamerC = 8.2177599679204805e-13;
+  fast.StreamerR = 167.805062282856;
+  ExpectReferenceRoots(Stiff, fast, false, "stiff", 1e-11L);
+  ExpectReferenceRoots(Stiff, fast, true, "stiff", 1e-11L);
 }
 
 TEST(CircuitRoots, TheStateMatrixGivesTheDenominatorsRootsWithoutTheStreamer) {
