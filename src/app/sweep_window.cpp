@@ -186,8 +186,9 @@ std::vector<std::string> SweepLines(std::size_t total) {
                     " points.");
   }
   std::string names = circuit::SweepParameterNames[plan.Axis[0].Parameter];
-  if (plan.Axes == 2)
+  if (plan.Axes == 2) {
     names += std::string(" and ") + circuit::SweepParameterNames[plan.Axis[1].Parameter];
+  }
   std::size_t refused = 0;
   const SweepPoint* best = nullptr;
   for (const SweepPoint& point : Last.Points) {
@@ -245,13 +246,11 @@ std::vector<std::string> ToleranceLines(std::size_t total) {
                   std::to_string(s.Runs) + " runs, " + std::to_string(s.Refused) + " refused:");
   lines.push_back(DistributionLine("Efficiency", s.Efficiency, Efficiency));
   lines.push_back(DistributionLine("Largest |Vc3| V", s.LargestVc3, Volts));
-  lines.push_back(
-      "Share of the efficiency's variance, and the efficiency with the part alone "
-      "at -" +
-      percent + " and +" + percent + ":");
+  lines.push_back("Share of the efficiency's variance, and the efficiency with the part alone" +
+                  std::string(" at -") + percent + " and +" + percent + ":");
   for (int j = 0; j < circuit::TolerancePartCount; ++j) {
     const auto Swing = [&s, j](int high) {
-      return s.SwingComputed[j][high] != 0 ? Efficiency(high ? s.SwingHigh[j] : s.SwingLow[j])
+      return s.SwingComputed[j][high] ? Efficiency(high ? s.SwingHigh[j] : s.SwingLow[j])
                                            : std::string("refused");
     };
     lines.push_back(std::string("  ") + circuit::SweepParameterNames[j] + ": share " +
