@@ -554,7 +554,8 @@ void DrawMap(const PlotRect& panel, std::int16_t ink, std::int16_t paper, std::i
 }
 
 // The runs' efficiencies (per cent) in bins, the nominal circuit's marked.
-void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) {
+void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t paper,
+                   std::int16_t maxColor) {
   std::vector<long double> efficiency;
   for (std::size_t k = circuit::FirstRunPoint; k < Last.Points.size(); ++k) {
     if (Last.Points[k].Computed) efficiency.push_back(Drawn(Last.Points[k], false));
@@ -586,7 +587,11 @@ void DrawHistogram(const PlotRect& panel, std::int16_t ink, std::int16_t maxColo
     if (n == 0) continue;
     const int x1 = panel.Left + b * (panel.Right - panel.Left) / bins;
     const int x2 = panel.Left + (b + 1) * (panel.Right - panel.Left) / bins;
-    gfx::SetFillStyle(maxColor >= 15 ? gfx::SolidFill : gfx::HatchFill, maxColor >= 15 ? 3 : ink);
+    if (maxColor >= 15) {
+      gfx::SetFillStyle(gfx::SolidFill, 3);
+    } else {
+      SetLevelPattern(MapLevels / 2, paper);  // half dark, so that the outlines part the bars
+    }
     gfx::Bar3D(WrapToInt16(x1), WrapToInt16(y.Pixel(static_cast<long double>(n))), WrapToInt16(x2),
                WrapToInt16(panel.Bottom), 0, false);
   }
@@ -612,7 +617,7 @@ void PaintSweep(Control& canvas) {
     return;
   }
   if (Last.Plan.Kind == circuit::ToleranceRun) {
-    DrawHistogram(panel, ink, maxColor);
+    DrawHistogram(panel, ink, canvas.FillColor, maxColor);
   } else if (!AnyComputed()) {
     Text(8, height / 2 - 4, "No point of the sweep was computed.");
   } else if (Last.Plan.Axes == 2) {
