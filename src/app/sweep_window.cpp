@@ -453,7 +453,12 @@ void DrawCurves(const PlotRect& panel, std::int16_t ink, std::int16_t maxColor) 
   gfx::SetColor(peakColour);
   DrawTrace(x, yV, true, maxColor < 15);
   const std::string peakLabel = "|Vc3| " + volts.Unit;
-  Text(panel.Right + RightMargin - TextWidth(peakLabel), 2, peakLabel);
+  const int labelX = panel.Right + RightMargin - TextWidth(peakLabel);
+  Text(labelX, 2, peakLabel);
+  if (maxColor < 15) {  // the trace's mark beside its name
+    Line(labelX - 8, 3, labelX - 4, 7);
+    Line(labelX - 8, 7, labelX - 4, 3);
+  }
   gfx::SetColor(maxColor >= 15 ? 1 : ink);
   DrawTrace(x, y, false, false);
   Text(2, 2, "%");
