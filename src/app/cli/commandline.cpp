@@ -2,7 +2,6 @@
 // waveforms, modes and netlist.
 #include "app/cli/commandline.h"
 
-
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
