@@ -110,10 +110,11 @@ Complex WilkinsonShift(const ComplexMatrix& h, int hi) {
                 d = h.At[hi][hi];
   const Complex half = (a - d) / 2.0L;
   const Complex root = std::sqrt(half * half + b * c);
-  const Complex first = d - b * c / (half + root), second = d - b * c / (half - root);
-  const bool useFirst = std::abs(half + root) >= std::abs(half - root);
-  if (std::abs(half + root) == 0 && std::abs(half - root) == 0) return d;
-  return useFirst ? first : second;
+  // d - bc / (half ± root), with the sign that keeps the denominator away from cancellation.
+  const Complex denominator =
+      std::abs(half + root) >= std::abs(half - root) ? half + root : half - root;
+  if (std::abs(denominator) == 0) return d;
+  return d - b * c / denominator;
 }
 
 // One shifted QR step on rows and columns lo..hi of the Hessenberg matrix.
@@ -142,8 +143,8 @@ void QrStep(ComplexMatrix& h, int lo, int hi, Complex shift) {
 // they are 0 (a lossless circuit's state matrix has a zero diagonal) or where the iteration
 // has stalled: in a matrix whose entries span many decades (a fast pole beside slow modes) the
 // entry can hover at the rounding of its neighbours. Deflating at the rounding of the matrix
-// moves the values by no more than their bound allows, and the refinement on the balanced
-// matrix takes them back to their accuracy.
+// moves a value by no more than that rounding, within which the refinement on the balanced
+// matrix finds it again to its own accuracy.
 constexpr int StalledIterations = 10;
 
 bool Negligible(const ComplexMatrix& h, int k, long double norm, int iterations) {
@@ -236,15 +237,38 @@ long double Residual(const RealMatrix& b, int n, Complex lambda, const Complex* 
   return VectorNorm(r, n);
 }
 
-// The bound on the error of λ: its condition |x|·|y| / |yᴴx| (unit x, y) times its residual
-// and the rounding of the matrix.
-long double ErrorBound(long double condition, long double residual, int n, long double norm) {
+// The normwise bound on the error of λ: its condition |x|·|y| / |yᴴx| (unit x, y) times its
+// residual and the rounding of the matrix.
+long double NormwiseBound(long double condition, long double residual, int n, long double norm) {
   return 4 * condition * (residual + n * Epsilon * norm);
 }
 
+// The first-order error of λ projected on its left vector: (λ, x) is an exact pair of
+// B - r·xᴴ, r = B·x - λ·x, so λ is off by about yᴴr / yᴴx, where r is known up to the rounding
+// of each row, |B|·|x| + |λ|·|x|, and B itself (from values of a few roundings each) up to
+// that of its entries. Weighting each row's rounding by |y| keeps the bound of a slow mode
+// free of the rows of a fast one: a normwise bound would grow with the matrix's largest entry.
+long double ProjectedBound(const RealMatrix& b, int n, Complex lambda, const Complex* x,
+                           const Complex* y, Complex yx) {
+  if (!(std::abs(yx) > 0)) return 1 / Epsilon;
+  Complex projected = 0;
+  long double rounding = 0;
+  for (int i = 0; i < n; ++i) {
+    Complex r = -lambda * x[i];
+    long double size = std::abs(lambda) * std::abs(x[i]);
+    for (int j = 0; j < n; ++j) {
+      r += b.At[i][j] * x[j];
+      size += std::fabs(b.At[i][j]) * std::abs(x[j]);
+    }
+    projected += std::conj(y[i]) * r;
+    rounding += std::abs(y[i]) * size;
+  }
+  return 4 * (std::abs(projected) + (n + 8) * Epsilon * rounding) / std::abs(yx);
+}
+
 // λ refined by the quotient yᴴBx / yᴴx where that lowers the residual and stays within the
-// bound of λ, and that bound is below |λ| (near a defective value, where x and y are nearly
-// orthogonal, the quotient means nothing); and its relative error.
+// normwise bound of λ, and that bound is below |λ| (near a defective value, where x and y are
+// nearly orthogonal, the quotient means nothing); and its relative error.
 Eigenvalue Refine(const RealMatrix& b, int n, Complex lambda, long double norm) {
   Complex x[N], y[N];
   Eigenvector(b, n, lambda, false, norm, x);
@@ -257,17 +281,15 @@ Eigenvalue Refine(const RealMatrix& b, int n, Complex lambda, long double norm) 
     ybx += std::conj(y[i]) * bx;
   }
   const long double condition = std::abs(yx) > 0 ? 1 / std::abs(yx) : 1 / Epsilon;
-  long double residual = Residual(b, n, lambda, x);
-  const long double before = ErrorBound(condition, residual, n, norm);
+  const long double residual = Residual(b, n, lambda, x);
+  const long double before = NormwiseBound(condition, residual, n, norm);
   if (std::abs(yx) > 0 && before < std::abs(lambda)) {
     const Complex refined = ybx / yx;
-    const long double refinedResidual = Residual(b, n, refined, x);
-    if (refinedResidual < residual && std::abs(refined - lambda) <= before) {
+    if (Residual(b, n, refined, x) < residual && std::abs(refined - lambda) <= before) {
       lambda = refined;
-      residual = refinedResidual;
     }
   }
-  const long double bound = ErrorBound(condition, residual, n, norm);
+  const long double bound = ProjectedBound(b, n, lambda, x, y, yx);
   const long double size = std::abs(lambda);
   const long double relative = size > 0 && std::isfinite(bound) ? std::fmin(bound / size, 1) : 1;
   return {lambda, relative};

@@ -10,15 +10,17 @@ constexpr int MaxEigenOrder = 8;
 
 struct Eigenvalue {
   std::complex<long double> Value;
-  long double RelativeError;  // from the residual of its eigenvector and its condition
+  long double RelativeError;  // from its residual and its rounding, seen by its left vector
 };
 
 // The n eigenvalues of the row-major n x n matrix a (1 <= n <= MaxEigenOrder), by balancing, a
 // reduction to Hessenberg form and the shifted QR iteration, each refined on the balanced
-// matrix with its left and right eigenvectors. The error bound is the condition of the value
-// (|x|·|y| / |yᴴx|) times its residual and the rounding of the matrix. Values within their
-// bound of the real axis are made real and the others exact conjugate pairs. False for a
-// matrix that is not finite or an iteration that does not settle.
+// matrix with its left and right eigenvectors y and x. The error bound is the first-order one,
+// |yᴴr| / |yᴴx| with r = B·x - λ·x, and the rounding of r and of B's entries seen through |y|:
+// large for a nearly defective value, where yᴴx is small, and for a slow mode not set by the
+// largest entry of the matrix. Values within their bound of the real axis are made real and
+// the others exact conjugate pairs. False for a matrix that is not finite or an iteration that
+// does not settle.
 bool MatrixEigenvalues(const long double* a, int n, Eigenvalue* values);
 
 }  // namespace circuit

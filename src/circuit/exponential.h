@@ -78,11 +78,20 @@ bool Solve(SquareMatrix<n>& p, SquareMatrix<n>& q) {
 }
 
 // The coefficients of the [13/13] Padé approximant of the exponential.
-constexpr long double Pade[14] = {
-    64764752532480000.0L, 32382376266240000.0L, 7771770303897600.0L, 1187353796428800.0L,
-    129060195264000.0L,   10559470521600.0L,    670442572800.0L,     33522128640.0L,
-    1323241920.0L,        40840800.0L,          960960.0L,           16380.0L,
-    182.0L,               1.0L};
+constexpr long double Pade[14] = {64764752532480000.0L,
+                                  32382376266240000.0L,
+                                  7771770303897600.0L,
+                                  1187353796428800.0L,
+                                  129060195264000.0L,
+                                  10559470521600.0L,
+                                  670442572800.0L,
+                                  33522128640.0L,
+                                  1323241920.0L,
+                                  40840800.0L,
+                                  960960.0L,
+                                  16380.0L,
+                                  182.0L,
+                                  1.0L};
 // The largest 1-norm for which the [13/13] approximant is exact to a 64-bit significand
 // (Higham's 5.37 is the double-precision bound; this one keeps a wide margin below 3.8).
 constexpr long double PadeNormLimit = 3.0L;

@@ -7,7 +7,6 @@
 #include "circuit/roots.h"
 #include "circuit/units.h"
 
-
 namespace circuit {
 
 namespace {
@@ -26,8 +25,6 @@ struct ScalarSeries {
   int Count;
   long double c[MostTerms];
 };
-
-long double Dot(const long double (&row)[RunSize], const RunVector& z) { return ReadOut(row, z); }
 
 // m·z with the last row the constant 1, the arc column taken with `sign`, over the first n
 // states (without a streamer its state stays 0).
@@ -53,12 +50,6 @@ long double StatesNorm(const RunVector& z) {
 
 bool Conducting(GapState gap) { return gap == ArcForward || gap == ArcBackward; }
 
-// The rate of a series' term: the last component is 0 after the first.
-void TermRate(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rate) {
-  RateOf(s, gap, z, rate);
-  rate.v[M] = 0;
-}
-
 void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double length,
               Series& out) {
   out.C[0] = z;
@@ -66,7 +57,7 @@ void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double 
   int k = 0, small = 0;
   while (k + 1 < MostTerms && small < 2) {
     RunVector next;
-    TermRate(s, gap, out.C[k], next);
+    RateOf(s, gap, out.C[k], next);  // its constant is 0 after the first term
     const long double divisor = static_cast<long double>(k + 1);
     for (long double& x : next.v) x /= divisor;
     out.C[++k] = next;
@@ -94,7 +85,7 @@ void Evaluate(const Series& q, long double t, RunVector& z, RunVector* rate) {
 
 ScalarSeries ScalarOf(const long double (&row)[RunSize], const Series& q, long double sign) {
   ScalarSeries f{q.Count, {}};
-  for (int k = 0; k < q.Count; ++k) f.c[k] = sign * Dot(row, q.C[k]);
+  for (int k = 0; k < q.Count; ++k) f.c[k] = sign * ReadOut(row, q.C[k]);
   return f;
 }
 
@@ -177,13 +168,13 @@ int EventsWatched(const RunSystem& s, GapState gap, int (&kinds)[2]) {
 // unless the cubic through the ends' values and rates stays above 0 by far more than a cubic
 // can miss over a step (|F|·step <= 1: a few 1e-3 of the function's scale).
 bool MayDipToZero(long double f0, long double f1, long double d0, long double d1) {
-  const long double scale = std::fmax(std::fmax(std::fabs(f0), std::fabs(f1)),
-                                      std::fmax(std::fabs(d0), std::fabs(d1)));
+  const long double scale =
+      std::fmax(std::fmax(std::fabs(f0), std::fabs(f1)), std::fmax(std::fabs(d0), std::fabs(d1)));
   long double lowest = std::fmin(f0, f1);
   for (int k = 1; k < 16; ++k) {
     const long double t = k / 16.0L, u = 1 - t;
-    const long double cubic = f0 * u * u * (1 + 2 * t) + f1 * t * t * (1 + 2 * u) +
-                              d0 * t * u * u - d1 * t * t * u;
+    const long double cubic =
+        f0 * u * u * (1 + 2 * t) + f1 * t * t * (1 + 2 * u) + d0 * t * u * u - d1 * t * t * u;
     lowest = std::fmin(lowest, cubic);
   }
   return lowest <= 0.02L * scale;
@@ -197,8 +188,7 @@ struct Crossing {
 
 // The first event in the piece from w.Z over length, whose end state is `next`: a cheap test
 // on the ends' values and rates, then the Taylor series only where one may lie.
-Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next,
-                    long double length) {
+Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next, long double length) {
   Crossing c{-1, 0, {}};
   int kinds[2];
   const int count = EventsWatched(s, w.Gap, kinds);
@@ -207,12 +197,12 @@ Crossing FirstEvent(const RunSystem& s, RunWalker& w, const RunVector& next,
   for (int j = 0; j < count; ++j) {
     const int k = kinds[j];
     if (!w.WatchKnown) {
-      w.Watch[j][0] = Dot(s.Event[k], w.Z);
-      w.Watch[j][1] = Dot(s.EventRate[k], w.Z);
+      w.Watch[j][0] = ReadOut(s.Event[k], w.Z);
+      w.Watch[j][1] = ReadOut(s.EventRate[k], w.Z);
     }
     const long double f0 = w.Watch[j][0], d0 = w.Watch[j][1];
-    const long double f1 = ends[j][0] = Dot(s.Event[k], next);
-    const long double d1 = ends[j][1] = Dot(s.EventRate[k], next);
+    const long double f1 = ends[j][0] = ReadOut(s.Event[k], next);
+    const long double d1 = ends[j][1] = ReadOut(s.EventRate[k], next);
     possible = possible || f1 <= 0 || (d0 > 0 && d1 < 0 && f0 <= 0) ||
                (d0 < 0 && d1 > 0 && MayDipToZero(f0, f1, d0 * length, d1 * length));
   }
@@ -360,7 +350,7 @@ void HandleEvent(GapRun& run, int kind) {
     }
     w.Gap = after;
   }
-  run.Events.push_back({TimeOf(run.Grid, w), zero, w.Gap, w});
+  run.Events.push_back({TimeOf(run.Grid, w), zero, w});
 }
 
 // The Gauss-Legendre nodes and weights on [0, 1]: the roots of the Legendre polynomial by
@@ -483,7 +473,7 @@ RunLosses LossesOf(const GapRun& run, const RunLossSums& sums, const RunLosses& 
         }
       }
     }
-    if (state < 2) arc += Dot(g.ArcForm[state], sums.Sum[state]);
+    if (state < 2) arc += ReadOut(g.ArcForm[state], sums.Sum[state]);
   }
   return {lost[0], lost[1], lost[2], lost[3], arc};
 }
@@ -496,7 +486,6 @@ void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rat
   }
   rate.v[M] = 0;
 }
-
 
 bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSystem& s,
                     Refusal& refusal) {
@@ -623,8 +612,7 @@ long double FastestRoot(const CircuitRoots& roots) {
 
 }  // namespace
 
-bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
-                 Refusal& refusal) {
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps, Refusal& refusal) {
   CircuitRoots closed{}, open{};
   if (!FindCircuitRoots(s.Parameters, s.Gap, closed, refusal) ||
       (s.Events && !FindOpenPrimaryRoots(s.Parameters, s.Gap, open, refusal))) {
@@ -661,7 +649,7 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   w.Z = s.Start;
   w.Gap = GapAtStart(s);
   w.Vc1AtZero = std::fabs(s.Parameters.Vp);
-  run.Events.push_back({0, 0, w.Gap, w});
+  run.Events.push_back({0, 0, w});
   return true;
 }
 
@@ -736,7 +724,7 @@ void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
     Evaluate(q, g.Node[k] * piece.Length, at, nullptr);
     const long double w = g.Weight[k] * piece.Length;
     long double v[SquaredLosses];
-    for (int l = 0; l < SquaredLosses; ++l) v[l] = Dot(rows[l], at);
+    for (int l = 0; l < SquaredLosses; ++l) v[l] = ReadOut(rows[l], at);
     sum.Il1Squared += w * v[0] * v[0];
     sum.Il2Squared += w * v[1] * v[1];
     sum.Il3Squared += w * v[2] * v[2];

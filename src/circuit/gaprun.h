@@ -49,26 +49,26 @@ struct RunReadout {
 struct RunSystem {
   RunMatrix Closed, Open;
   RunReadout Readout;
-  long double h;                 // the time scale of the scaled state
+  long double h;  // the time scale of the scaled state
   long double ArcVoltage;
   GapAndStreamer Gap;
   CircuitParameters Parameters;
-  int States;                    // 7 with the streamer, else 6
-  bool Lossless;                 // no resistance and no streamer: the energy is kept exactly
-  bool Events;                   // whether zeros of Il1 matter (an arc or a quench)
-  long double RateNorm;          // the 1-norm of the states' part of Closed and Open
-  RunVector Start;               // C1 charged to Vp
+  int States;            // 7 with the streamer, else 6
+  bool Lossless;         // no resistance and no streamer: the energy is kept exactly
+  bool Events;           // whether zeros of Il1 matter (an arc or a quench)
+  long double RateNorm;  // the 1-norm of the states' part of Closed and Open
+  RunVector Start;       // C1 charged to Vp
   // The event functions, each above 0 until its event: Il1 (for ArcForward), -Il1 (for
   // ArcBackward), Va - Vgap and Va + Vgap (the strikes, for GapOpen); and their rates.
   long double Event[4][RunSize], EventRate[4][RunSize];
-  long double Il1Squared;        // |row of Il1|², for the projection on Il1 = 0
+  long double Il1Squared;  // |row of Il1|², for the projection on Il1 = 0
 };
 
-// The exponentials of one grid step for each state of the gap.
-// With the quadrature, the losses over one step as forms of the state at its start, for each
-// state of the gap (ArcForward, ArcBackward, the gap open): quadratic for the squares of Il1,
-// Il2, Il3 and Vc3 - Vcs, linear for |Il1|; by the Gauss-Legendre rule on the exponentials of
-// its nodes' offsets. And the rule's nodes and weights on [0, 1].
+// The exponentials of one grid step for each state of the gap. With the quadrature also the
+// Gauss-Legendre rule's nodes and weights on [0, 1] and the losses over one step as forms of
+// the state at its start, for each state of the gap (ArcForward, ArcBackward, the gap open):
+// quadratic for the squares of Il1, Il2, Il3 and Vc3 - Vcs, linear for |Il1|, by the rule on
+// the exponentials of its nodes' offsets.
 constexpr int QuadratureNodes = 8;
 constexpr int SquaredLosses = 4;
 struct RunGrid {
@@ -85,19 +85,18 @@ struct RunWalker {
   long double Offset;
   RunVector Z;
   GapState Gap;
-  bool WatchKnown;          // Watch holds the watched event functions and rates at Z
+  bool WatchKnown;  // Watch holds the watched event functions and rates at Z
   long double Watch[2][2];
-  long Zeros;               // zeros of Il1 passed
-  long double Vc1AtZero;    // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
+  long Zeros;             // zeros of Il1 passed
+  long double Vc1AtZero;  // |Vc1| at the latest zero of Il1 (at t = 0, |Vp|)
 };
 
 // A change of the gap: its time, the zero of Il1 it happened at (counted from 1; 0 for a
-// strike), the gap's state after it and the run's position just after it (its state there),
-// from which the run can go on again, so that a late part of a run starts at its last event.
+// strike) and the run's position just after it (the state and the gap's state there), from
+// which the run can go on again, so that a late part of a run starts at its last event.
 struct GapEvent {
   long double Time;
   long Zero;
-  GapState After;
   RunWalker Walker;
 };
 
@@ -107,7 +106,7 @@ struct GapRun {
   RunGrid Grid;
   RunWalker Walker;
   std::vector<GapEvent> Events;
-  long double NotchLimit;   // the time up to which the notch looks ahead for the next zero
+  long double NotchLimit;  // the time up to which the notch looks ahead for the next zero
   bool Quenched;
   long double QuenchTime, PrimaryEnergyAtQuench;
 };
@@ -121,7 +120,7 @@ struct RunPiece {
   bool WholeStep;
 };
 
-// The first event of the run (t = 0) and the gap's state then: conducting when |Vp| > Va.
+// The gap's state at t = 0: conducting when |Vp| > Va, and always without an arc or a quench.
 GapState GapAtStart(const RunSystem& s);
 
 // The system of the circuit as it runs; refused as the transforms refuse the parameters.
@@ -133,8 +132,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
 // when the gap may open, with the primary open; at least `least`, and so many that the Taylor
 // series of one step converges quickly (|F|·step <= 1). Refused as the roots are.
 constexpr long double RunStepsPerPeriod = 40;
-bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps,
-                 Refusal& refusal);
+bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps, Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
 // notchLimit; with the quadrature (for LossesOf and AddPieceLosses) the rule's nodes and the

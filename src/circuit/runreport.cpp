@@ -54,9 +54,8 @@ PeakSearch SearchFor(const RunSystem& s, int response, long double sign, bool si
   PeakSearch m{};
   const RunReadout& r = s.Readout;
   for (int i = 0; i < RunSize; ++i) {
-    m.Row[i] = response < ResponseCount
-                   ? sign * r.Response[response][i]
-                   : r.Response[ResponseVc2][i] - r.Response[ResponseVc3][i];
+    m.Row[i] = response < ResponseCount ? sign * r.Response[response][i]
+                                        : r.Response[ResponseVc2][i] - r.Response[ResponseVc3][i];
   }
   for (int i = 0; i < RunSize; ++i) {
     if (m.Row[i] == 0) continue;
@@ -242,7 +241,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   report.Il1 = PeakOf(m[Il1], EarliestLargest(m[Il1], top.Time));
   report.Vc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], top.Time));
   report.AtEnd = BalanceOf(s, span, run.Walker.Z, lost);
-  report.AtPeak = balanceAt < 0     ? BalanceOf(s, top.Time, top.State, top.Losses)
+  report.AtPeak = balanceAt < 0      ? BalanceOf(s, top.Time, top.State, top.Losses)
                   : balanceAt < span ? atPeak
                                      : report.AtEnd;
   report.Quenched = run.Quenched;
@@ -265,8 +264,8 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
 
 // Without the gap and the streamer the peaks are the linear circuit's report's, bit for bit,
 // and the balance at the peak is taken at its time.
-bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g,
-                           long double span, WaveformReport& report, Refusal& refusal) {
+bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g, long double span,
+                           WaveformReport& report, Refusal& refusal) {
   if (!IsLinear(g)) return ReportOfRun(p, g, span, -1, report, refusal);
   report = {};
   WaveformReport linear{};

@@ -346,6 +346,7 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
   long double transfer = 0;
   if (FindFirstTransfer(g, perPeriod, steps, transfer)) {
     span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+    span.Transfer = transfer;
   } else {
     span.TransferMissing = true;
   }
@@ -356,7 +357,7 @@ void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, Wavefo
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
                            Refusal& refusal) {
-  span = {0, 0, false, false, 0};
+  span = {0, 0, false, false, 0, 0};
   if (maxSamples < 1) {
     refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
     return false;
@@ -513,6 +514,7 @@ long NextWaveformSamples(WaveformStream& stream, WaveformSample* out, long count
 
 namespace {
 
+// All the samples of a started stream; refused, out empty, when one leaves the range of numbers.
 bool TakeAllSamples(WaveformStream& stream, std::vector<WaveformSample>& out,
                     Refusal& refusal) {
   out.resize(static_cast<std::size_t>(stream.Remaining));
@@ -757,6 +759,7 @@ void SpanFromRunTransfer(const RunSystem& s, const RootRates& rates, WaveformSpa
   long double transfer = 0;
   if (FindRunTransfer(run, perPeriod, steps, transfer)) {
     span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
+    span.Transfer = transfer;
   } else {
     span.TransferMissing = true;
   }
@@ -767,7 +770,7 @@ void SpanFromRunTransfer(const RunSystem& s, const RootRates& rates, WaveformSpa
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
                            WaveformSpan& span, Refusal& refusal) {
-  span = {0, 0, false, false, 0};
+  span = {0, 0, false, false, 0, 0};
   if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
   if (IsLinear(g)) return AutomaticWaveformSpan(p, maxSamples, span, refusal);
   if (maxSamples < 1) {

@@ -57,13 +57,14 @@ constexpr long double SpanPerTransferTime = 1.25L;
 // envelope, above the ripple of the faster modes. TransferMissing when there is none within
 // SearchedSpan (s); the span is then two periods. A circuit without an oscillating mode spans
 // OverdampedTimeConstants slowest time constants and, like one too fast to search, is not
-// searched (SearchedSpan 0).
+// searched (SearchedSpan 0). Transfer is the time of the first transfer (s), 0 without one.
 struct WaveformSpan {
   long double Span;
   long Samples;
   bool UnderResolved;
   bool TransferMissing;
   long double SearchedSpan;
+  long double Transfer;
 };
 
 // Refuses (WaveformsRefused) what FindCircuitRoots refuses and a maxSamples below 1.
@@ -215,8 +216,14 @@ bool ComputeOpenPrimaryModes(const CircuitParameters& p, const GapAndStreamer& g
 
 // ---- The circuit with the spark gap and the streamer load ------------------------------------
 // Each function below is the one of the same name above for the circuit as it runs: the arc,
-// the quench and the streamer of g. With IsLinear(g) and no streamer its results are exactly
-// those above. Each refuses also what CheckGapAndStreamer refuses.
+// the quench and the streamer of g, computed by the engine of gaprun.h. With IsLinear(g) and no
+// streamer its results are exactly those above. Each refuses also what CheckGapAndStreamer
+// refuses. The automatic span is that of the run: two periods of the lowest mode with the gap
+// conducting, or SpanPerTransferTime times the first transfer of the run itself; the sample
+// count SamplesPerPeriod a period of the fastest oscillating mode with the gap conducting or,
+// when it may open, with the primary open. The engine's grid (RunStepsFor) is finer where the
+// sample count is lower, and a span that needs more than MaxWaveformSamples steps of it is
+// refused (SpanHoldsTooManyPeriods).
 
 bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, long maxSamples,
                            WaveformSpan& span, Refusal& refusal);

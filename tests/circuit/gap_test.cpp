@@ -1,15 +1,16 @@
 // The circuit as it runs: the arc and the quench on the lone primary against its closed form,
 // the streamer against a Runge-Kutta integration, the energy balance on lossy, arced and
 // streamer-loaded circuits, the linear circuit unchanged and the refusals.
+#include "circuit/gap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "circuit/gap.h"
 #include "circuit/gaprun.h"
 #include "circuit/units.h"
 #include "circuit/waveforms.h"
@@ -80,12 +81,14 @@ TEST(Gap, TheArcTakesTwiceItsVoltageFromEachHalfPeriodOfTheLonePrimary) {
   ASSERT_EQ(run.Events.size(), static_cast<std::size_t>(outAt) + 1);
   for (long k = 1; k <= outAt; ++k) {
     const GapEvent& e = run.Events[static_cast<std::size_t>(k)];
-    const long double expected = (k % 2 == 0 ? 1 : -1) * (p.Vp - 2 * static_cast<long double>(k) * va);
+    const long double expected =
+        (k % 2 == 0 ? 1 : -1) * (p.Vp - 2 * static_cast<long double>(k) * va);
     EXPECT_EQ(e.Zero, k);
     EXPECT_LE(std::fabs(e.Time / half - (static_cast<long double>(k))), 1e-15L) << "zero " << k;
-    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)), 1e-12L * p.Vp)
+    EXPECT_LE(std::fabs(ReadOut(run.System.Readout.Response[ResponseVc1], e.Walker.Z) - (expected)),
+              1e-12L * p.Vp)
         << "zero " << k;
-    EXPECT_EQ(e.After, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
+    EXPECT_EQ(e.Walker.Gap, k < outAt ? (k % 2 == 0 ? ArcForward : ArcBackward) : GapOpen);
   }
   // The samples follow the closed form half period by half period.
   const long samples = 2400;
@@ -129,7 +132,8 @@ TEST(Gap, AQuenchAtTheFirstZeroFreezesC1) {
   const std::vector<WaveformSample> y = SampleWith(coupled, Arc(va, QuenchAtZero, 1), 2e-5L, 4000);
   const std::size_t after = static_cast<std::size_t>(std::ceil(report.QuenchTime / 2e-5L * 4000));
   const long double frozen = y[after].Value[ResponseVc1];
-  EXPECT_LE(std::fabs(report.PrimaryEnergyAtQuench - (coupled.C1 * frozen * frozen / 2)), 1e-12L * report.InitialEnergy);
+  EXPECT_LE(std::fabs(report.PrimaryEnergyAtQuench - (coupled.C1 * frozen * frozen / 2)),
+            1e-12L * report.InitialEnergy);
   long double ringing = 0;
   for (std::size_t i = after; i < y.size(); ++i) {
     ASSERT_EQ(y[i].Value[ResponseVc1], frozen) << i;
@@ -162,7 +166,7 @@ TEST(Gap, TheNotchIsTheFirstMinimumOfVc1AtTheZerosOfIl1) {
   ASSERT_TRUE(quenched.Quenched);
   EXPECT_EQ(quenched.QuenchTime, times[notch]);
   EXPECT_EQ(quenched.Events.back().Zero, static_cast<long>(notch));
-  EXPECT_EQ(quenched.Events.back().After, GapStopped);
+  EXPECT_EQ(quenched.Events.back().Walker.Gap, GapStopped);
 }
 
 TEST(Gap, TwoZerosWithinOneStepAreBothFound) {
@@ -228,8 +232,8 @@ TEST(Gap, TwoZerosWithinOneStepAreBothFound) {
   ASSERT_EQ(run.Events.size(), events + 2);
   const GapEvent& first = run.Events[events];
   const GapEvent& second = run.Events[events + 1];
-  EXPECT_EQ(first.After, ArcBackward);
-  EXPECT_EQ(second.After, ArcForward);
+  EXPECT_EQ(first.Walker.Gap, ArcBackward);
+  EXPECT_EQ(second.Walker.Gap, ArcForward);
   EXPECT_LT(first.Time, start + when);
   EXPECT_GT(second.Time, start + when);
   EXPECT_LT(second.Time, start + step);
@@ -272,8 +276,7 @@ State7 Rate7(const CircuitParameters& p, const GapAndStreamer& g, const State7& 
            (s.x[2] - is) / p.C3, is / g.StreamerC}};
 }
 
-State7 Step7(const CircuitParameters& p, const GapAndStreamer& g, const State7& s,
-             long double dt) {
+State7 Step7(const CircuitParameters& p, const GapAndStreamer& g, const State7& s, long double dt) {
   auto plus = [](const State7& a, const State7& b, long double f) {
     State7 r{};
     for (int i = 0; i < 7; ++i) r.x[i] = a.x[i] + f * b.x[i];
@@ -303,7 +306,8 @@ TEST(Gap, TheStreamerLoadAgreesWithRungeKutta) {
     State7 s{{0, 0, 0, p.Vp, 0, 0, 0}};
     for (long i = 0; i <= samples; ++i) {
       for (int r = 0; r < ResponseCount; ++r) {
-        ASSERT_LE(std::fabs(x[static_cast<std::size_t>(i)].Value[r] - (s.x[r])), 1e-9L * peaks.Value[r])
+        ASSERT_LE(std::fabs(x[static_cast<std::size_t>(i)].Value[r] - (s.x[r])),
+                  1e-9L * peaks.Value[r])
             << "Rs " << static_cast<double>(rs) << " " << ResponseNames[r] << " sample " << i;
       }
       for (int j = 0; j < substeps; ++j) s = Step7(p, g, s, dt);
@@ -326,13 +330,25 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
     GapAndStreamer G;
     long double Span;
   } cases[] = {
-      {"start circuit, 50 V arc, notch", DefaultParameters, Arc(50, QuenchAtNotch), 4e-5L},
-      {"start circuit, 2 kV arc", DefaultParameters, Arc(2000), 4e-5L},
+      {.Name = "start circuit, 50 V arc, notch",
+       .P = DefaultParameters,
+       .G = Arc(50, QuenchAtNotch),
+       .Span = 4e-5L},
+      {.Name = "start circuit, 2 kV arc", .P = DefaultParameters, .G = Arc(2000), .Span = 4e-5L},
       // Two events within one grid step: 0.09 and 0.06 of a step apart.
-      {"start circuit, 142.25 V arc", DefaultParameters, Arc(142.25L), 4e-5L},
-      {"start circuit, 144.25 V arc", DefaultParameters, Arc(144.25L), 4e-5L},
-      {"design, arc, notch, streamer", designed, loaded, 3e-5L},
-      {"start circuit, streamer", DefaultParameters, Streamer(10e-12L, 22e3L), 3e-5L},
+      {.Name = "start circuit, 142.25 V arc",
+       .P = DefaultParameters,
+       .G = Arc(142.25L),
+       .Span = 4e-5L},
+      {.Name = "start circuit, 144.25 V arc",
+       .P = DefaultParameters,
+       .G = Arc(144.25L),
+       .Span = 4e-5L},
+      {.Name = "design, arc, notch, streamer", .P = designed, .G = loaded, .Span = 3e-5L},
+      {.Name = "start circuit, streamer",
+       .P = DefaultParameters,
+       .G = Streamer(10e-12L, 22e3L),
+       .Span = 3e-5L},
   };
   for (const auto& c : cases) {
     const ReferenceRun reference = SolveReference(c.P, c.G, c.Span);
@@ -359,19 +375,57 @@ TEST(Gap, TheRunAgreesWithTheReferenceSolution) {
     ASSERT_TRUE(ComputeWaveformReport(c.P, c.G, c.Span, report, refusal)) << Describe(refusal);
     const EnergyBalance b = ReferenceBalanceAt(reference, report.AtPeak.Time);
     const long double e0 = report.InitialEnergy;
-    const long double pairs[][2] = {{report.AtPeak.StoredC1, b.StoredC1},
-                                    {report.AtPeak.StoredC3, b.StoredC3},
-                                    {report.AtPeak.StoredCs, b.StoredCs},
-                                    {report.AtPeak.StoredL12, b.StoredL12},
-                                    {report.AtPeak.LostR1, b.LostR1},
-                                    {report.AtPeak.LostR2, b.LostR2},
-                                    {report.AtPeak.LostR3, b.LostR3},
-                                    {report.AtPeak.LostRs, b.LostRs},
-                                    {report.AtPeak.LostArc, b.LostArc}};
+    const long double pairs[][2] = {
+        {report.AtPeak.StoredC1, b.StoredC1}, {report.AtPeak.StoredC3, b.StoredC3},
+        {report.AtPeak.StoredCs, b.StoredCs}, {report.AtPeak.StoredL12, b.StoredL12},
+        {report.AtPeak.LostR1, b.LostR1},     {report.AtPeak.LostR2, b.LostR2},
+        {report.AtPeak.LostR3, b.LostR3},     {report.AtPeak.LostRs, b.LostRs},
+        {report.AtPeak.LostArc, b.LostArc}};
     for (const auto& pair : pairs) {
       EXPECT_LE(std::fabs(pair[0] - pair[1]), 1e-11L * e0) << c.Name;
     }
     EXPECT_EQ(report.Quenched, c.G.Quench != QuenchNever) << c.Name;
+  }
+}
+
+TEST(Gap, TheAutomaticSpanHoldsTheFirstTransferOfTheRun) {
+  // The span holds 1.25 times the first maximum of the resonator's energy that no time within
+  // one period of the lowest mode before or after it exceeds: checked on the reference run.
+  DesignValues design{};
+  const CircuitParameters designed = LosslessDesign({1, 2, 3}, design);
+  GapAndStreamer loaded = Arc(100, QuenchAtNotch);
+  loaded.StreamerC = 10e-12L;
+  for (const GapAndStreamer& g : {loaded, Streamer(10e-12L, 22e3L), Arc(300)}) {
+    WaveformSpan span{};
+    Refusal refusal;
+    ASSERT_TRUE(AutomaticWaveformSpan(designed, g, 32767, span, refusal)) << Describe(refusal);
+    ASSERT_FALSE(span.TransferMissing);
+    CircuitModes modes{};
+    ASSERT_TRUE(ComputeCircuitModes(designed, g, modes, refusal)) << Describe(refusal);
+    long double lowest = HUGE_VALL;
+    for (int k = 0; k < modes.Count; ++k) {
+      if (modes.Mode[k].Kind == OscillatingMode)
+        lowest = std::fmin(lowest, modes.Mode[k].Frequency);
+    }
+    const long double transfer = span.Transfer, period = 1 / lowest;
+    const long double expected = std::fmax(2 * period, SpanPerTransferTime * transfer);
+    EXPECT_LE(std::fabs(span.Span - expected), 1e-15L * expected);
+    const ReferenceRun reference = SolveReference(designed, g, transfer + period);
+    auto e3 = [&](long double t) {
+      const ReferenceState x = ReferenceStateAt(reference, t);
+      return designed.C3 * x.Value[ResponseVc3] * x.Value[ResponseVc3] / 2 +
+             designed.L3 * x.Value[ResponseIl3] * x.Value[ResponseIl3] / 2;
+    };
+    const long double top = e3(transfer);
+    for (int k = -2000; k <= 2000; ++k) {
+      const long double t = transfer + period * k / 2000;
+      ASSERT_LE(e3(t), top * (1 + 1e-9L)) << "at " << static_cast<double>(t);
+    }
+    EXPECT_EQ(span.Samples, [&] {
+      long samples = 0;
+      EXPECT_TRUE(SamplesForSpan(designed, g, span.Span, samples, refusal));
+      return samples;
+    }());
   }
 }
 
@@ -387,12 +441,12 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     GapAndStreamer G;
   };
   const Case cases[] = {
-      {"lossy", DefaultParameters, LinearCircuit},
-      {"lossy, zeros watched", DefaultParameters, Arc(0, QuenchAtZero, 1000)},
-      {"lossy, arc", DefaultParameters, Arc(100)},
-      {"lossless design, arc, quench at 3", designed, Arc(100, QuenchAtZero, 3)},
-      {"lossy, streamer", DefaultParameters, Streamer(20e-12L, 220e3L)},
-      {"design, arc, notch and streamer", designed, everything},
+      {.Name = "lossy", .P = DefaultParameters, .G = LinearCircuit},
+      {.Name = "lossy, zeros watched", .P = DefaultParameters, .G = Arc(0, QuenchAtZero, 1000)},
+      {.Name = "lossy, arc", .P = DefaultParameters, .G = Arc(100)},
+      {.Name = "lossless design, arc, quench at 3", .P = designed, .G = Arc(100, QuenchAtZero, 3)},
+      {.Name = "lossy, streamer", .P = DefaultParameters, .G = Streamer(20e-12L, 220e3L)},
+      {.Name = "design, arc, notch and streamer", .P = designed, .G = everything},
   };
   for (const Case& c : cases) {
     WaveformSpan span{};
@@ -413,7 +467,8 @@ TEST(Gap, TheEnergyBalanceClosesOnTheExactState) {
     // The stored energies at the peak from the responses there.
     std::vector<WaveformSample> at;
     ASSERT_TRUE(SampleWaveforms(c.P, c.G, r.Vc3.Time, 1, at, refusal)) << Describe(refusal);
-    EXPECT_LE(std::fabs(r.AtPeak.StoredC3 - (c.P.C3 * r.Vc3.Value * r.Vc3.Value / 2)), 1e-12L * r.InitialEnergy)
+    EXPECT_LE(std::fabs(r.AtPeak.StoredC3 - (c.P.C3 * r.Vc3.Value * r.Vc3.Value / 2)),
+              1e-12L * r.InitialEnergy)
         << c.Name;
     EXPECT_LE(std::fabs(at[1].Value[ResponseVc3] - (r.Vc3.Value)), 1e-9L * r.IdealPeak) << c.Name;
   }
@@ -440,7 +495,8 @@ TEST(Gap, WithoutTheGapAndTheStreamerTheSamplesAreTheLinearCircuitsByteForByte) 
     WaveformReport old{}, now{};
     ASSERT_TRUE(ComputeWaveformReport(p, a.Span, old, refusal));
     ASSERT_TRUE(ComputeWaveformReport(p, LinearCircuit, a.Span, now, refusal));
-    for (const auto& [x, y] : {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
+    for (const auto& [x, y] :
+         {std::pair{old.Vc3, now.Vc3}, {old.Il1, now.Il1}, {old.Vc2, now.Vc2}}) {
       EXPECT_EQ(x.Time, y.Time);
       EXPECT_EQ(x.Value, y.Value);
     }
@@ -524,12 +580,13 @@ TEST(Gap, TheRatingsAgreeWithTheSamples) {
   const struct {
     const char* Name;
     long double Exact, Sampled;
-  } peaks[] = {{"Il1", std::fabs(q.PeakIl1.Value), il1},
-               {"Il2", std::fabs(q.PeakIl2.Value), il2},
-               {"Il3", std::fabs(q.PeakIl3.Value), il3},
-               {"Vc2", std::fabs(q.PeakVc2.Value), vc2},
-               {"Vc2 - Vc3", std::fabs(q.PeakResonatorVoltage.Value), resonator},
-               {"-Vc1", q.PeakReverseVc1, reverse}};
+  } peaks[] = {
+      {.Name = "Il1", .Exact = std::fabs(q.PeakIl1.Value), .Sampled = il1},
+      {.Name = "Il2", .Exact = std::fabs(q.PeakIl2.Value), .Sampled = il2},
+      {.Name = "Il3", .Exact = std::fabs(q.PeakIl3.Value), .Sampled = il3},
+      {.Name = "Vc2", .Exact = std::fabs(q.PeakVc2.Value), .Sampled = vc2},
+      {.Name = "Vc2 - Vc3", .Exact = std::fabs(q.PeakResonatorVoltage.Value), .Sampled = resonator},
+      {.Name = "-Vc1", .Exact = q.PeakReverseVc1, .Sampled = reverse}};
   for (const auto& k : peaks) {
     EXPECT_GE(k.Exact, k.Sampled * (1 - 1e-15L)) << k.Name;
     EXPECT_LE(k.Exact, k.Sampled * (1 + 1e-6L)) << k.Name;
@@ -580,12 +637,12 @@ TEST(Gap, RefusalsSayWhy) {
   const struct {
     GapAndStreamer G;
     RefusalCause Cause;
-  } cases[] = {{Arc(-1), ArcVoltageNegative},
-               {Arc(NAN), ArcVoltageNegative},
-               {Streamer(-1e-12L, 1e3L), StreamerCNegative},
-               {streamerWithoutR, StreamerRNotPositive},
-               {noZero, QuenchZeroBelowOne},
-               {badRate, BreakRateNegative}};
+  } cases[] = {{.G = Arc(-1), .Cause = ArcVoltageNegative},
+               {.G = Arc(NAN), .Cause = ArcVoltageNegative},
+               {.G = Streamer(-1e-12L, 1e3L), .Cause = StreamerCNegative},
+               {.G = streamerWithoutR, .Cause = StreamerRNotPositive},
+               {.G = noZero, .Cause = QuenchZeroBelowOne},
+               {.G = badRate, .Cause = BreakRateNegative}};
   for (const auto& c : cases) {
     Refusal refusal;
     std::vector<WaveformSample> out;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@ namespace {
 
 using namespace circuit;
 using namespace circuit_test;
-
-constexpr long double Pi = std::numbers::pi_v<long double>;
 
 // The primary alone: no coupling, the secondary and the resonator at rest.
 CircuitParameters PrimaryAlone(long double R1, long double Vp) {
@@ -40,8 +37,8 @@ GapAndStreamer Arc(long double va, QuenchKind quench = QuenchNever, long zero = 
 
 long double Off(long double a, long double b) { return std::fabs(a - b); }
 
-long double LargestError(const std::vector<WaveformSample>& a,
-                         const std::vector<WaveformSample>& b, int r) {
+long double LargestError(const std::vector<WaveformSample>& a, const std::vector<WaveformSample>& b,
+                         int r) {
   long double largest = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     largest = std::fmax(largest, std::fabs(a[i].Value[r] - b[i].Value[r]));
@@ -65,13 +62,12 @@ TEST(ReferenceRun, PrimaryAloneFollowsItsClosedForm) {
       const long double t = span * i / 1000;
       const long double decay = std::exp(-alpha * t);
       const ReferenceState x = ReferenceStateAt(run, t);
-      const long double vc1 =
-          p.Vp * decay * (std::cos(wd * t) + alpha / wd * std::sin(wd * t));
+      const long double vc1 = p.Vp * decay * (std::cos(wd * t) + alpha / wd * std::sin(wd * t));
       const long double il1 = p.Vp / (wd * p.L1) * decay * std::sin(wd * t);
       worst[0] = std::fmax(worst[0], std::fabs(x.Value[ResponseVc1] - vc1) / p.Vp);
       worst[1] = std::fmax(worst[1], std::fabs(x.Value[ResponseIl1] - il1) * wd * p.L1 / p.Vp);
-      for (const int r : {int{ResponseIl2}, int{ResponseIl3}, int{ResponseVc2}, int{ResponseVc3},
-                          ReferenceVcs}) {
+      for (const int r :
+           {int{ResponseIl2}, int{ResponseIl3}, int{ResponseVc2}, int{ResponseVc3}, ReferenceVcs}) {
         ASSERT_EQ(x.Value[r], 0) << R1 << " " << r;
       }
     }
@@ -94,9 +90,9 @@ TEST(ReferenceRun, LinearCircuitMatchesTheExactLinearEngine) {
     CircuitParameters p;
     long double span;
     const char* what;
-  } cases[] = {{lossless, 20 * 2 * Pi / design.w0, "lossless (1,2,3)"},
-               {lossy, 20 * 2 * Pi / design.w0, "lossy (1,2,3)"},
-               {DefaultParameters, 40e-6L, "start values"}};
+  } cases[] = {{.p = lossless, .span = 20 * 2 * Pi / design.w0, .what = "lossless (1,2,3)"},
+               {.p = lossy, .span = 20 * 2 * Pi / design.w0, .what = "lossy (1,2,3)"},
+               {.p = DefaultParameters, .span = 40e-6L, .what = "start values"}};
   for (const auto& c : cases) {
     const long samples = 2000;
     std::vector<WaveformSample> engine;
@@ -121,12 +117,10 @@ TEST(ReferenceRun, LosslessDesignTransfersAllEnergyAtItsTransferTime) {
   const ReferenceState x = ReferenceStateAt(run, t);
   const long double ideal = p.Vp * std::sqrt(p.C1 / p.C3);
   EXPECT_LE(Off(std::fabs(x.Value[ResponseVc3]) / ideal, 1), 1e-17L);
-  const long double scale[ResponseCount] = {p.Vp * std::sqrt(p.C1 / p.L1),
-                                            p.Vp * std::sqrt(p.C1 / p.L2),
-                                            p.Vp * std::sqrt(p.C1 / p.L3),
-                                            p.Vp,
-                                            p.Vp * std::sqrt(p.C1 / p.C2),
-                                            ideal};
+  const long double scale[ResponseCount] = {
+      p.Vp * std::sqrt(p.C1 / p.L1), p.Vp * std::sqrt(p.C1 / p.L2),
+      p.Vp * std::sqrt(p.C1 / p.L3), p.Vp,
+      p.Vp * std::sqrt(p.C1 / p.C2), ideal};
   for (int r = 0; r < ResponseCount; ++r) {
     if (r != ResponseVc3) {
       EXPECT_LE(std::fabs(x.Value[r]), 1e-16L * scale[r]) << ResponseNames[r];
@@ -263,10 +257,13 @@ TEST(ReferenceRun, EnergyBalanceClosesOnArcedLossyAndStreamerLoadedCircuits) {
     CircuitParameters p;
     GapAndStreamer g;
     const char* what;
-  } cases[] = {{lossless, LinearCircuit, "lossless"},       {lossy, LinearCircuit, "lossy"},
-               {lossless, Arc(100), "arc"},                 {lossy, Arc(100, QuenchAtZero, 2), "quench 2"},
-               {lossless, streamer, "streamer"},            {lossy, streamerNotch, "streamer, notch"},
-               {DefaultParameters, Arc(300), "start values, arc"}};
+  } cases[] = {{.p = lossless, .g = LinearCircuit, .what = "lossless"},
+               {.p = lossy, .g = LinearCircuit, .what = "lossy"},
+               {.p = lossless, .g = Arc(100), .what = "arc"},
+               {.p = lossy, .g = Arc(100, QuenchAtZero, 2), .what = "quench 2"},
+               {.p = lossless, .g = streamer, .what = "streamer"},
+               {.p = lossy, .g = streamerNotch, .what = "streamer, notch"},
+               {.p = DefaultParameters, .g = Arc(300), .what = "start values, arc"}};
   for (const auto& c : cases) {
     const long double span = 20 * 2 * Pi / design.w0;
     const ReferenceRun run = SolveReference(c.p, c.g, span);

@@ -295,15 +295,15 @@ TEST(CircuitRoots, WithTheStreamerMatchTheLoopDeterminantInQuadruplePrecision) {
 }
 
 TEST(CircuitRoots, AStiffStreamerPoleIsFoundWithTheSlowModes) {
-  // The QR iteration takes more sweeps than most on this matrix, and finds every root to
-  // 1e-15. The bounds, from the matrix's norm, which the fast pole sets, are a few 1e-12 for
-  // the slow modes: the modes call them uncertain rather than claim digits the bound does
-  // not show.
+  // The QR iteration stalls on this matrix at the rounding of the slow modes' entries, and
+  // still finds every root to 1e-15. The bounds stay below 1e-13: a bound from the matrix's
+  // norm, which the fast pole sets, would be a few 1e-12 for the slow modes, and the modes
+  // would call them uncertain.
   GapAndStreamer fast = LinearCircuit;
   fast.StreamerC = 8.2177599679204805e-13;
   fast.StreamerR = 167.805062282856;
-  ExpectReferenceRoots(Stiff, fast, false, "stiff", 1e-11L);
-  ExpectReferenceRoots(Stiff, fast, true, "stiff", 1e-11L);
+  ExpectReferenceRoots(Stiff, fast, false, "stiff", 1e-13L);
+  ExpectReferenceRoots(Stiff, fast, true, "stiff", 1e-13L);
 }
 
 TEST(CircuitRoots, TheStateMatrixGivesTheDenominatorsRootsWithoutTheStreamer) {

@@ -2,6 +2,7 @@
 // affine system of each gap state, and the events located on the step's series.
 #include "support/reference_run.h"
 
+#include <gtest/gtest.h>
 #include <quadmath.h>
 
 #include <algorithm>
@@ -22,10 +23,13 @@ enum Index : std::uint8_t { I1, I2, I3, V1, V2, V3, Vs, LostR1, LostR2, LostR3, 
 constexpr Real SeriesTolerance = 1e-32;
 // A longer series halves the step; a shorter one lengthens the next step.
 constexpr int LongestSeries = 40;
-constexpr int ShortSeries = 24;
+constexpr int ShortSeries = 32;
 // Each step's event function is looked at on this many points, with its slope, so that two
 // zeros close together (a dip to zero between points) are not missed.
 constexpr int EventPoints = 32;
+// A run that takes more is not one the tests ask for: it fails the test rather than hold it.
+constexpr long MostSteps = 200000;
+constexpr std::size_t MostEvents = 20000;
 // A notch is decided at the zero after it, sought up to this many spans.
 constexpr long double NotchLookAhead = 2;
 
@@ -33,15 +37,17 @@ enum GapState : std::uint8_t { ConductingForward, ConductingBackward, GapOpen };
 
 // x' = A·x + b for one gap state.
 struct Affine {
-  Real A[StateCount][StateCount];
   Real b[StateCount];
   Real Arc;  // the arc's power over Il1: ±Va while conducting, else 0
+  // A's terms that are not 0.
+  int Terms;
+  std::uint8_t Row[StateCount * StateCount], Column[StateCount * StateCount];
+  Real Value[StateCount * StateCount];
 };
 
 struct Step {
   Real T0, H;
   int Order;
-  GapState Gap;
   std::size_t Offset;  // of its (Order + 1)·Width coefficients, term k scaled by H^k
 };
 
@@ -52,6 +58,9 @@ struct ReferenceSolution {
   bool Streamer;
   Affine Gap[3];
   Real Weight[Width];  // each coefficient's share of the scale: by the energy it stands for
+  // The voltage that would stand across the open gap, Il1 held at 0 (Il1' = 0 in the loop
+  // equations): Vc1 - M·Il2' = Vc1 - M·(Vc2 + R2·Il2)/L2, a combination of the state.
+  Real GapWeight[StateCount];
   std::vector<Step> Steps;
   std::vector<Real> Coefficients;
 };
@@ -67,45 +76,55 @@ Real Abs(Real x) { return x < 0 ? -x : x; }
 // Cs·Vcs' = Is with Is = (Vc3 - Vcs)/Rs. The open gap holds Il1 = 0: its row and Vc1's vanish.
 Affine GapSystem(const Solution& s, const circuit::CircuitParameters& p, GapState gap) {
   Affine a{};
+  Real A[StateCount][StateCount] = {};
   const Real R1 = p.R1, R2 = p.R2, R3 = p.R3;
   if (gap == GapOpen) {
-    a.A[I2][I2] = -R2 / s.L2;
-    a.A[I2][V2] = -1 / s.L2;
+    A[I2][I2] = -R2 / s.L2;
+    A[I2][V2] = -1 / s.L2;
   } else {
     const Real sign = gap == ConductingForward ? 1 : -1;
     const Real k = p.k12;
     const Real det = s.L1 * s.L2 * (1 - k) * (1 + k);
-    a.A[I1][I1] = -s.L2 * R1 / det;
-    a.A[I1][I2] = -s.M * R2 / det;
-    a.A[I1][V1] = s.L2 / det;
-    a.A[I1][V2] = -s.M / det;
+    A[I1][I1] = -s.L2 * R1 / det;
+    A[I1][I2] = -s.M * R2 / det;
+    A[I1][V1] = s.L2 / det;
+    A[I1][V2] = -s.M / det;
     a.b[I1] = -s.L2 * sign * s.Va / det;
-    a.A[I2][I1] = -s.M * R1 / det;
-    a.A[I2][I2] = -s.L1 * R2 / det;
-    a.A[I2][V1] = s.M / det;
-    a.A[I2][V2] = -s.L1 / det;
+    A[I2][I1] = -s.M * R1 / det;
+    A[I2][I2] = -s.L1 * R2 / det;
+    A[I2][V1] = s.M / det;
+    A[I2][V2] = -s.L1 / det;
     a.b[I2] = -s.M * sign * s.Va / det;
-    a.A[V1][I1] = -1 / s.C1;
+    A[V1][I1] = -1 / s.C1;
     a.Arc = sign * s.Va;
   }
-  a.A[I3][I3] = -R3 / s.L3;
-  a.A[I3][V2] = 1 / s.L3;
-  a.A[I3][V3] = -1 / s.L3;
-  a.A[V2][I2] = 1 / s.C2;
-  a.A[V2][I3] = -1 / s.C2;
-  a.A[V3][I3] = 1 / s.C3;
+  A[I3][I3] = -R3 / s.L3;
+  A[I3][V2] = 1 / s.L3;
+  A[I3][V3] = -1 / s.L3;
+  A[V2][I2] = 1 / s.C2;
+  A[V2][I3] = -1 / s.C2;
+  A[V3][I3] = 1 / s.C3;
   if (s.Streamer) {
-    a.A[V3][V3] = -1 / (s.Rs * s.C3);
-    a.A[V3][Vs] = 1 / (s.Rs * s.C3);
-    a.A[Vs][V3] = 1 / (s.Rs * s.Cs);
-    a.A[Vs][Vs] = -1 / (s.Rs * s.Cs);
+    A[V3][V3] = -1 / (s.Rs * s.C3);
+    A[V3][Vs] = 1 / (s.Rs * s.C3);
+    A[Vs][V3] = 1 / (s.Rs * s.Cs);
+    A[Vs][Vs] = -1 / (s.Rs * s.Cs);
+  }
+  for (std::uint8_t i = 0; i < StateCount; ++i) {
+    for (std::uint8_t j = 0; j < StateCount; ++j) {
+      if (A[i][j] == 0) continue;
+      a.Row[a.Terms] = i;
+      a.Column[a.Terms] = j;
+      a.Value[a.Terms++] = A[i][j];
+    }
   }
   return a;
 }
 
-// The voltage that stands across the gap with Il1 held at 0.
 Real GapVoltage(const Solution& s, const Real* x) {
-  return x[V1] - s.M * (x[V2] + s.R2 * x[I2]) / s.L2;
+  Real v = 0;
+  for (int i = 0; i < StateCount; ++i) v += s.GapWeight[i] * x[i];
+  return v;
 }
 
 Real ScaleOf(const Real* c, const Real* weight) {
@@ -120,28 +139,30 @@ Real ScaleOf(const Real* c, const Real* weight) {
 int Series(const Solution& s, const Affine& a, const Real* x, Real h, std::vector<Real>& c) {
   c.assign(static_cast<std::size_t>((LongestSeries + 1) * Width), 0);
   std::copy(x, x + Width, c.begin());
+  // The series of the currents whose squares are lost: Il1, Il2, Il3 and Is·Rs = Vc3 - Vcs.
+  Real current[4][LongestSeries + 1];
+  const Real resistance[4] = {s.R1, s.R2, s.R3, s.Streamer ? 1 / s.Rs : 0};
   for (int k = 0; k < LongestSeries; ++k) {
     const Real* now = &c[static_cast<std::size_t>(k * Width)];
     Real* next = &c[static_cast<std::size_t>((k + 1) * Width)];
     const Real f = h / (k + 1);
-    for (int i = 0; i < StateCount; ++i) {
-      Real sum = k == 0 ? a.b[i] : 0;
-      for (int j = 0; j < StateCount; ++j) sum += a.A[i][j] * now[j];
-      next[i] = f * sum;
+    Real derivative[StateCount] = {};
+    if (k == 0) std::copy(a.b, a.b + StateCount, derivative);
+    for (int n = 0; n < a.Terms; ++n) derivative[a.Row[n]] += a.Value[n] * now[a.Column[n]];
+    for (int i = 0; i < StateCount; ++i) next[i] = f * derivative[i];
+    current[0][k] = now[I1];
+    current[1][k] = now[I2];
+    current[2][k] = now[I3];
+    current[3][k] = now[V3] - now[Vs];
+    for (int q = 0; q < 4; ++q) {
+      if (resistance[q] == 0) continue;
+      // (i²)[k] = Σ i[j]·i[k-j], each pair once.
+      Real square = k % 2 == 0 ? current[q][k / 2] * current[q][k / 2] : 0;
+      Real pairs = 0;
+      for (int j = 0; 2 * j < k; ++j) pairs += current[q][j] * current[q][k - j];
+      square += 2 * pairs;
+      next[LostR1 + q] = f * resistance[q] * square;
     }
-    Real square[4] = {0, 0, 0, 0};
-    for (int j = 0; j <= k; ++j) {
-      const Real* u = &c[static_cast<std::size_t>(j * Width)];
-      const Real* v = &c[static_cast<std::size_t>((k - j) * Width)];
-      square[0] += u[I1] * v[I1];
-      square[1] += u[I2] * v[I2];
-      square[2] += u[I3] * v[I3];
-      if (s.Streamer) square[3] += (u[V3] - u[Vs]) * (v[V3] - v[Vs]);
-    }
-    next[LostR1] = f * s.R1 * square[0];
-    next[LostR2] = f * s.R2 * square[1];
-    next[LostR3] = f * s.R3 * square[2];
-    next[LostRs] = s.Streamer ? f * square[3] / s.Rs : 0;
     next[LostArc] = f * a.Arc * now[I1];
     if (k >= 1 && ScaleOf(now, s.Weight) < SeriesTolerance &&
         ScaleOf(next, s.Weight) < SeriesTolerance) {
@@ -158,47 +179,68 @@ void Evaluate(const Real* c, int order, Real tau, Real* x) {
   }
 }
 
-// An event function, a combination of the state that is positive until the event: its value
-// and slope on a step's series.
+// An event function, a combination of the state that is positive until the event.
 struct EventFunction {
   Real Weight[StateCount];
   Real Constant;
 };
 
-void ValueAndSlope(const EventFunction& e, const Real* c, int order, Real tau, Real& value,
-                   Real& slope) {
-  value = 0;
-  slope = 0;
-  for (int k = order; k >= 0; --k) {
+// The event function on a step's series: its own series, term k scaled by h^k.
+struct EventSeries {
+  int Order;
+  Real Term[LongestSeries + 1];
+};
+
+EventSeries SeriesOf(const EventFunction& e, const Real* c, int order) {
+  EventSeries f{order, {}};
+  for (int k = 0; k <= order; ++k) {
     Real term = k == 0 ? e.Constant : 0;
     for (int i = 0; i < StateCount; ++i) term += e.Weight[i] * c[k * Width + i];
+    f.Term[k] = term;
+  }
+  return f;
+}
+
+void ValueAndSlope(const EventSeries& f, Real tau, Real& value, Real& slope) {
+  value = f.Term[f.Order];
+  slope = 0;
+  for (int k = f.Order - 1; k >= 0; --k) {
     slope = slope * tau + value;
-    value = value * tau + term;
+    value = value * tau + f.Term[k];
   }
 }
 
-Real Value(const EventFunction& e, const Real* c, int order, Real tau) {
-  Real value, slope;
-  ValueAndSlope(e, c, order, tau, value, slope);
+Real Value(const EventSeries& f, Real tau) {
+  Real value = f.Term[f.Order];
+  for (int k = f.Order - 1; k >= 0; --k) value = value * tau + f.Term[k];
   return value;
 }
 
-// The first point of [lo, hi] where e is not above 0, e(lo) > 0 (or lo the fresh start) and
-// e(hi) <= 0, to the last bit.
-Real Bisect(const EventFunction& e, const Real* c, int order, Real lo, Real hi) {
-  for (;;) {
-    const Real mid = (lo + hi) / 2;
-    if (!(mid > lo && mid < hi)) return hi;
-    (Value(e, c, order, mid) > 0 ? lo : hi) = mid;
-  }
+// The bisections go on to this width of τ in [0, 1], the last bit of a time a step long, or
+// to adjacent numbers.
+constexpr Real Resolution = Real(1) / Real(1ULL << 58) / Real(1ULL << 57);  // 2^-115
+
+bool Narrow(Real lo, Real hi) {
+  const Real mid = (lo + hi) / 2;
+  return hi - lo <= Resolution || !(mid > lo && mid < hi);
 }
 
-// The minimum of e in [lo, hi] where its slope goes from negative to positive.
-Real Minimum(const EventFunction& e, const Real* c, int order, Real lo, Real hi) {
-  for (int i = 0; i < 120; ++i) {
+// The first point of [lo, hi] where f is not above 0, f(lo) > 0 (or lo the fresh start) and
+// f(hi) <= 0.
+Real Bisect(const EventSeries& f, Real lo, Real hi) {
+  while (!Narrow(lo, hi)) {
+    const Real mid = (lo + hi) / 2;
+    (Value(f, mid) > 0 ? lo : hi) = mid;
+  }
+  return hi;
+}
+
+// The minimum of f in [lo, hi] where its slope goes from negative to positive.
+Real Minimum(const EventSeries& f, Real lo, Real hi) {
+  while (!Narrow(lo, hi)) {
     const Real mid = (lo + hi) / 2;
     Real value, slope;
-    ValueAndSlope(e, c, order, mid, value, slope);
+    ValueAndSlope(f, mid, value, slope);
     (slope < 0 ? lo : hi) = mid;
   }
   return (lo + hi) / 2;
@@ -207,17 +249,18 @@ Real Minimum(const EventFunction& e, const Real* c, int order, Real lo, Real hi)
 // The first τ in (0, 1] where e reaches 0 on the step's series, or -1. On a fresh start e(0)
 // may be 0 with a slope of rounding, which is no dip.
 Real FirstEvent(const EventFunction& e, const Real* c, int order, bool fresh) {
+  const EventSeries f = SeriesOf(e, c, order);
   Real lastValue, lastSlope;
-  ValueAndSlope(e, c, order, 0, lastValue, lastSlope);
+  ValueAndSlope(f, 0, lastValue, lastSlope);
   for (int j = 1; j <= EventPoints; ++j) {
     const Real lo = Real(j - 1) / EventPoints, hi = Real(j) / EventPoints;
     Real value, slope;
-    ValueAndSlope(e, c, order, hi, value, slope);
+    ValueAndSlope(f, hi, value, slope);
     if (lastSlope < 0 && slope > 0 && !(fresh && j == 1)) {
-      const Real low = Minimum(e, c, order, lo, hi);
-      if (!(Value(e, c, order, low) > 0)) return Bisect(e, c, order, lo, low);
+      const Real low = Minimum(f, lo, hi);
+      if (!(Value(f, low) > 0)) return Bisect(f, lo, low);
     }
-    if (!(value > 0)) return Bisect(e, c, order, lo, hi);
+    if (!(value > 0)) return Bisect(f, lo, hi);
     lastSlope = slope;
   }
   return -1;
@@ -239,7 +282,7 @@ ReferenceState StateOf(const Real* x) {
   return r;
 }
 
-// The shortest of the circuit's own times: the first step's length.
+// The shortest of the circuit's own times, from which the first step is taken.
 Real ShortestTime(const Solution& s, const circuit::CircuitParameters& p) {
   const Real k = p.k12;
   const Real leak = (1 - k) * (1 + k);
@@ -283,6 +326,9 @@ void SetUp(Solution& s, const circuit::CircuitParameters& p, const circuit::GapA
   s.Cs = s.Streamer ? Real(g.StreamerC) : 1;
   s.Rs = s.Streamer ? Real(g.StreamerR) : 1;
   s.E0 = s.C1 * Real(p.Vp) * Real(p.Vp) / 2;
+  s.GapWeight[V1] = 1;
+  s.GapWeight[V2] = -s.M / s.L2;
+  s.GapWeight[I2] = -s.M * s.R2 / s.L2;
   for (GapState gap : {ConductingForward, ConductingBackward, GapOpen}) {
     s.Gap[gap] = GapSystem(s, p, gap);
   }
@@ -303,9 +349,7 @@ EventFunction CurrentZero(GapState gap) {
 
 EventFunction Strike(const Solution& s, Real sign) {
   EventFunction e{};
-  e.Weight[V1] = -sign;
-  e.Weight[V2] = sign * s.M / s.L2;
-  e.Weight[I2] = sign * s.M * s.R2 / s.L2;
+  for (int i = 0; i < StateCount; ++i) e.Weight[i] = -sign * s.GapWeight[i];
   e.Constant = s.Va;
   return e;
 }
@@ -358,7 +402,7 @@ void TakeStep(RunState& r, Walk& w, Real& h) {
     if (order > 0) break;
     h /= 2;
   }
-  Step step{w.T, h, order, w.Gap, s.Coefficients.size()};
+  Step step{w.T, h, order, s.Coefficients.size()};
   c.resize(static_cast<std::size_t>((order + 1) * Width));
   Real tau = -1;
   Real strikeSign = 0;
@@ -380,7 +424,7 @@ void TakeStep(RunState& r, Walk& w, Real& h) {
   Evaluate(c.data(), order, 1, w.X);
   w.T += step.H;
   w.Fresh = false;
-  if (order < ShortSeries && tau < 0) h *= 1.5;
+  if (order < ShortSeries && tau < 0) h *= 1.25;
   if (tau < 0) return;
   if (w.Gap != GapOpen) {
     AtZero(r, w);
@@ -411,12 +455,17 @@ ReferenceRun SolveReference(const circuit::CircuitParameters& p, const circuit::
   Real h = ShortestTime(s, p) / 4;
   bool decided = !notch;
   while (w.T < (decided ? end : lookAhead)) {
+    if (r.Steps == MostSteps || run.Events.size() == MostEvents) {
+      ADD_FAILURE() << "the reference run gave up at t = " << static_cast<long double>(w.T)
+                    << " after " << r.Steps << " steps and " << run.Events.size() << " events";
+      break;
+    }
     const long zeros = w.Zeros;
     TakeStep(r, w, h);
     if (decided || w.Zeros == zeros) continue;
     // A zero: mark it (before its event), and go back to the notch when this one proves it.
-    r.Marks.push_back({Abs(w.X[V1]), w, s.Steps.size(), s.Coefficients.size(),
-                       run.Events.size() - 1});
+    r.Marks.push_back(
+        {Abs(w.X[V1]), w, s.Steps.size(), s.Coefficients.size(), run.Events.size() - 1});
     if (!ProvesNotch(r.Marks)) {
       if (w.T >= end) decided = true;
       continue;
@@ -483,9 +532,21 @@ circuit::EnergyBalance ReferenceBalanceAt(const ReferenceRun& run, long double t
   for (Real e : stored) error += e;
   for (int i = StateCount; i < Width; ++i) error += x[i];
   auto ld = [](Real v) { return static_cast<long double>(v); };
-  return {t,          ld(stored[0]), ld(stored[1]), ld(stored[2]), ld(stored[3]),
-          ld(stored[4]), ld(stored[5]), ld(x[LostR1]), ld(x[LostR2]), ld(x[LostR3]),
-          ld(x[LostRs]), ld(x[LostArc]), ld(error)};
+  circuit::EnergyBalance b{};
+  b.Time = t;
+  b.StoredC1 = ld(stored[0]);
+  b.StoredC2 = ld(stored[1]);
+  b.StoredC3 = ld(stored[2]);
+  b.StoredCs = ld(stored[3]);
+  b.StoredL12 = ld(stored[4]);
+  b.StoredL3 = ld(stored[5]);
+  b.LostR1 = ld(x[LostR1]);
+  b.LostR2 = ld(x[LostR2]);
+  b.LostR3 = ld(x[LostR3]);
+  b.LostRs = ld(x[LostRs]);
+  b.LostArc = ld(x[LostArc]);
+  b.Error = ld(error);
+  return b;
 }
 
 }  // namespace circuit_test

@@ -54,10 +54,10 @@ struct ReferenceEvent {
 struct ReferenceSolution;  // the steps' series in 128-bit floats (reference_run.cpp)
 
 struct ReferenceRun {
-  long double Span;                   // s: the run can be read from 0 to Span
-  long double InitialEnergy;          // J: C1·Vp²/2
-  std::vector<ReferenceEvent> Events; // in time order, up to Span
-  long Steps;                         // Taylor steps taken, events splitting them
+  long double Span;                    // s: the run can be read from 0 to Span
+  long double InitialEnergy;           // J: C1·Vp²/2
+  std::vector<ReferenceEvent> Events;  // in time order, up to Span
+  long Steps;                          // Taylor steps taken, the notch's look-ahead too
   std::shared_ptr<const ReferenceSolution> Solution;
 };
 
@@ -67,7 +67,8 @@ struct ReferenceRun {
 ReferenceRun SolveReference(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
                             long double span);
 
-// The state at time t (0 <= t <= Span); at an event's time, the state after it.
+// The state at time t (0 <= t <= Span). An event's time, rounded to long double, may fall on
+// either side of the event.
 ReferenceState ReferenceStateAt(const ReferenceRun& run, long double t);
 
 // The engine's sample grid t_i = i*span/samples, i = 0..samples, as the engine's record.
