@@ -46,6 +46,7 @@ void BuildRecords() {
   BuildTableWindow(*OptionsMenu);
   BuildWaveformsWindow(*OptionsMenu);
   BuildCoilWindow(*OptionsMenu);
+  BuildSweepWindow(*OptionsMenu);
 }
 
 }  // namespace app

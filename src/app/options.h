@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/parameter_window.h"
+#include "app/sweep_window.h"
 #include "app/waveforms.h"
 #include "toolkit/control.h"
 
@@ -38,6 +39,7 @@ inline constexpr OptionsItem OptionsItems[] = {
     {"Waveforms", OpenWaveformsWindow},
     {"Modes", LogCircuitModes},
     {"Coil", OpenCoilWindow},
+    {"Sweep", OpenSweepWindow},
     {"Exit", RequestExit},
 };
 
@@ -51,7 +53,7 @@ consteval std::int16_t OptionsItemNumber(std::string_view label) {
 
 // Creates every menu, window and control with its texts, positions, start values and
 // callbacks, in the order of the records: "Options", "Messages:", then the parameter, messages,
-// design, table, waveforms and coil windows, each by its own builder.
+// design, table, waveforms, coil and sweep windows, each by its own builder.
 void BuildRecords();
 
 }  // namespace app

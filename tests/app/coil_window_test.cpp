@@ -67,10 +67,10 @@ TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   const toolkit::ListPart& menu = app::OptionsMenu->List;
-  ASSERT_EQ(menu.ItemCount, 8);
-  const char* items[] = {"Parameters", "Waveforms", "Modes", "Coil", "Exit"};
-  const int numbers[] = {1, 5, 6, 7, 8};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(*menu.Items[numbers[i]], items[i]);
+  ASSERT_EQ(menu.ItemCount, 9);
+  const char* items[] = {"Parameters", "Waveforms", "Modes", "Coil", "Sweep", "Exit"};
+  const int numbers[] = {1, 5, 6, 7, 8, 9};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(*menu.Items[numbers[i]], items[i]);
 
   const Control& w = *app::CoilWindow;
   EXPECT_EQ(w.Text, "Coil");

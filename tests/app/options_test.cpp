@@ -2,6 +2,7 @@
 // the menu itself never chooses, does nothing.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "app/options.h"
@@ -19,7 +20,8 @@ void ChooseOutsideTheItems() {
   const toolkit::Control* top = toolkit::TopWindow;
   const std::string log = LogText();
   Unchanged = true;
-  for (const std::int16_t selection : {std::int16_t{0}, std::int16_t{9}, std::int16_t{-1}}) {
+  const auto past = static_cast<std::int16_t>(std::size(app::OptionsItems) + 1);
+  for (const std::int16_t selection : {std::int16_t{0}, past, std::int16_t{-1}}) {
     app::OptionsMenu->List.Selection = selection;
     app::OptionsMenu->Action(*app::OptionsMenu);
     Unchanged = Unchanged && !toolkit::ExitRequested && toolkit::TopWindow == top &&

@@ -153,7 +153,7 @@ TEST_F(AppWaveforms, RecordsLayoutAndTheMenu) {
   for (int i = 1; i <= menu.ItemCount; ++i) items.push_back(*menu.Items[i]);
   EXPECT_EQ(items, (std::vector<std::string>{"Parameters", "Design", "Load saved values",
                                              "Write table", "Waveforms", "Modes", "Coil",
-                                             "Exit"}));
+                                             "Sweep", "Exit"}));
 
   const Control& w = *app::WaveformsWindow;
   EXPECT_EQ(w.Text, "Waveforms");

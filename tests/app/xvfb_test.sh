@@ -31,7 +31,7 @@ printf '%s\r\n' 6 ' 1.00000000000000E+0000' ' 1.06143602334840E-0002' ' 5.054155
 cmp -s kvr.d expected.d || fail "kvr.d differs from the expected denominator"
 
 click 175 10 3   # the parameter window's title bar: "Options"
-click 183 84 1   # its eighth item, "Exit"
+click 183 92 1   # its ninth item, "Exit"
 await_end "$korvane_pid" "$wait_limit" "after Exit, Korvane"
 started_pids=()
 [ "$status" -eq 0 ] || fail "exit code $status"

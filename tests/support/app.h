@@ -43,6 +43,7 @@ enum OptionsItem {
   Waveforms = app::OptionsItemNumber("Waveforms"),
   Modes = app::OptionsItemNumber("Modes"),
   Coil = app::OptionsItemNumber("Coil"),
+  Sweep = app::OptionsItemNumber("Sweep"),
   Exit = app::OptionsItemNumber("Exit"),
 };
 enum MessagesItem { ClearMessages = 1, SaveMessages = 2 };

@@ -2,12 +2,6 @@
 // waveforms, modes and netlist.
 #include "app/cli/commandline.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/circuit_file.h"
 #include "app/cli/coil_command.h"
 #include "app/cli/gap_options.h"
 #include "app/cli/options.h"
+#include "app/cli/sweep_command.h"
 #include "app/io/csv.h"
 #include "app/io/values_file.h"
 #include "app/words/json_text.h"
@@ -56,6 +52,12 @@ const Command Commands[] = {
     {"coil", "[--form MM --wire MM --turns N ...] [--primary SHAPE ...] [--toroid D1xD2]",
      "inductance, self-capacitance, k12 and top load of a geometry (korvane coil --help)",
      RunCoilCommand, true},
+    {"sweep", "VALUES-FILE --vary NAME FROM TO N [--vary ...] [--relative] [--log] [GAP]",
+     "the report at each point of one or two parameters' range, as CSV (korvane sweep --help)",
+     RunSweepCommand, true},
+    {"tolerance", "VALUES-FILE --tol PERCENT [--runs N] [--seed S] [--normal] [GAP]",
+     "every part within its tolerance: the transfer's spread (korvane tolerance --help)",
+     RunToleranceCommand, true},
 };
 
 // A run takes at most as many samples as the window's.
@@ -106,15 +108,6 @@ std::string HelpText() {
           "with the names and numbers of their text (docs/json.md); waveforms and netlist\n"
           "refuse it.\n";
   return text;
-}
-
-// A system error in the words of a sentence: "permission denied".
-std::string ErrorWords(int error) {
-  std::string words = std::strerror(error);
-  if (!words.empty()) {
-    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
-  }
-  return words;
 }
 
 struct Arguments {
@@ -233,46 +226,9 @@ bool ReadArguments(int argc, char** argv, std::span<const OptionRule> options,
   return true;
 }
 
-// Why the values file cannot be read, named before it is opened: the window's log keeps one
-// "not found" for every case, a script is told which. A FIFO or a device is never opened.
-bool CheckValuesFile(const std::string& name, std::string& error) {
-  struct stat status {};
-  if (stat(name.c_str(), &status) != 0) {
-    error = errno == ENOENT ? "File " + name + " not found"
-                            : "File " + name + " cannot be read: " + ErrorWords(errno);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    error = "File " + name + " is a directory";
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    error = "File " + name + " is not a regular file";
-    return false;
-  }
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "File " + name + " cannot be read: " + ErrorWords(errno);
-    return false;
-  }
-  close(fd);
-  return true;
-}
-
 // The circuit of the values file with the given Vp.
 bool ReadCircuit(const Arguments& a, circuit::CircuitParameters& p, std::string& error) {
-  long double values[ValueCount];
-  if (!CheckValuesFile(a.ValuesFile, error) || !ReadValuesFile(a.ValuesFile, values, error)) {
-    return false;
-  }
-  for (int i = 0; i < ValueCount; ++i) {
-    const std::string what = "File " + a.ValuesFile + ": " + ValueNames[i] + " = " +
-                             numtext::NumberText(values[i]);
-    if (!CheckGivenNumber(what, values[i], error)) return false;
-  }
-  p = {values[0], values[1], values[2], values[3], values[4], values[5],
-       values[6], values[7], values[8], values[9], a.Vp};
-  return true;
+  return ReadCircuitFile(a.ValuesFile, a.Vp, p, error);
 }
 
 // Every response of every row within the range of a double, known before a row is written so
