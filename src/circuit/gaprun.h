@@ -69,7 +69,7 @@ struct RunSystem {
 // Gauss-Legendre rule's nodes and weights on [0, 1] and the losses over one step as forms of
 // the state at its start, for each state of the gap (ArcForward, ArcBackward, the gap open):
 // quadratic for the squares of Il1, Il2, Il3 and Vc3 - Vcs, linear for |Il1|, by the rule on
-// the exponentials of its nodes' offsets.
+// the rows carried to its nodes.
 constexpr int QuadratureNodes = 8;
 constexpr int SquaredLosses = 4;
 struct RunGrid {
