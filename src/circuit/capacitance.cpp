@@ -493,29 +493,42 @@ bool FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>
   return true;
 }
 
-// x holds the right-hand sides side by side, n rows of columns; each core takes its columns,
-// the calling thread's stop point stopping them all at their next.
+// The rows of a triangular solve between the calling thread's stop points.
+constexpr std::size_t SolveRowsPerStop = 64;
+
+// x holds the right-hand sides side by side, n rows of columns. Each core takes a run of them
+// and solves it a row at a time over the run, so that the LU is read once a core rather than
+// once a right-hand side; the calling thread's stop point stops them all at their next row.
 bool SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
                 std::vector<double>& x, std::size_t columns, DenseStopPoint stop) {
+  const auto rowAt = [&x, columns](std::size_t i) {
+    return x.begin() + static_cast<std::ptrdiff_t>(i * columns);
+  };
+  for (std::size_t k = 0; k < n; ++k)
+    if (pivot[k] != k) std::swap_ranges(rowAt(k), rowAt(k + 1), rowAt(pivot[k]));
   std::atomic<bool> halted{false};
   OnEveryCore(columns, 1, [&](std::size_t first, std::size_t stride) {
-    for (std::size_t c = first; c < columns; c += stride) {
-      if (first == 0 && c > 0 && stop != nullptr &&
-          !stop(static_cast<long double>(c) / static_cast<long double>(columns))) {
+    const std::size_t run = (columns + stride - 1) / stride;  // the calling thread's is full
+    const std::size_t c0 = std::min(columns, first * run);
+    const std::size_t width = std::min(columns, c0 + run) - c0;
+    if (width == 0) return;
+    const auto row = [&x, columns, c0](std::size_t i) { return &x[i * columns + c0]; };
+    const auto halt = [&](std::size_t done) {
+      if (first == 0 && done > 0 && done % SolveRowsPerStop == 0 && stop != nullptr &&
+          !stop(static_cast<long double>(done) / static_cast<long double>(2 * n))) {
         halted = true;
       }
-      if (halted) return;
-      for (std::size_t k = 0; k < n; ++k) std::swap(x[k * columns + c], x[pivot[k] * columns + c]);
-      for (std::size_t i = 0; i < n; ++i) {
-        double sum = x[i * columns + c];
-        for (std::size_t j = 0; j < i; ++j) sum -= lu[i * n + j] * x[j * columns + c];
-        x[i * columns + c] = sum;
-      }
-      for (std::size_t i = n; i-- > 0;) {
-        double sum = x[i * columns + c];
-        for (std::size_t j = i + 1; j < n; ++j) sum -= lu[i * n + j] * x[j * columns + c];
-        x[i * columns + c] = sum / lu[i * n + i];
-      }
+      return halted.load();
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+      if (halt(i)) return;
+      for (std::size_t j = 0; j < i; ++j) SubtractMultiple(row(i), row(j), lu[i * n + j], width);
+    }
+    for (std::size_t i = n; i-- > 0;) {
+      if (halt(2 * n - 1 - i)) return;
+      for (std::size_t j = i + 1; j < n; ++j) SubtractMultiple(row(i), row(j), lu[i * n + j], width);
+      double* const xi = row(i);
+      for (std::size_t c = 0; c < width; ++c) xi[c] /= lu[i * n + i];
     }
   });
   return !halted;

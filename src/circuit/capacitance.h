@@ -95,10 +95,10 @@ struct CapacitanceSolution {
 // (a top load sitting on the winding's end is refused: keep a gap).
 bool CheckCapacitanceModel(const CapacitanceModel& model);
 
-// Called on the calling thread before each solve (share 0) and then at its stop points, some
-// rows of its assembly, a block of columns of its LU or a right-hand side at a time (share the
-// part of that solve's work done, below 1), with the panel count of the solve; false stops the
-// refinement there (the solution is then the last finished one, not converged).
+// Called on the calling thread before each solve (share 0) and then at its stop points, every
+// few rows of its assembly and of its triangular solves and every block of columns of its LU
+// (share the part of that solve's work done, below 1), with the panel count of the solve; false
+// stops the refinement there (the solution is then the last finished one, not converged).
 using CapacitanceProgress = bool (*)(std::size_t panels, long double share);
 
 // Refines from a coarse mesh until converged or until the next mesh would exceed
@@ -119,8 +119,8 @@ long double FreeToroidCapacitance(long double outerDiameter, long double tubeDia
 // 1e-12, far inside the 1e-4 that the panels give, and double rows vectorise where extended
 // ones take a load and a store of ten bytes for every product. The work is shared between the
 // cores. A stop point, when given, is called on the calling thread between blocks of columns of
-// the LU and between right-hand sides, with the share of the work done; false stops the work
-// there and the function returns false, its result unfinished.
+// the LU and every few rows of the triangular solves, with the share of the work done; false
+// stops the work there and the function returns false, its result unfinished.
 using DenseStopPoint = bool (*)(long double share);
 bool FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot,
                  DenseStopPoint stop = nullptr);
