@@ -355,7 +355,8 @@ bool CoilBusyStep(std::size_t /*panels*/, long double share) {
   const std::int64_t reached =
       (SolvesBegun - 1) * SolveSteps + static_cast<std::int64_t>(share * SolveSteps);
   if (reached + 1 >= Busy.Total) Busy.Total = reached + 2;
-  // The step is counted once the share passes it; a stop point between steps looks again.
+  // BusyStep counts one: the steps the share has passed are done, and a stop point that passes
+  // none still looks at the input when its time has come.
   Busy.Done = std::max(Busy.Done, reached) - 1;
   return toolkit::BusyStep(Busy);
 }
