@@ -1,10 +1,12 @@
 // Speed of the coil geometry: one primary-secondary coupling of 20 x 1500 filament pairs, the
 // height search for a wanted k12 on the same pair and at the bounds of its work, the largest
 // coupling summed, the turns for a wanted inductance; the distributed winding's modes beside a
-// dense LU of the same order, and the whole resonator with a toroid as the Coil window
-// computes it.
+// dense LU of the same order, the whole resonator with a toroid as the Coil window computes it,
+// and the longest the window waits between two stop points of a resonator's solves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -143,6 +145,33 @@ void BM_ResonatorWithToroid(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResonatorWithToroid)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The longest the window waits for a look at its input: the longest stretch between two stop
+// points of a bare 725-turn coil's solves at 128 sections, the largest the window runs.
+std::chrono::steady_clock::time_point LastStop;
+double LongestStretch = 0;
+
+bool TimeStretch(std::size_t /*panels*/, long double /*share*/) {
+  const auto now = std::chrono::steady_clock::now();
+  LongestStretch = std::max(LongestStretch, std::chrono::duration<double>(now - LastStop).count());
+  LastStop = now;
+  return true;
+}
+
+void BM_LongestStretchBetweenStopPoints(benchmark::State& state) {
+  Resonator r;
+  r.coil = {0.578L, 0.002053L, 725, 1.6L};
+  r.sections = 128;
+  for (auto _ : state) {
+    ResonatorModes modes;
+    LongestStretch = 0;
+    LastStop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ResonatorNaturalModes(r, modes, TimeStretch));
+    state.counters["panels"] = static_cast<double>(modes.panels);
+  }
+  state.counters["longest_s"] = LongestStretch;
+}
+BENCHMARK(BM_LongestStretchBetweenStopPoints)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

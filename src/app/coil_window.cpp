@@ -4,6 +4,7 @@
 // over the floor, in the busy loop.
 #include "app/coil_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -339,15 +340,24 @@ bool ResonatorGeometry(const CircuitParameters& parameters, circuit::Resonator& 
   return Worded(circuit::CheckResonator(resonator, refusal), refusal, reason);
 }
 
-// Each capacitance solve is a step of the busy loop, its bar under the result block; Esc or a
-// press on "Compute" or "Use" stops it.
+// Each capacitance solve is SolveSteps steps of the busy loop, its bar under the result block,
+// counted at the solve's stop points from the share of it done; Esc or a press on "Compute" or
+// "Use" stops it within one of them.
 toolkit::BusyLoop Busy;
 // A top load settles in some three solves of up to eight meshes each; the search over the
 // sections of a bare coil takes more, and the bar then waits one step short of full.
-constexpr std::int64_t BusySteps = 24;
+constexpr std::int64_t BusySolves = 24;
+constexpr std::int64_t SolveSteps = 16;
+std::int64_t SolvesBegun = 0;
 
-bool CoilBusyStep(std::size_t /*panels*/) {
-  if (Busy.Done + 1 >= Busy.Total) Busy.Total = Busy.Done + 2;
+bool CoilBusyStep(std::size_t /*panels*/, long double share) {
+  if (share == 0) ++SolvesBegun;
+  const std::int64_t reached =
+      (SolvesBegun - 1) * SolveSteps + static_cast<std::int64_t>(share * SolveSteps);
+  if (reached + 1 >= Busy.Total) Busy.Total = reached + 2;
+  // BusyStep counts one: the steps the share has passed are done, and a stop point that passes
+  // none still looks at the input when its time has come.
+  Busy.Done = std::max(Busy.Done, reached) - 1;
   return toolkit::BusyStep(Busy);
 }
 
@@ -361,8 +371,9 @@ bool RunResonator(const circuit::Resonator& resonator, Control& button,
   Busy.BarY = 172;
   Busy.BarWidth = 316;
   Busy.BarHeight = 8;
-  Busy.Total = BusySteps;
+  Busy.Total = BusySolves * SolveSteps;
   Busy.StepsPerLook = 1;
+  SolvesBegun = 0;
   toolkit::StartBusy(Busy);
   const bool done = circuit::ResonatorNaturalModes(resonator, modes, CoilBusyStep);
   toolkit::EndBusy(Busy);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -465,9 +466,13 @@ void FactorPanel(std::vector<double>& a, std::size_t n, std::size_t k0, std::siz
 // and then each row below takes the block's Block updates, a tile of columns at a time, while
 // it sits in the first-level cache and the block's rows of U over the tile in the second, so
 // that the matrix is streamed from memory once a block rather than once a column.
-void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot) {
+// The share of the work done before block k0 is that of the products, 1 - ((n - k0) / n)^3.
+bool FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot,
+                 DenseStopPoint stop) {
   pivot.resize(n);
   for (std::size_t k0 = 0; k0 < n; k0 += Block) {
+    const long double left = static_cast<long double>(n - k0) / static_cast<long double>(n);
+    if (k0 > 0 && stop != nullptr && !stop(1 - left * left * left)) return false;
     const std::size_t k1 = std::min(n, k0 + Block);
     FactorPanel(a, n, k0, k1, pivot);
     for (std::size_t k = k0; k < k1; ++k)
@@ -485,26 +490,48 @@ void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>
       }
     });
   }
+  return true;
 }
 
-// x holds the right-hand sides side by side, n rows of columns; each core takes its columns.
-void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
-                std::vector<double>& x, std::size_t columns) {
+// The rows of a triangular solve between the calling thread's stop points.
+constexpr std::size_t SolveRowsPerStop = 64;
+
+// x holds the right-hand sides side by side, n rows of columns. Each core takes a run of them
+// and solves it a row at a time over the run, so that the LU is read once a core rather than
+// once a right-hand side; the calling thread's stop point stops them all at their next row.
+bool SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
+                std::vector<double>& x, std::size_t columns, DenseStopPoint stop) {
+  const auto rowAt = [&x, columns](std::size_t i) {
+    return x.begin() + static_cast<std::ptrdiff_t>(i * columns);
+  };
+  for (std::size_t k = 0; k < n; ++k)
+    if (pivot[k] != k) std::swap_ranges(rowAt(k), rowAt(k + 1), rowAt(pivot[k]));
+  std::atomic<bool> halted{false};
   OnEveryCore(columns, 1, [&](std::size_t first, std::size_t stride) {
-    for (std::size_t c = first; c < columns; c += stride) {
-      for (std::size_t k = 0; k < n; ++k) std::swap(x[k * columns + c], x[pivot[k] * columns + c]);
-      for (std::size_t i = 0; i < n; ++i) {
-        double sum = x[i * columns + c];
-        for (std::size_t j = 0; j < i; ++j) sum -= lu[i * n + j] * x[j * columns + c];
-        x[i * columns + c] = sum;
+    const std::size_t run = (columns + stride - 1) / stride;  // the calling thread's is full
+    const std::size_t c0 = std::min(columns, first * run);
+    const std::size_t width = std::min(columns, c0 + run) - c0;
+    if (width == 0) return;
+    const auto row = [&x, columns, c0](std::size_t i) { return &x[i * columns + c0]; };
+    const auto halt = [&](std::size_t done) {
+      if (first == 0 && done > 0 && done % SolveRowsPerStop == 0 && stop != nullptr &&
+          !stop(static_cast<long double>(done) / static_cast<long double>(2 * n))) {
+        halted = true;
       }
-      for (std::size_t i = n; i-- > 0;) {
-        double sum = x[i * columns + c];
-        for (std::size_t j = i + 1; j < n; ++j) sum -= lu[i * n + j] * x[j * columns + c];
-        x[i * columns + c] = sum / lu[i * n + i];
-      }
+      return halted.load();
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+      if (halt(i)) return;
+      for (std::size_t j = 0; j < i; ++j) SubtractMultiple(row(i), row(j), lu[i * n + j], width);
+    }
+    for (std::size_t i = n; i-- > 0;) {
+      if (halt(2 * n - 1 - i)) return;
+      for (std::size_t j = i + 1; j < n; ++j) SubtractMultiple(row(i), row(j), lu[i * n + j], width);
+      double* const xi = row(i);
+      for (std::size_t c = 0; c < width; ++c) xi[c] /= lu[i * n + i];
     }
   });
+  return !halted;
 }
 
 namespace {
@@ -525,10 +552,19 @@ bool FarApart(const Panel& one, const Panel& two) {
   return 200 * longer < std::sqrt(dr * dr + dz * dz);
 }
 
+// The rows between the calling thread's stop points in the assembly.
+constexpr std::size_t RowsPerStop = 8;
+
 void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<double>& a,
-                  std::size_t first, std::size_t stride) {
+                  std::size_t first, std::size_t stride, DenseStopPoint stop,
+                  std::atomic<bool>& halted) {
   const std::size_t n = panels.size();
   for (std::size_t i = first; i < n; i += stride) {
+    if (first == 0 && i > 0 && i % (RowsPerStop * stride) == 0 && stop != nullptr &&
+        !stop(static_cast<long double>(i) / static_cast<long double>(n))) {
+      halted = true;
+    }
+    if (halted) return;
     const Panel& at = panels[i];
     for (std::size_t j = 0; j < n; ++j) {
       const Panel& from = panels[j];
@@ -549,10 +585,14 @@ void AssembleRows(const std::vector<Panel>& panels, bool floor, std::vector<doub
   }
 }
 
-void Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a) {
+// False when the stop point stopped it, every worker at its next row.
+bool Assemble(const std::vector<Panel>& panels, bool floor, std::vector<double>& a,
+              DenseStopPoint stop) {
+  std::atomic<bool> halted{false};
   OnEveryCore(panels.size(), 64, [&](std::size_t first, std::size_t stride) {
-    AssembleRows(panels, floor, a, first, stride);
+    AssembleRows(panels, floor, a, first, stride, stop, halted);
   });
+  return !halted;
 }
 
 // ---- One solve at one level -----------------------------------------------------------------
@@ -591,15 +631,34 @@ long double Weight(const Layout& layout, const CapacitanceModel& model, const Pa
   return 0;
 }
 
-CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& layout, int level) {
+// The solve in progress, for its stop points: the progress function, the panels, and the stage
+// of the work, its start and width in the solve's share (the assembly's kernels, the LU's
+// products and the right-hand sides, as they take on a few cores).
+CapacitanceProgress Progress = nullptr;
+std::size_t SolvePanels = 0;
+long double StageStart = 0, StageWidth = 0;
+
+bool StageStopPoint(long double share) {
+  return Progress == nullptr || Progress(SolvePanels, StageStart + StageWidth * share);
+}
+
+DenseStopPoint Stage(long double start, long double width) {
+  StageStart = start;
+  StageWidth = width;
+  return StageStopPoint;
+}
+
+// False when the progress function stopped it.
+bool SolveAtLevel(const CapacitanceModel& model, const Layout& layout, int level,
+                  CapacitanceSolution& solution) {
   const std::vector<Panel> panels = Refined(layout.coarse, level);
   const std::size_t n = panels.size();
+  SolvePanels = n;
   std::vector<double> a(n * n);
-  Assemble(panels, model.floor, a);
+  if (!Assemble(panels, model.floor, a, Stage(0, 0.3L))) return false;
   std::vector<std::size_t> pivot;
-  FactorDense(a, n, pivot);
+  if (!FactorDense(a, n, pivot, Stage(0.3L, 0.6L))) return false;
   const std::size_t bodies = layout.bodies;
-  CapacitanceSolution solution;
   solution.bodies = bodies;
   solution.firstNode = layout.firstNode;
   solution.matrix.assign(bodies * bodies, 0);
@@ -607,7 +666,7 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t b = 0; b < bodies; ++b)
       x[i * bodies + b] = static_cast<double>(Weight(layout, model, panels[i], b));
-  SolveDense(a, n, pivot, x, bodies);
+  if (!SolveDense(a, n, pivot, x, bodies, Stage(0.9L, 0.1L))) return false;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t c = 0; c < bodies; ++c) {
       const long double charge = Epsilon0 * Weight(layout, model, panels[i], c) * panels[i].area;
@@ -625,7 +684,7 @@ CapacitanceSolution SolveAtLevel(const CapacitanceModel& model, const Layout& la
   for (const Panel& panel : panels)
     solution.panels.push_back({panel.surface, panel.mid.r, panel.mid.z, panel.area,
                                panel.piece->arc ? panel.piece->rho : 0});
-  return solution;
+  return true;
 }
 
 
@@ -721,10 +780,12 @@ CapacitanceSolution SolveCapacitance(const CapacitanceModel& model, CapacitanceP
   std::vector<std::vector<long double>> solved;  // the raw matrices, coarsest first
   std::vector<long double> estimate;
   CapacitanceSolution best;
+  Progress = progress;
   for (int level = 0;; ++level) {
     const std::size_t count = layout.coarse.size() << level;
-    if (count > MostCapacitancePanels || (progress && !progress(count))) break;
-    CapacitanceSolution next = SolveAtLevel(model, layout, level);
+    if (count > MostCapacitancePanels || (progress && !progress(count, 0))) break;
+    CapacitanceSolution next;
+    if (!SolveAtLevel(model, layout, level, next)) break;
     solved.push_back(next.matrix);
     const std::size_t k = solved.size();
     if (k >= 3) next.matrix = Extrapolated(solved[k - 3], solved[k - 2], solved[k - 1]);

@@ -95,9 +95,11 @@ struct CapacitanceSolution {
 // (a top load sitting on the winding's end is refused: keep a gap).
 bool CheckCapacitanceModel(const CapacitanceModel& model);
 
-// Called before each solve with the panel count it will take; false stops the refinement (the
-// solution is then the last finished one, not converged).
-using CapacitanceProgress = bool (*)(std::size_t panels);
+// Called on the calling thread before each solve (share 0) and then at its stop points, every
+// few rows of its assembly and of its triangular solves and every block of columns of its LU
+// (share the part of that solve's work done, below 1), with the panel count of the solve; false
+// stops the refinement there (the solution is then the last finished one, not converged).
+using CapacitanceProgress = bool (*)(std::size_t panels, long double share);
 
 // Refines from a coarse mesh until converged or until the next mesh would exceed
 // MostCapacitancePanels. It takes a model that CheckCapacitanceModel accepts.
@@ -116,10 +118,14 @@ long double FreeToroidCapacitance(long double outerDiameter, long double tubeDia
 // collocation matrix's condition (some 1e4 at the finest meshes) leaves the charges good to
 // 1e-12, far inside the 1e-4 that the panels give, and double rows vectorise where extended
 // ones take a load and a store of ten bytes for every product. The work is shared between the
-// cores.
-void FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot);
-void SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
-                std::vector<double>& x, std::size_t columns);
+// cores. A stop point, when given, is called on the calling thread between blocks of columns of
+// the LU and every few rows of the triangular solves, with the share of the work done; false
+// stops the work there and the function returns false, its result unfinished.
+using DenseStopPoint = bool (*)(long double share);
+bool FactorDense(std::vector<double>& a, std::size_t n, std::vector<std::size_t>& pivot,
+                 DenseStopPoint stop = nullptr);
+bool SolveDense(const std::vector<double>& lu, std::size_t n, const std::vector<std::size_t>& pivot,
+                std::vector<double>& x, std::size_t columns, DenseStopPoint stop = nullptr);
 
 // ---- Surface field and breakout -------------------------------------------------------------
 

@@ -304,8 +304,8 @@ namespace {
 CapacitanceProgress Outer = nullptr;
 bool Stopped = false;
 
-bool Watch(std::size_t panels) {
-  if (Outer != nullptr && !Outer(panels)) Stopped = true;
+bool Watch(std::size_t panels, long double share) {
+  if (Outer != nullptr && !Outer(panels, share)) Stopped = true;
   return !Stopped;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "support/app.h"
 #include "support/screen.h"
+#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -481,6 +482,55 @@ TEST_F(AppCoil, TheResonatorIsComputedAndUsedAsADistributedWinding) {
             "Breakout at " + T(app::CoilBreakoutVoltage() / 1000) + " kV peak");
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "(no capacitance to the primary and the secondary)"),
+            lines.end());
+}
+
+// A tall coil under a small sphere well above it needs 128 sections and seconds of solves. An
+// Esc in the middle of its Compute stops it at the solve's next stop point, the bar by then
+// partly filled; the window answers at once and its next Compute runs to its result.
+constexpr Point BarLeft{CoilClient.x + 2, CoilClient.y + 176};
+constexpr Point BarRight{CoilClient.x + 314, CoilClient.y + 176};
+bool BarPartlyFilled = false;
+
+TEST_F(AppCoil, EscStopsALongComputeAndTheWindowAnswers) {
+  StartHost();
+  ChooseOption(Coil);
+  Click(PartItem(3));
+  TypeInto(CoilField(SizeY), "577.947");
+  TypeInto(CoilField(WireY), "2.053");
+  TypeInto(CoilField(TurnsY), "725");
+  TypeInto(CoilField(LengthY), "1600");
+  Click(PartItem(4));
+  Click(TopLoadShapeItem(1));  // a sphere
+  TypeInto(CoilField(SizeY), "100");
+  TypeInto(CoilField(HeightY), "400");
+  Click(PartItem(3));
+  Click(ComputeButton);
+  headless::Idle(3);  // three looks at the input, some 0.3 s into the solves
+  headless::Call([] {
+    Shot("coil_busy");
+    BarPartlyFilled = headless::Pixel(BarLeft.x, BarLeft.y) == toolkit::EditTextColor &&
+                      headless::Pixel(BarRight.x, BarRight.y) != toolkit::EditTextColor;
+  });
+  headless::KeyName("Esc");
+  headless::Idle(3);
+  headless::Call([] { EXPECT_NE(app::CoilDistributedLines[1]->Hidden, 0); });
+  Click(PartItem(4));
+  TypeInto(CoilField(SizeY), "400");
+  TypeInto(CoilField(HeightY), "250");
+  Click(PartItem(3));
+  Click(ComputeButton);
+  headless::Idle(200);
+  headless::Call([] { EXPECT_EQ(app::CoilDistributedLines[1]->Hidden, 0); });
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(BarPartlyFilled);
+  const std::vector<std::string> lines = LoggedLines();
+  const auto stopped = std::find(lines.begin(), lines.end(), "Distributed winding stopped.");
+  ASSERT_NE(stopped, lines.end());
+  EXPECT_NE(std::find(stopped, lines.end(), "Breakout at " +
+                                                T(app::CoilBreakoutVoltage() / 1000) +
+                                                " kV peak"),
             lines.end());
 }
 

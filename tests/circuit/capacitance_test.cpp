@@ -200,6 +200,35 @@ TEST(CapacitanceSolver, WindingOnTheFloorConvergesToMaxwellsMatrix) {
   EXPECT_GT(CapacitanceEntry(solution, 10, 10), ExactToroidCapacitance(0.610L, 0.152L).capacitance);
 }
 
+// The progress's visits, with the panel count of each, and the visit that says stop (0: none).
+std::vector<std::size_t> Visits;
+std::size_t StopAtVisit = 0;
+
+bool RecordVisit(std::size_t panels, long double /*share*/) {
+  Visits.push_back(panels);
+  return Visits.size() != StopAtVisit;
+}
+
+// A large solve answers a stop within a block of rows of its assembly or of columns of its LU:
+// each solve visits the progress at least once a block of each, and a stop in the first solve
+// ends the refinement at once, with no solution.
+TEST(CapacitanceSolver, EverySolveStopsWithinABlockOfItsWork) {
+  const CapacitanceModel model = Resonator(40);
+  Visits.clear();
+  StopAtVisit = 0;
+  SolveCapacitance(model, RecordVisit);
+  const std::size_t first = Visits.front();
+  EXPECT_GE(static_cast<std::size_t>(std::count(Visits.begin(), Visits.end(), first)),
+            2 * first / 64);
+  Visits.clear();
+  StopAtVisit = 3;
+  const CapacitanceSolution stopped = SolveCapacitance(model, RecordVisit);
+  EXPECT_EQ(Visits.size(), 3u);
+  EXPECT_EQ(Visits.back(), first);
+  EXPECT_FALSE(stopped.converged);
+  EXPECT_TRUE(stopped.matrix.empty());
+}
+
 // The winding wholly at 1 V is one band at 1 V: the charges of all its hats, and the toroid's,
 // must be that band's and the toroid's, though the band is meshed without the nodes.
 TEST(CapacitanceSolver, WindingsHatsAddUpToOneBand) {
