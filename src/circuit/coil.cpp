@@ -10,37 +10,12 @@
 #include <limits>
 
 #include "circuit/design.h"
+#include "circuit/elliptic.h"
 #include "circuit/units.h"
 
 namespace circuit {
 
 namespace {
-
-// The arithmetic-geometric mean of 1 and k', carrying the series of c_n = (a_(n-1) - b_(n-1)) / 2.
-// c_(n+1) = c_n^2 / (4 a_(n+1)) keeps every c_n to full precision, however close a and b get.
-struct AgmResult {
-  long double mean;
-  long double sum;  // sum over n >= 1 of 2^n c_n^2
-};
-
-AgmResult Agm(long double kSquared, long double kComplement) {
-  long double a = 1.0L;
-  long double b = kComplement;
-  long double c = std::sqrt(kSquared);
-  long double power = 1.0L;
-  long double sum = 0.0L;
-  // c falls quadratically: once it is below 1e-11 of a, the next term is below 1e-22 of the sum
-  // and a agrees with the mean to 1e-22.
-  do {
-    const long double next = (a + b) / 2.0L;
-    c = c * c / (4.0L * next);
-    b = std::sqrt(a * b);
-    a = next;
-    power *= 2.0L;
-    sum += power * c * c;
-  } while (c > 1e-11L * a);
-  return {a, sum};
-}
 
 struct Filament {
   long double r, z, weight;
@@ -130,21 +105,13 @@ long double HelicalAt(long double diameter, long double wireDiameter, long doubl
 
 }  // namespace
 
-CompleteElliptic EllipticIntegrals(long double kSquared, long double kComplement) {
-  const AgmResult agm = Agm(kSquared, kComplement);
-  const long double K = Pi / (2.0L * agm.mean);
-  // K - E = K (sum over n >= 0 of 2^(n-1) c_n^2), c_0 = k: every term positive.
-  const long double kMinusE = K * (kSquared + agm.sum) / 2.0L;
-  return {K, K - kMinusE, kMinusE};
-}
-
 // M = mu0 sqrt(ab) [(2/k - k) K - (2/k) E], k^2 = 4ab / ((a+b)^2 + d^2). The bracket is
 // K (sum of 2^n c_n^2) / k, all terms positive, so distant loops keep their digits too.
 long double FilamentMutual(long double a, long double b, long double d) {
   const long double s = (a + b) * (a + b) + d * d;
   const long double kSquared = 4.0L * a * b / s;
   const long double kComplement = std::sqrt(((a - b) * (a - b) + d * d) / s);
-  const AgmResult agm = Agm(kSquared, kComplement);
+  const AgmSeries agm = ArithmeticGeometricMean(kSquared, kComplement);
   return Mu0 * Pi * std::sqrt(s) * agm.sum / (4.0L * agm.mean);
 }
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "circuit/elliptic.h"
 #include "circuit/refusal.h"
+#include "circuit/units.h"
 
 namespace circuit {
 
-constexpr long double Mu0 = 1.25663706212e-6L;        // vacuum permeability, H/m
-constexpr long double Epsilon0 = 8.8541878128e-12L;   // vacuum permittivity, F/m
 
 // Lengths, in metres, and turns whose squares, products and ratios stay inside the range of
 // long double, so that every formula here gives a finite number.
@@ -28,15 +28,7 @@ constexpr long double MostSearchPairs = 8e6L;     // pairs of turns of the heigh
 constexpr long double MedhurstShortest = 0.1L;
 constexpr long double MedhurstLongest = 50;
 
-// ---- Elliptic integrals and filaments ---------------------------------------------------------
-
-// The complete elliptic integrals of the first and second kind of modulus k, given k squared
-// and the complementary modulus k' = sqrt(1 - k^2) separately so that neither end of the range
-// loses digits. KMinusE is K - E, formed without cancellation.
-struct CompleteElliptic {
-  long double K, E, KMinusE;
-};
-CompleteElliptic EllipticIntegrals(long double kSquared, long double kComplement);
+// ---- Filaments ---------------------------------------------------------
 
 // Mutual inductance of two coaxial circular filaments of radii a and b whose planes are d apart
 // (Maxwell's formula). Filaments that coincide have none: the caller keeps them apart.

@@ -4,39 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "circuit/elliptic.h"
 #include "circuit/units.h"
 
 namespace circuit {
 
 namespace {
 
-constexpr long double Eps0 = 8.8541878128e-12L;  // F/m, as coil.h's Epsilon0
-
-// The arithmetic-geometric mean of 1 and b, with the sum over n >= 1 of 2^n c_n^2 of its
-// differences (c_0^2 = 1 - b^2, given as cSquared). Its own, so that coil.cpp may stand on
-// this file.
-struct Mean {
-  long double mean, sum;
-};
-
-Mean Agm(long double cSquared, long double b) {
-  long double a = 1.0L;
-  long double c = std::sqrt(cSquared);
-  long double power = 1.0L;
-  long double sum = 0.0L;
-  do {
-    const long double next = (a + b) / 2.0L;
-    c = c * c / (4.0L * next);
-    b = std::sqrt(a * b);
-    a = next;
-    power *= 2.0L;
-    sum += power * c * c;
-  } while (c > 1e-11L * a);
-  return {a, sum};
-}
-
 // P(-1/2) and P(1/2) at cosh(eta), eta > 0, from the complete elliptic integrals:
-// P(-1/2) = (2/pi) sech(eta/2) K(tanh(eta/2)) = 1 / AGM(1, cosh(eta/2)) and
+// P(-1/2) = (2/pi) sech(eta/2) K(tanh(eta/2)) and
 // P(1/2) = (2/pi) e^(eta/2) E(k), k'= e^-eta. E comes from Legendre's relation
 // E = (pi/2 + K (K' - E')) / K', every part of which is a sum of positive terms: no digit is
 // lost however thin or fat the tube.
@@ -47,16 +23,13 @@ struct FirstTwo {
 FirstTwo FirstLegendre(long double eta) {
   const long double halfCosh = std::cosh(eta / 2.0L);
   const long double t = std::tanh(eta / 2.0L);
-  const Mean m0 = Agm(t * t, 1.0L / halfCosh);  // AGM(1, b) = b AGM(1, 1/b)
-  const long double pMinusHalf = 1.0L / (halfCosh * m0.mean);
-  const long double kc = std::exp(-eta);      // k'
+  const long double pMinusHalf =
+      2.0L * EllipticIntegrals(t * t, 1.0L / halfCosh).K / (Pi * halfCosh);
+  const long double kc = std::exp(-eta);            // k'
   const long double k2 = -std::expm1(-2.0L * eta);  // k^2
-  const Mean mk = Agm(k2, kc);                 // K(k) = pi / (2 mean)
-  const Mean mkc = Agm(kc * kc, std::sqrt(k2));  // K(k') and K(k') - E(k')
-  const long double K = Pi / (2.0L * mk.mean);
-  const long double Kc = Pi / (2.0L * mkc.mean);
-  const long double KcMinusEc = Kc * (kc * kc + mkc.sum) / 2.0L;
-  const long double E = (Pi / 2.0L + K * KcMinusEc) / Kc;
+  const long double K = EllipticIntegrals(k2, kc).K;
+  const CompleteElliptic complement = EllipticIntegrals(kc * kc, std::sqrt(k2));
+  const long double E = (Pi / 2.0L + K * complement.KMinusE) / complement.K;
   return {pMinusHalf, 2.0L / Pi * std::exp(eta / 2.0L) * E};
 }
 
@@ -109,7 +82,7 @@ ToroidSeries ExactToroidCapacitance(long double outerDiameter, long double tubeD
   } else {
     error += tail;
   }
-  const long double scale = 16.0L * Eps0 * c;
+  const long double scale = 16.0L * Epsilon0 * c;
   return {scale * sum, scale * error, m};
 }
 
