@@ -154,10 +154,9 @@ bool StateFinite(const RunVector& z) {
   return true;
 }
 
-// The report of the run; the balance at the peak taken at balanceAt instead when that is not
-// negative.
+// The report of the run.
 bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long double span,
-                 long double balanceAt, WaveformReport& report, Refusal& refusal) {
+                 WaveformReport& report, Refusal& refusal) {
   report = {};
   RunSystem s;
   if (!BuildRunSystem(p, g, s, refusal)) return false;
@@ -210,16 +209,6 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
       RateOf(s, piece.Gap, piece.End, rate1);
       rate = rate1;
       for (PeakSearch& x : m) SearchPiece(run, piece, k == 0, rate0, rate1, so, x);
-      if (balanceAt >= piece.Start && balanceAt < piece.Start + piece.Length) {
-        RunPiece part = piece;
-        part.Length = balanceAt - piece.Start;
-        part.WholeStep = false;
-        RunVector at;
-        StateAlong(s, piece.Gap, piece.Z, part.Length, at, nullptr);
-        RunLosses losses = LossesOf(run, so.Sums, so.Pieces);
-        AddPieceLosses(run, part, losses);
-        report.AtPeak = BalanceOf(s, balanceAt, at, losses);
-      }
       if (piece.WholeStep) {
         AddWholeStep(run, piece, so.Sums);
       } else {
@@ -236,7 +225,6 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   const RunPeak& top = EarliestLargest(m[Vc3], -1);
   AddPeak(m[Il1], top.Time, top.State, lost);
   AddPeak(m[Vc2], top.Time, top.State, lost);
-  const EnergyBalance atPeak = report.AtPeak;
   report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
   report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
   report.Vc3 = PeakOf(m[Vc3], top);
@@ -246,9 +234,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   report.Il1 = PeakOf(m[Il1], EarliestLargest(m[Il1], top.Time));
   report.Vc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], top.Time));
   report.AtEnd = BalanceOf(s, span, run.Walker.Z, lost);
-  report.AtPeak = balanceAt < 0      ? BalanceOf(s, top.Time, top.State, top.Losses)
-                  : balanceAt < span ? atPeak
-                                     : report.AtEnd;
+  report.AtPeak = BalanceOf(s, top.Time, top.State, top.Losses);
   report.Quenched = run.Quenched;
   report.QuenchTime = run.QuenchTime;
   report.PrimaryEnergyAtQuench = run.PrimaryEnergyAtQuench;
@@ -267,26 +253,25 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
 
 }  // namespace
 
-// Without the gap and the streamer the peaks are the linear circuit's report's, bit for bit,
-// and the balance at the peak is taken at its time.
+// The linear circuit's report is the run's without the gap and the streamer: its peaks, the
+// efficiency and the two energies, nothing of the balance and the ratings.
+bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
+                           Refusal& refusal) {
+  report = {};
+  WaveformReport run{};
+  if (!ReportOfRun(p, LinearCircuit, span, run, refusal)) return false;
+  report.InitialEnergy = run.InitialEnergy;
+  report.IdealPeak = run.IdealPeak;
+  report.Vc3 = run.Vc3;
+  report.Efficiency = run.Efficiency;
+  report.Il1 = run.Il1;
+  report.Vc2 = run.Vc2;
+  return true;
+}
+
 bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                            WaveformReport& report, Refusal& refusal) {
-  if (!IsLinear(g)) return ReportOfRun(p, g, span, -1, report, refusal);
-  report = {};
-  WaveformReport linear{};
-  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal) ||
-      !ComputeWaveformReport(p, span, linear, refusal) ||
-      !ReportOfRun(p, g, span, linear.Vc3.Time, report, refusal)) {
-    report = {};
-    return false;
-  }
-  report.InitialEnergy = linear.InitialEnergy;
-  report.IdealPeak = linear.IdealPeak;
-  report.Vc3 = linear.Vc3;
-  report.Efficiency = linear.Efficiency;
-  report.Il1 = linear.Il1;
-  report.Vc2 = linear.Vc2;
-  return true;
+  return ReportOfRun(p, g, span, report, refusal);
 }
 
 }  // namespace circuit
