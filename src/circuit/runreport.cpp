@@ -79,11 +79,24 @@ struct LossesSoFar {
   RunLosses Pieces;
 };
 
+// A piece's series, made when a search first needs it and shared by the rest.
+struct SharedSeries {
+  bool Made;
+  RunSeries Q;
+};
+
+const RunSeries& SeriesFor(const GapRun& run, const RunPiece& piece, SharedSeries& shared) {
+  if (!shared.Made) PieceSeries(run.System, piece, shared.Q);
+  shared.Made = true;
+  return shared.Q;
+}
+
 // The maxima of one piece: a kink where the rate falls across an event, and a maximum inside
 // that the piece's ends bracket, refined when it may come near the largest so far.
 // A piece that goes on from the latest one's end (carried) starts with its value and rate.
 void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const RunVector& rate0,
-                 const RunVector& rate1, const LossesSoFar& so, PeakSearch& m) {
+                 const RunVector& rate1, const LossesSoFar& so, SharedSeries& shared,
+                 PeakSearch& m) {
   auto before = [&] { return m.KeepsLosses ? LossesOf(run, so.Sums, so.Pieces) : RunLosses{}; };
   const long double d0 = carried ? m.LastRate : MeasureRate(m, piece.Z, rate0);
   const long double d1 = MeasureRate(m, piece.End, rate1);
@@ -91,15 +104,11 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const R
   const long double v0 = carried ? m.LastValue : MeasureOf(m, piece.Z);
   const long double v1 = MeasureOf(m, piece.End);
   if (d0 >= 0 && d1 < 0 && (m.Signed || v0 >= 0.8L * m.Highest || v1 >= 0.8L * m.Highest)) {
+    const RunSeries& q = SeriesFor(run, piece, shared);
     RunVector at;
-    const long double t = MaximumAlong(run.System, piece, m.Row, at);
+    const long double t = MaximumAlong(q, piece.Length, m.Row, at);
     RunLosses losses = before();
-    if (m.KeepsLosses) {
-      RunPiece part = piece;
-      part.Length = t;
-      part.WholeStep = false;
-      AddPieceLosses(run, part, losses);
-    }
+    if (m.KeepsLosses) AddPieceLosses(run, q, piece.Gap, t, losses);
     AddPeak(m, piece.Start + t, at, losses);
   }
   if (v1 > m.Highest) m.Highest = v1;
@@ -208,11 +217,13 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
       if (k > 0) RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
       rate = rate1;
-      for (PeakSearch& x : m) SearchPiece(run, piece, k == 0, rate0, rate1, so, x);
+      SharedSeries shared;  // its series left unset until made
+      shared.Made = false;
+      for (PeakSearch& x : m) SearchPiece(run, piece, k == 0, rate0, rate1, so, shared, x);
       if (piece.WholeStep) {
         AddWholeStep(run, piece, so.Sums);
       } else {
-        AddPieceLosses(run, piece, so.Pieces);
+        AddPieceLosses(run, SeriesFor(run, piece, shared), piece.Gap, piece.Length, so.Pieces);
       }
     }
     if (!StateFinite(run.Walker.Z)) {
