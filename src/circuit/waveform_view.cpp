@@ -145,22 +145,31 @@ bool StartViewRun(const Walked& walked, long double from, long double step, bool
   return true;
 }
 
-// One whole step of a run whose gap never acts (RunSystem::Events false): the exponential of
-// the step in the gap's state, with no event to watch for, which is exact at any step.
+// The states in use, N of them, advanced by the step m; without an arc the constant, last,
+// does not act on them.
+template <int N>
+void Advance(const RunMatrix& m, RunVector& z) {
+  long double next[static_cast<std::size_t>(N)];
+  for (int i = 0; i < N; ++i) {
+    long double sum = 0;
+    for (int j = 0; j < N; ++j) sum += m.a[i][j] * z.v[j];
+    next[i] = sum;
+  }
+  for (int i = 0; i < N; ++i) z.v[i] = next[i];
+}
+
+// One whole step of a run whose gap never acts (RunSystem::Events false: no arc, no quench):
+// the exponential of the step, with no event to watch for, which is exact at any step.
 void StepWithoutEvents(GapRun& run, bool losses, RunLossSums& sums) {
   RunWalker& w = run.Walker;
   const RunGrid& g = run.Grid;
   if (losses) AddWholeStep(run, {0, g.Step, w.Z, w.Z, w.Gap, true}, sums);
   const RunMatrix& m = w.Gap == ArcForward ? g.Forward : w.Gap == ArcBackward ? g.Backward : g.Open;
-  // The states in use and the constant, which the step keeps.
-  const int n = run.System.States, c = RunSize - 1;
-  RunVector next = w.Z;
-  for (int i = 0; i < n; ++i) {
-    long double sum = m.a[i][c] * w.Z.v[c];
-    for (int j = 0; j < n; ++j) sum += m.a[i][j] * w.Z.v[j];
-    next.v[i] = sum;
+  if (run.System.States == RunStates) {
+    Advance<RunStates>(m, w.Z);
+  } else {
+    Advance<RunStates - 1>(m, w.Z);
   }
-  w.Z = next;
   w.WatchKnown = false;
   ++w.Index;
 }
@@ -260,22 +269,24 @@ bool SampleWaveformView(WaveformViewSource& source, long double from, long doubl
   advance();
   out.resize(static_cast<std::size_t>(samples + 1));
   const RunSystem& s = run.System;
+  const long double spacing = width / static_cast<long double>(samples);
   for (long i = 0; i <= samples; ++i) {
     if (i > 0) {
       for (long k = 0; k < every; ++k) advance();
-    }
-    if (!Finite(run.Walker.Z)) {
-      out.clear();
-      refusal = tooLarge;
-      return false;
     }
     RunLosses lost{};
     if (losses) {
       lost = LossesOf(run, sums, parts);
       AddLosses(lost, walked.Lost);
     }
-    const long double t = from + static_cast<long double>(i) * width / static_cast<long double>(samples);
+    const long double t = from + static_cast<long double>(i) * spacing;
     SampleOf(s, run.Walker, energies ? &lost : nullptr, t, out[static_cast<std::size_t>(i)]);
+  }
+  // A state that left the range of numbers stays out of it: the last one tells.
+  if (!Finite(run.Walker.Z)) {
+    out.clear();
+    refusal = tooLarge;
+    return false;
   }
   return true;
 }

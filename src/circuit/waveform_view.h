@@ -71,7 +71,7 @@ bool StartWaveformView(const CircuitParameters& p, const GapAndStreamer& g, long
 bool ViewSampleCount(const WaveformViewSource& source, long double width, long least, long most,
                      long& samples, Refusal& refusal);
 
-// The samples at t_i = from + i·width/samples, i = 0 .. samples, into out (samples + 1 of them);
+// The samples at t_i = from + i·(width/samples), i = 0 .. samples, into out (samples + 1 of them);
 // without energies their Energy is left as out held it, which spares the losses' quadrature
 // (out keeps its memory from call to call). Refused (WaveformsRefused), out empty, for from
 // below 0 or not finite, a width not above 0, a count outside 1..MaxWaveformSamples, and
