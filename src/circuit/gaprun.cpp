@@ -412,7 +412,7 @@ void SquaredRows(const RunSystem& s, long double (&rows)[SquaredLosses][RunSize]
 // The forms from the rows carried back to the step's start, row·e^(F·t) at the rule's nodes,
 // summed as the Taylor series of the row (row·F^j·t^j/j!): a few row-matrix products where an
 // exponential at each node would cost a matrix's. The backward arc's rows are the forward
-// ones with the constant's entry negated.
+// ones with the constant's entry negated; without events the gap never conducts backward.
 void MakeLossForms(const RunSystem& s, RunGrid& g) {
   long double rows[SquaredLosses][RunSize];
   SquaredRows(s, rows);
@@ -441,16 +441,25 @@ void MakeLossForms(const RunSystem& s, RunGrid& g) {
           back[j] = term[count - 1][j];
           for (int n = count - 2; n >= 0; --n) back[j] = back[j] * t + term[n][j];
         }
-        for (int copy = state; copy <= (state == 0 ? 1 : state); ++copy) {
+        for (int copy = state; copy <= (state == 0 && s.Events ? 1 : state); ++copy) {
           if (copy == 1) back[M] = -back[M];
           RunMatrix& form = g.LossForm[copy][l];
           for (int i = 0; i < RunSize; ++i) {
-            for (int j = 0; j < RunSize; ++j) form.a[i][j] += w * back[i] * back[j];
+            const long double wi = w * back[i];
+            for (int j = i; j < RunSize; ++j) form.a[i][j] += wi * back[j];
           }
           if (l == 0 && copy < 2) {
             for (int j = 0; j < RunSize; ++j) g.ArcForm[copy][j] += (copy == 0 ? w : -w) * back[j];
           }
         }
+      }
+    }
+  }
+  // The forms are symmetric: summed above the diagonal, copied below it.
+  for (auto& forms : g.LossForm) {
+    for (RunMatrix& form : forms) {
+      for (int i = 0; i < RunSize; ++i) {
+        for (int j = 0; j < i; ++j) form.a[i][j] = form.a[j][i];
       }
     }
   }
