@@ -380,13 +380,32 @@ RunMatrix Times(RunMatrix m, long double f) {
   return m;
 }
 
+// e^m of a run's matrix. Without a streamer its state's row and column are 0 and stay so: the
+// exponential of the seven others, a third cheaper, with e^0 = 1 put back for it.
+bool RunExponential(const RunSystem& s, const RunMatrix& m, RunMatrix& e) {
+  if (s.States == M) return Exponential(m, e);
+  constexpr int K = RunSize - 1;
+  auto full = [](int i) { return i < M - 1 ? i : M; };
+  SquareMatrix<K> small{}, result{};
+  for (int i = 0; i < K; ++i) {
+    for (int j = 0; j < K; ++j) small.a[i][j] = m.a[full(i)][full(j)];
+  }
+  if (!Exponential(small, result)) return false;
+  e = RunMatrix{};
+  e.a[M - 1][M - 1] = 1;
+  for (int i = 0; i < K; ++i) {
+    for (int j = 0; j < K; ++j) e.a[full(i)][full(j)] = result.a[i][j];
+  }
+  return true;
+}
+
 // e^(F·t) for the closed and, when the gap may open, the open primary; the backward arc is the
 // forward one's negative, and so is the arc column of its exponential. Orthogonalised for a
 // lossless circuit when the steps are repeated.
 bool StepExponentials(const RunSystem& s, long double t, bool repeated, RunMatrix& forward,
                       RunMatrix& backward, RunMatrix& open) {
-  if (!Exponential(Times(s.Closed, t), forward) ||
-      (s.Events && !Exponential(Times(s.Open, t), open))) {
+  if (!RunExponential(s, Times(s.Closed, t), forward) ||
+      (s.Events && !RunExponential(s, Times(s.Open, t), open))) {
     return false;
   }
   if (s.Lossless && repeated) {
