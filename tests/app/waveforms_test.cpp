@@ -41,8 +41,6 @@ Point SamplesBox() { return At(WaveformsClient, 490, 4); }
 Point ReportButton() { return At(WaveformsClient, 282, 19); }
 Point SaveWaveformsButton() { return At(WaveformsClient, 342, 19); }
 Point SaveNetlistButton() { return At(WaveformsClient, 466, 19); }
-// A point of the canvas's interior, which begins inside its outline.
-Point CanvasPoint(int x, int y) { return At(WaveformsClient, 1 + x, 107 + y); }
 
 // The canvas interior at the window's start size.
 const app::PlotLayout StartLayout = app::LayoutPlot(609, 296);
@@ -107,6 +105,10 @@ void ExpectControlsApart(const std::vector<ExpectedControl>& expected, int lastC
   }
 }
 
+// The readout's first row while no cursor is set.
+constexpr const char* NoCursorRow =
+    "A press on the picture sets cursor A (B with Cursor on B); a drag zooms in.";
+
 std::vector<ExpectedControl> ExpectedControls() {
   return {
       {app::SpanField, toolkit::Field, "Span \xB5s (0=auto)", 0, 0},
@@ -121,6 +123,16 @@ std::vector<ExpectedControl> ExpectedControls() {
       {app::BpsField, toolkit::Field, "BPS", 384, 30},
       {app::StreamerCField, toolkit::Field, "Streamer C (pF)", 0, 45},
       {app::StreamerRField, toolkit::Field, "Streamer R (kohm)", 192, 45},
+      {app::CursorChoice, toolkit::Choice, "Cursor", 400, 45},
+      {app::LogCursorsButton, toolkit::Button, "Log cursors", 486, 45},
+      {app::ViewFromField, toolkit::Field, "View from (\xB5s)", 0, 60},
+      {app::ViewWidthField, toolkit::Field, "View width (\xB5s)", 208, 60},
+      {app::WholeButton, toolkit::Button, "Whole", 424, 60},
+      {app::StepBackButton, toolkit::Button, "<", 476, 60},
+      {app::StepOnButton, toolkit::Button, ">", 496, 60},
+      {app::ReadoutLabels[0], toolkit::Label, NoCursorRow, -1, 75},
+      {app::ReadoutLabels[1], toolkit::Label, "", -1, 85},
+      {app::ReadoutLabels[2], toolkit::Label, "", -1, 95},
       {app::WaveformCanvas, toolkit::Canvas, "", 0, 106},
   };
 }
@@ -193,38 +205,6 @@ TEST_F(AppWaveforms, TheAutomaticSpanOfALosslessDesign) {
   EXPECT_LT(RelativeError(span, 4 * std::numbers::pi_v<long double> / DesignW0), 1e-12L);
   EXPECT_GE(app::SamplesField->Fld.IntValue, 40 * 6);
   EXPECT_EQ(app::SpanField->Fld.ValueText, numtext::NumberText(app::SpanField->Fld.RealValue));
-}
-
-TEST_F(AppWaveforms, APressLogsTheValuesAtThatTime) {
-  StartHost();
-  ChooseOption(Waveforms);
-  Click(CanvasPoint(StartLayout.Voltages.Left - 20, 100));  // left of the axis: t = 0
-  Click(WaveformsFreeSpot);  // the log's window came up over the right of the canvas
-  Click(CanvasPoint(StartLayout.Currents.Right, StartLayout.Currents.Top + 10));
-  ChooseOption(Exit);
-  ASSERT_EQ(RunProgram(), 0);
-  const std::string log = LogAfterIntroduction();
-  const std::string atStart = Lines({"Waveforms at t=0 us:", "Vc1=10000 V", "Vc2=0 V", "Vc3=0 V",
-                                     "Il1=0 A", "Il2=0 A", "Il3=0 A"});
-  ASSERT_EQ(log.substr(0, atStart.size()), atStart);
-
-  // The last sample, against the state of the circuit reached in one step of the whole span.
-  const std::string atEnd = log.substr(atStart.size());
-  const long double span = app::SpanField->Fld.RealValue * 1e-6L;
-  EXPECT_LT(RelativeError(NumberAfter(atEnd, "Waveforms at t=") * 1e-6L, span), 1e-15L);
-  std::vector<circuit::WaveformSample> reference, all;
-  circuit::Refusal refusal;
-  const circuit::CircuitParameters p = app::WindowParameters();
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, refusal))
-      << app::RefusalText(refusal);
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 2000, all, refusal)) << app::RefusalText(refusal);
-  for (int i = 0; i < app::PlotResponseCount; ++i) {
-    const circuit::WaveformResponse r = app::PlotOrder[i];
-    long double peak = 0;
-    for (const circuit::WaveformSample& s : all) peak = std::max(peak, std::fabs(s.Value[r]));
-    const long double logged = NumberAfter(atEnd, std::string("\n") + app::PlotNames[i] + "=");
-    EXPECT_LT(std::fabs(logged - reference[1].Value[r]), 1e-9L * peak) << app::PlotNames[i];
-  }
 }
 
 // In a lossless design all of the energy reaches C3 at the transfer time pi/w0 (and again at
