@@ -120,7 +120,7 @@ long double RootBetween(const ScalarSeries& f, long double lo, long double hi) {
     }
     long double next = x - fx / SlopeAt(f, x);
     if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
-    if (next == x || hi - lo <= 1e-19L * hi) return next;
+    if (std::fabs(next - x) <= 1e-19L * hi || hi - lo <= 1e-19L * hi) return next;
     x = next;
   }
   return x;
@@ -384,14 +384,16 @@ RunMatrix Times(RunMatrix m, long double f) {
   return m;
 }
 
-// e^(F·t) for the closed and the open primary; the backward arc is the forward one's
-// negative, and so is the arc column of its exponential.
-bool StepExponentials(const RunSystem& s, long double t, RunMatrix& forward, RunMatrix& backward,
-                      RunMatrix& open) {
-  if (!Exponential(Times(s.Closed, t), forward) || !Exponential(Times(s.Open, t), open)) {
+// e^(F·t) for the closed and, when the gap may open, the open primary; the backward arc is the
+// forward one's negative, and so is the arc column of its exponential. Orthogonalised for a
+// lossless circuit when the steps are repeated.
+bool StepExponentials(const RunSystem& s, long double t, bool repeated, RunMatrix& forward,
+                      RunMatrix& backward, RunMatrix& open) {
+  if (!Exponential(Times(s.Closed, t), forward) ||
+      (s.Events && !Exponential(Times(s.Open, t), open))) {
     return false;
   }
-  if (s.Lossless) {
+  if (s.Lossless && repeated) {
     OrthogonaliseBlock<M>(forward);
     OrthogonaliseBlock<M>(open);
   }
@@ -411,31 +413,51 @@ void SquaredRows(const RunSystem& s, long double (&rows)[SquaredLosses][RunSize]
   }
 }
 
-bool MakeLossForms(const RunSystem& s, RunGrid& g) {
+// The forms from the rows carried back to the step's start, row·e^(F·t) at the rule's nodes,
+// summed as the Taylor series of the row (row·F^j·t^j/j!): a few row-matrix products where an
+// exponential at each node would cost a matrix's. The backward arc's rows are the forward
+// ones with the constant's entry negated.
+void MakeLossForms(const RunSystem& s, RunGrid& g) {
   long double rows[SquaredLosses][RunSize];
   SquaredRows(s, rows);
-  for (int k = 0; k < QuadratureNodes; ++k) {
-    RunMatrix at[3];
-    if (!StepExponentials(s, g.Node[k] * g.Step, at[0], at[1], at[2])) return false;
-    const long double w = g.Weight[k] * g.Step;
-    for (int state = 0; state < 3; ++state) {
-      // The rows carried back to the step's start: row·Φ.
-      for (int l = 0; l < SquaredLosses; ++l) {
+  for (int state = 0; state < (s.Events ? 3 : 2); state += state == 0 ? 2 : 1) {
+    const RunMatrix& f = state == 0 ? s.Closed : s.Open;
+    for (int l = 0; l < SquaredLosses; ++l) {
+      long double term[MostTerms][RunSize];
+      std::copy(rows[l], rows[l] + RunSize, term[0]);
+      int count = 1;
+      for (long double reference = 0, power = 1; count < MostTerms; ++count) {
+        long double size = 0;
+        power *= g.Step;
+        for (int j = 0; j < RunSize; ++j) {
+          long double sum = 0;
+          for (int i = 0; i < M; ++i) sum += term[count - 1][i] * f.a[i][j];
+          term[count][j] = sum / static_cast<long double>(count);
+          size = std::fmax(size, std::fabs(term[count][j]) * power);
+        }
+        reference = std::fmax(reference, size);
+        if (size <= 1e-22L * reference && count > 2) break;
+      }
+      for (int k = 0; k < QuadratureNodes; ++k) {
+        const long double t = g.Node[k] * g.Step, w = g.Weight[k] * g.Step;
         long double back[RunSize];
         for (int j = 0; j < RunSize; ++j) {
-          back[j] = 0;
-          for (int i = 0; i < RunSize; ++i) back[j] += rows[l][i] * at[state].a[i][j];
+          back[j] = term[count - 1][j];
+          for (int n = count - 2; n >= 0; --n) back[j] = back[j] * t + term[n][j];
         }
-        for (int i = 0; i < RunSize; ++i) {
-          for (int j = 0; j < RunSize; ++j) g.LossForm[state][l].a[i][j] += w * back[i] * back[j];
-        }
-        if (l == 0 && state < 2) {
-          for (int j = 0; j < RunSize; ++j) g.ArcForm[state][j] += (state == 0 ? w : -w) * back[j];
+        for (int copy = state; copy <= (state == 0 ? 1 : state); ++copy) {
+          if (copy == 1) back[M] = -back[M];
+          RunMatrix& form = g.LossForm[copy][l];
+          for (int i = 0; i < RunSize; ++i) {
+            for (int j = 0; j < RunSize; ++j) form.a[i][j] += w * back[i] * back[j];
+          }
+          if (l == 0 && copy < 2) {
+            for (int j = 0; j < RunSize; ++j) g.ArcForm[copy][j] += (copy == 0 ? w : -w) * back[j];
+          }
         }
       }
     }
   }
-  return true;
 }
 
 int LossState(GapState gap) { return gap == ArcForward ? 0 : gap == ArcBackward ? 1 : 2; }
@@ -543,7 +565,6 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
       s.Closed.a[i][j] = v.h * A.a[i][j];
       s.Open.a[i][j] = v.h * open.a[i][j];
     }
-    s.Closed.a[i][M] = -v.h * g.ArcVoltage * r[i];
   }
   s.Closed.a[M][M] = s.Open.a[M][M] = 0;
   RunReadout& out = s.Readout;
@@ -574,8 +595,15 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
     }
   }
   s.RateNorm = std::fmax(OneNorm(closedStates), OneNorm(openStates));
+  // The constant of the affine system is carried as `unit` rather than 1, so that the arc's
+  // column weighs in the exponential's norm no more than the circuit's rates (a larger one
+  // would cost squarings); the arc column and the strike thresholds are divided by it.
+  long double arc = 0;
+  for (int i = 0; i < M; ++i) arc += std::fabs(v.h * g.ArcVoltage * r[i]);
+  const long double unit = arc > 0 && s.RateNorm > 0 ? arc / s.RateNorm : 1;
+  for (int i = 0; i < M; ++i) s.Closed.a[i][M] = -v.h * g.ArcVoltage * r[i] / unit;
   s.Start.v[3] = p.Vp * rootC[0];
-  s.Start.v[M] = 1;
+  s.Start.v[M] = unit;
   // The event functions and their rates in the state of the gap that watches each.
   for (int i = 0; i < M; ++i) {
     s.Event[0][i] = r[i];
@@ -583,7 +611,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
     s.Event[2][i] = -out.GapVoltage[i];
     s.Event[3][i] = out.GapVoltage[i];
   }
-  s.Event[2][M] = s.Event[3][M] = g.ArcVoltage;
+  s.Event[2][M] = s.Event[3][M] = g.ArcVoltage / unit;
   for (int k = 0; k < 4; ++k) {
     const RunMatrix& rate = k < 2 ? s.Closed : s.Open;
     const long double sign = k == 1 ? -1 : 1;
@@ -639,10 +667,10 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   run.System = s;
   RunGrid& g = run.Grid;
   g.Step = step;
-  if (!StepExponentials(s, step, g.Forward, g.Backward, g.Open)) return false;
+  if (!StepExponentials(s, step, true, g.Forward, g.Backward, g.Open)) return false;
   if (quadrature) {
     GaussLegendre(g.Node, g.Weight);
-    if (!MakeLossForms(s, g)) return false;
+    MakeLossForms(s, g);
   }
   run.NotchLimit = notchLimit;
   RunWalker& w = run.Walker;

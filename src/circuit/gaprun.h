@@ -1,6 +1,6 @@
 // The circuit as it runs: the primary switched by the spark gap (its arc's burning voltage, the
 // gap going out at a zero of Il1 and striking again, the quench) and the streamer load on C3.
-// Between events the circuit is affine, z' = F·z with z = (y, 1) and y the scaled state of the
+// Between events the circuit is affine, z' = F·z with z = (y, c) and y the scaled state of the
 // linear circuit plus the streamer's capacitor; it is advanced exactly on a grid of equal steps
 // by the matrix exponential of one step, and every event is located on the exact state by
 // Newton's method on the local Taylor series of z. A run keeps each event with its state.
@@ -18,7 +18,8 @@
 namespace circuit {
 
 // The scaled states y1..y7 (U·i for the three currents, √C·v for C1, C2, C3 and Cs) and the
-// constant 1 that carries the arc; the stored energy is |y|²/(2h) joules.
+// constant that carries the arc (RunSystem's Start holds it); the stored energy is |y|²/(2h)
+// joules.
 constexpr int RunSize = 8;
 constexpr int RunStates = 7;
 
@@ -57,7 +58,7 @@ struct RunSystem {
   bool Lossless;         // no resistance and no streamer: the energy is kept exactly
   bool Events;           // whether zeros of Il1 matter (an arc or a quench)
   long double RateNorm;  // the 1-norm of the states' part of Closed and Open
-  RunVector Start;       // C1 charged to Vp
+  RunVector Start;       // C1 charged to Vp, and the affine system's constant
   // The event functions, each above 0 until its event: Il1 (for ArcForward), -Il1 (for
   // ArcBackward), Va - Vgap and Va + Vgap (the strikes, for GapOpen); and their rates.
   long double Event[4][RunSize], EventRate[4][RunSize];
@@ -68,7 +69,7 @@ struct RunSystem {
 // Gauss-Legendre rule's nodes and weights on [0, 1] and the losses over one step as forms of
 // the state at its start, for each state of the gap (ArcForward, ArcBackward, the gap open):
 // quadratic for the squares of Il1, Il2, Il3 and Vc3 - Vcs, linear for |Il1|, by the rule on
-// the exponentials of its nodes' offsets.
+// the rows carried to its nodes.
 constexpr int QuadratureNodes = 8;
 constexpr int SquaredLosses = 4;
 struct RunGrid {

@@ -170,7 +170,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
     return false;
   }
   long steps = 0;
-  if (!RunStepsFor(s, span, ReportGridSteps, steps, refusal)) return false;
+  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
   if (steps > MaxWaveformSamples) {
     refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
                      std::floor(MaxWaveformSamples / SamplesPerPeriod));
