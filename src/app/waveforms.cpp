@@ -14,6 +14,7 @@
 #include "app/messages.h"
 #include "app/parameter_window.h"
 #include "app/records.h"
+#include "app/waveform_picture.h"
 #include "app/waveform_plot.h"
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
@@ -413,6 +414,22 @@ void SaveNetlistAction(Control& /*button*/) {
            "Netlist");
 }
 
+// The canvas as shown and its SVG; the window is on top while its button runs.
+void SavePictureAction(Control& /*button*/) {
+  BringUpToDate();
+  const Picture& picture = CurrentPicture();
+  if (!picture.Ok) {
+    LogLine(picture.Reason + " No picture saved.");
+    return;
+  }
+  const PlotColours colours{platform::Video.Palette, gfx::GetMaxColor(),
+                            WaveformCanvas->TextColor, WaveformCanvas->FillColor};
+  LogLine(SavePictureFiles(FileTitle(),
+                           {&picture.Rows, picture.Span,
+                            static_cast<std::uint16_t>(ShowChoice->List.Selection)},
+                           CanvasPicture(*WaveformCanvas), 1, colours));
+}
+
 }  // namespace
 
 circuit::GapAndStreamer WaveformsGap() {
@@ -472,6 +489,7 @@ void BuildWaveformsWindow(Control& optionsMenu) {
   QuenchZeroField->Fld.MinValue = 0;
   QuenchZeroField->Fld.MaxValue = INT16_MAX;
   BpsField = NewGapField("BPS", 384, 30, toolkit::RealField, 6);
+  NewButton("Save picture", 472, 30, SavePictureAction);
   StreamerCField = NewGapField("Streamer C (pF)", 0, 45, toolkit::RealField, 7);
   StreamerRField = NewGapField("Streamer R (kohm)", 192, 45, toolkit::RealField, 7);
   StreamerRField->Fld.RealValue = circuit::LinearCircuit.StreamerR / Kilohm;

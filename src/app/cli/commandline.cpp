@@ -14,6 +14,7 @@
 #include "app/cli/coil_command.h"
 #include "app/cli/gap_options.h"
 #include "app/cli/options.h"
+#include "app/cli/plot_command.h"
 #include "app/cli/sweep_command.h"
 #include "app/io/csv.h"
 #include "app/io/values_file.h"
@@ -58,6 +59,8 @@ const Command Commands[] = {
     {"tolerance", "VALUES-FILE --tol PERCENT [--runs N] [--seed S] [--normal] [GAP]",
      "every part within its tolerance: the transfer's spread (korvane tolerance --help)",
      RunToleranceCommand, true},
+    {"plot", "VALUES-FILE --svg FILE | --png FILE [--span SECONDS] [--show LIST] [--scale N] [GAP]",
+     "the Waveforms window's picture as an SVG or PNG file", RunPlotCommand, false},
 };
 
 // A run takes at most as many samples as the window's.
