@@ -1,0 +1,97 @@
+// "Save picture" of the Waveforms window: TITLE.png is the canvas as the screen shows it, pixel
+// for pixel, TITLE.svg the same plot; a file that cannot be written is logged.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "support/app.h"
+
+namespace {
+
+using namespace support;
+namespace fs = std::filesystem;
+
+constexpr Point WaveformsClient{10 + 5, 40 + 22};
+// The canvas's interior at the window's start place and size.
+constexpr Point CanvasCorner{WaveformsClient.x + 1, WaveformsClient.y + 107};
+constexpr int CanvasWidth = 609, CanvasHeight = 296;
+
+Point SavePictureButton() { return {WaveformsClient.x + 482, WaveformsClient.y + 34}; }
+
+// The canvas's pixels as the screen shows them before the press, in RGB.
+std::vector<std::uint8_t> Shown;
+
+void KeepCanvas() {
+  Shown.clear();
+  for (int y = 0; y < CanvasHeight; ++y) {
+    for (int x = 0; x < CanvasWidth; ++x) {
+      const platform::Rgb& c = platform::Video.Palette[Px(CanvasCorner.x + x, CanvasCorner.y + y) & 15];
+      Shown.insert(Shown.end(), {c.R, c.G, c.B});
+    }
+  }
+}
+
+bool ReadPng(const fs::path& path, png_image& image, std::vector<std::uint8_t>& rgb) {
+  image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+class AppPicture : public AppTest {};
+
+TEST_F(AppPicture, SavePictureWritesTheCanvasAsShownAndItsSvg) {
+  StartHost();
+  ChooseOption(Waveforms);
+  headless::Call(KeepCanvas);
+  Click(SavePictureButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_NE(LogAfterIntroduction().find("Picture saved in files kvr.png and kvr.svg\r\n"),
+            std::string::npos)
+      << LogAfterIntroduction();
+
+  png_image image;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(ReadPng(Directory / "kvr.png", image, rgb));
+  EXPECT_EQ(image.width, static_cast<png_uint_32>(CanvasWidth));
+  EXPECT_EQ(image.height, static_cast<png_uint_32>(CanvasHeight));
+  ASSERT_EQ(rgb.size(), Shown.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < rgb.size(); ++i) differ += rgb[i] != Shown[i];
+  EXPECT_EQ(differ, 0u);
+
+  const std::string svg = ReadFile(Directory / "kvr.svg");
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n", 0), 0u);
+  std::size_t traces = 0;
+  for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+       at = svg.find("<polyline", at + 1)) {
+    ++traces;
+  }
+  EXPECT_EQ(traces, 6u);
+  EXPECT_EQ(svg.substr(svg.size() - 8), "</svg>\r\n");
+}
+
+TEST_F(AppPicture, AFileThatCannotBeWrittenIsLogged) {
+  StartHost();
+  TypeInto(ParameterField(11), "missing/kvr");  // the title
+  ChooseOption(Waveforms);
+  Click(SavePictureButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_NE(LogAfterIntroduction().find("File missing/kvr.png: create failed"),
+            std::string::npos)
+      << LogAfterIntroduction();
+  EXPECT_TRUE(fs::is_empty(Directory));
+}
+
+}  // namespace
