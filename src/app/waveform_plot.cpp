@@ -71,6 +71,17 @@ std::int16_t TraceColour(int response, std::int16_t maxColor) {
 
 bool UsesMarks(std::int16_t maxColor) { return maxColor < 15; }
 
+// The energies' colours: the capacitors' and inductors' as far as they go, the sum in the text
+// colour and the losses dark grey; their marks follow the responses' and two more.
+std::int16_t EnergyColour(int energy, std::int16_t maxColor, std::int16_t ink) {
+  static const std::int16_t Sixteen[circuit::EnergyCount] = {1, 2, 4, 3, 5, 6, 0, 8};
+  static const std::int16_t Four[circuit::EnergyCount] = {0, 2, 1, 0, 2, 1, 0, 1};
+  if (energy == circuit::EnergySum) return ink;
+  if (maxColor >= 15) return Sixteen[energy];
+  if (maxColor >= 3) return Four[energy];
+  return 0;
+}
+
 struct GridStyle {
   std::int16_t Colour;
   int Every;  // a dot every so many pixels
@@ -108,11 +119,20 @@ void DrawMark(int response, int x, int y) {
       Line(x - 3, y, x + 3, y);
       Line(x, y - 3, x, y + 3);
       break;
-    default:  // diamond
+    case 5:  // diamond
       Line(x, y - 3, x + 3, y);
       Line(x + 3, y, x, y + 3);
       Line(x, y + 3, x - 3, y);
       Line(x - 3, y, x, y - 3);
+      break;
+    case 6:  // I-beam
+      Line(x, y - 3, x, y + 3);
+      Line(x - 2, y - 3, x + 2, y - 3);
+      Line(x - 2, y + 3, x + 2, y + 3);
+      break;
+    default:  // two bars
+      Line(x - 3, y - 1, x + 3, y - 1);
+      Line(x - 3, y + 1, x + 3, y + 1);
       break;
   }
 }
@@ -277,33 +297,41 @@ void PanelRange(const ResponseRanges& ranges, std::uint16_t shown, int firstResp
 // Pixel positions are never far from 0, so adding a half and truncating rounds them.
 int RoundToPixel(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
-// The pixels of every sample of the shown responses, inside their panel (whose top left
-// corner is 0, 0), found in one pass over the samples: row i of response r is
-// Y[i * PlotResponseCount + r]. Kept between draws for its memory.
+// The pixels of every sample of the shown traces, inside their panel (whose top left corner
+// is 0, 0), found in one pass over the samples: row i of trace r is Y[i * Stride + r]. Kept
+// between draws for their memory: the responses' and the energies'.
 struct TracePixels {
   std::vector<int> X;
   std::vector<int> Y;
+  int Stride;
 };
 
-TracePixels Pixels;
+TracePixels Pixels{{}, {}, PlotResponseCount};
+TracePixels EnergyPixels{{}, {}, circuit::EnergyCount};
 
-void FindPixels(const std::vector<WaveformSample>& samples, std::uint16_t shown,
-                const Axis& time, const Axis (&value)[PlotResponseCount]) {
+// The value of trace r of a row: the responses in the plot's order, the energies in theirs.
+long double TraceValue(const WaveformSample& row, int r) { return row.Value[PlotOrder[r]]; }
+long double TraceValue(const EnergyRow& row, int r) { return row.Value[r]; }
+
+template <typename Row>
+void FindPixels(const std::vector<Row>& samples, std::uint16_t shown, const Axis& time,
+                const Axis* value, TracePixels& pixels) {
+  const int n = pixels.Stride;
   const std::size_t rows = samples.size();
   const double xScale = (time.Far - time.Near) / (rows > 1 ? static_cast<double>(rows - 1) : 1.0);
-  long double yScale[PlotResponseCount];
-  for (int r = 0; r < PlotResponseCount; ++r) {
+  long double yScale[circuit::EnergyCount];
+  for (int r = 0; r < n; ++r) {
     yScale[r] = (value[r].Far - value[r].Near) / (value[r].High - value[r].Low);
   }
-  Pixels.X.resize(rows);
-  Pixels.Y.resize(rows * PlotResponseCount);
-  int* y = Pixels.Y.data();
-  for (std::size_t i = 0; i < rows; ++i, y += PlotResponseCount) {
-    Pixels.X[i] = time.Near + RoundToPixel(static_cast<double>(i) * xScale);
-    for (int r = 0; r < PlotResponseCount; ++r) {
+  pixels.X.resize(rows);
+  pixels.Y.resize(rows * static_cast<std::size_t>(n));
+  int* y = pixels.Y.data();
+  for (std::size_t i = 0; i < rows; ++i, y += n) {
+    pixels.X[i] = time.Near + RoundToPixel(static_cast<double>(i) * xScale);
+    for (int r = 0; r < n; ++r) {
       if ((shown & (1u << r)) == 0) continue;
       const Axis& a = value[r];
-      const long double offset = (samples[i].Value[PlotOrder[r]] - a.Low) * yScale[r];
+      const long double offset = (TraceValue(samples[i], r) - a.Low) * yScale[r];
       y[r] = a.Near + RoundToPixel(static_cast<double>(offset));
     }
   }
@@ -311,19 +339,20 @@ void FindPixels(const std::vector<WaveformSample>& samples, std::uint16_t shown,
 
 // A trace drawn column by column: where several samples fall into one pixel column, the
 // column shows their whole range, so fast oscillations stay visible at any sample count.
-void DrawTrace(int response, const Axis& time, bool marks) {
-  const std::size_t rows = Pixels.X.size();
-  const int* ys = Pixels.Y.data() + response;
+void DrawTrace(const TracePixels& pixels, int response, int mark, const Axis& time, bool marks) {
+  const std::size_t rows = pixels.X.size();
+  const std::size_t stride = static_cast<std::size_t>(pixels.Stride);
+  const int* ys = pixels.Y.data() + response;
   const int markStart = time.Near + 6 + response % ResponsesPerPanel * (MarkSpacing / 3);
 
-  int x = Pixels.X[0];
+  int x = pixels.X[0];
   int y = ys[0];
   int top = y, bottom = y;
   int nextMark = markStart;
   std::vector<gfx::PointType> markAt;
   for (std::size_t i = 1; i < rows; ++i) {
-    const int xi = Pixels.X[i];
-    const int yi = ys[i * PlotResponseCount];
+    const int xi = pixels.X[i];
+    const int yi = ys[i * stride];
     if (xi == x) {
       top = std::min(top, yi);
       bottom = std::max(bottom, yi);
@@ -341,7 +370,7 @@ void DrawTrace(int response, const Axis& time, bool marks) {
   }
   if (bottom != top) Line(x, top, x, bottom);
   if (rows == 1) gfx::PutPixel(WrapToInt16(x), WrapToInt16(y), gfx::GetColor());
-  for (const gfx::PointType& p : markAt) DrawMark(response, p.x, p.y);
+  for (const gfx::PointType& p : markAt) DrawMark(mark, p.x, p.y);
 }
 
 // The unit at the left, then a short line (with its mark) and the name of each shown response.
@@ -360,10 +389,33 @@ void DrawLegend(int y, const PlotRect& panel, const std::string& unit, std::uint
   }
 }
 
+// A row of dashes, 4 pixels on and 2 off.
+void DashedRow(int x1, int x2, int y) {
+  for (int x = x1; x <= x2; x += 6) Line(x, y, std::min(x + 3, x2), y);
+}
+
+// The energy panel's legend: the unit, each shown energy, and E0 as its dashed line.
+void DrawEnergyLegend(int y, const PlotRect& panel, const std::string& unit,
+                      std::uint16_t shown, std::int16_t ink, std::int16_t maxColor) {
+  gfx::SetColor(ink);
+  Text(2, y, unit);
+  int x = std::max(panel.Left, 2 + TextWidth(unit) + 8);
+  for (int k = 0; k < circuit::EnergyCount; ++k) {
+    if ((shown & (1u << k)) == 0) continue;
+    gfx::SetColor(EnergyColour(k, maxColor, ink));
+    Line(x, y + 3, x + 14, y + 3);
+    if (UsesMarks(maxColor)) DrawMark(k, x + 7, y + 3);
+    Text(x + 19, y, EnergyNames[k]);
+    x += 19 + TextWidth(EnergyNames[k]) + 14;
+  }
+  gfx::SetColor(ink);
+  DashedRow(x, x + 14, y + 3);
+  Text(x + 19, y, "E0");
+}
+
 // A panel's grid and frame, under its traces; its tick labels left of it and its legend.
 void DrawPanel(const PlotRect& panel, const AxisTicks& ticks, const Axis& time,
-               const AxisTicks& timeTicks, std::uint16_t shown, int firstResponse, int legendY,
-               std::int16_t ink, std::int16_t maxColor) {
+               const AxisTicks& timeTicks, int legendY, std::int16_t ink, std::int16_t maxColor) {
   const Axis value{TickValue(ticks, 0), TickValue(ticks, ticks.Count - 1), panel.Bottom,
                    panel.Top};
   const GridStyle grid = GridFor(maxColor, ink);
@@ -382,7 +434,26 @@ void DrawPanel(const PlotRect& panel, const AxisTicks& ticks, const Axis& time,
     Text(panel.Left - 4 - TextWidth(label), std::clamp(y - 3, legendY + 9, panel.Bottom - 3),
          label);
   }
-  DrawLegend(legendY, panel, ticks.Unit, shown, firstResponse, ink, maxColor);
+}
+
+// The cursors in view across a panel, under its traces.
+void DrawCursors(const PlotRect& panel, const Axis& time, const long double (&cursor)[2],
+                 std::int16_t ink, std::int16_t maxColor) {
+  for (int c = 0; c < 2; ++c) {
+    const long double t = cursor[c];
+    if (!(t >= time.Low && t <= time.High)) continue;
+    const int x = time.Pixel(t);
+    if (maxColor >= 15) {
+      gfx::SetColor(CursorColours[c]);
+      Line(x, panel.Top + 1, x, panel.Bottom - 1);
+      continue;
+    }
+    gfx::SetColor(ink);
+    const int on = c == 0 ? 4 : 1, every = c == 0 ? 6 : 2;
+    for (int y = panel.Top + 1; y < panel.Bottom; y += every) {
+      Line(x, y, x, std::min(y + on - 1, panel.Bottom - 1));
+    }
+  }
 }
 
 // The traces of a panel's shown responses, clipped to the panel, whose corner is their 0, 0.
@@ -396,7 +467,24 @@ void DrawPanelTraces(const PlotRect& panel, std::uint16_t shown, int firstRespon
   for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
     if ((shown & (1u << r)) == 0) continue;
     gfx::SetColor(TraceColour(r, maxColor));
-    DrawTrace(r, time, UsesMarks(maxColor));
+    DrawTrace(Pixels, r, r, time, UsesMarks(maxColor));
+  }
+}
+
+// The energy panel's traces, clipped to it, over the dashed line of E0.
+void DrawEnergyTraces(const PlotRect& panel, std::uint16_t shown, const Axis& time,
+                      int e0Row, std::int16_t ink, std::int16_t maxColor) {
+  const gfx::StateSaver saved;
+  gfx::ViewPortType view{};
+  gfx::GetViewSettings(view);
+  gfx::SetViewPort(WrapToInt16(view.x1 + panel.Left), WrapToInt16(view.y1 + panel.Top),
+                   WrapToInt16(view.x1 + panel.Right), WrapToInt16(view.y1 + panel.Bottom), true);
+  gfx::SetColor(ink);
+  DashedRow(0, panel.Right - panel.Left, e0Row);
+  for (int k = 0; k < circuit::EnergyCount; ++k) {
+    if ((shown & (1u << k)) == 0) continue;
+    gfx::SetColor(EnergyColour(k, maxColor, ink));
+    DrawTrace(EnergyPixels, k, k, time, UsesMarks(maxColor));
   }
 }
 
@@ -412,15 +500,24 @@ std::string DrawableSpansText() {
          numtext::NumberText(LongestPlotSpan / Microsecond) + " us can be drawn";
 }
 
-PlotLayout LayoutPlot(int width, int height) {
+const char* const EnergyNames[circuit::EnergyCount] = {"C1",  "C2", "C3",  "Cs",
+                                                       "L1-L2", "L3", "Sum", "Lost"};
+
+PlotLayout LayoutPlot(int width, int height, bool energy) {
   PlotLayout layout{};
   const int left = LeftMargin;
   const int right = width - 1 - RightMargin;
-  const int panels = height - TopBand - MiddleBand - BottomBand;
-  const int panelHeight = panels / 2;
+  const int panels =
+      height - TopBand - MiddleBand - BottomBand - (energy ? MiddleBand + 1 : 0);
+  const int panelHeight = panels / (energy ? 3 : 2);
   layout.Voltages = {left, TopBand, right, TopBand + panelHeight - 1};
   layout.Currents = {left, layout.Voltages.Bottom + MiddleBand + 1, right,
                      layout.Voltages.Bottom + MiddleBand + panelHeight};
+  layout.Energy = layout.Currents;
+  if (energy) {
+    layout.Energy = {left, layout.Currents.Bottom + MiddleBand + 1, right,
+                     layout.Currents.Bottom + MiddleBand + panelHeight};
+  }
   layout.Fits = panelHeight >= MinPanelHeight && right - left >= MinPlotWidth;
   return layout;
 }
@@ -469,8 +566,29 @@ AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, c
   return ChooseTicks(low, high, ValueSteps(panel.Bottom - panel.Top), TicksAround, unit);
 }
 
+namespace {
+
+// The range of the shown energies, with 0 and E0, so that E0's line is always in the panel.
+void EnergyRange(const std::vector<EnergyRow>& rows, std::uint16_t shown, long double e0,
+                 long double& low, long double& high) {
+  low = std::min(0.0L, e0);
+  high = std::max(0.0L, e0);
+  for (int k = 0; k < circuit::EnergyCount; ++k) {
+    if ((shown & (1u << k)) == 0) continue;
+    for (const EnergyRow& row : rows) {
+      low = std::min(low, row.Value[k]);
+      high = std::max(high, row.Value[k]);
+    }
+  }
+}
+
+}  // namespace
+
 void DrawWaveformPlot(const PlotInput& input, int width, int height) {
-  const PlotLayout layout = LayoutPlot(width, height);
+  const bool energy = (input.Shown & EnergyPanelShown) != 0 && input.Samples != nullptr &&
+                      input.Energies != nullptr &&
+                      input.Energies->size() == input.Samples->size();
+  const PlotLayout layout = LayoutPlot(width, height, energy);
   if (!layout.Fits || input.Samples == nullptr || input.Samples->empty()) return;
   if (!SpanIsDrawable(input.Span)) {
     Text(8, height / 2 - 4, "Span not drawn: " + DrawableSpansText() + ".");
@@ -480,11 +598,13 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   const std::int16_t maxColor = gfx::GetMaxColor();
   const PlotRect& voltages = layout.Voltages;
   const PlotRect& currents = layout.Currents;
+  const PlotRect& lowest = layout.Energy;  // the currents' panel without the energy's
 
+  const long double end = input.From + input.Span;
   const AxisTicks timeTicks =
-      ChooseTicks(0, input.Span, (currents.Right - currents.Left) / TimeTickSpacing, TicksWithin,
-                  "s");
-  const Axis time{0, input.Span, currents.Left, currents.Right};
+      ChooseTicks(input.From, end, (currents.Right - currents.Left) / TimeTickSpacing,
+                  TicksWithin, "s");
+  const Axis time{input.From, end, currents.Left, currents.Right};
 
   long double low, high;
   const ResponseRanges ranges = RangesOf(*input.Samples);
@@ -492,23 +612,45 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   const AxisTicks voltTicks = PanelTicks(low, high, voltages, "V");
   PanelRange(ranges, input.Shown, ResponsesPerPanel, low, high);
   const AxisTicks ampereTicks = PanelTicks(low, high, currents, "A");
-  DrawPanel(voltages, voltTicks, time, timeTicks, input.Shown, 0, 2, ink, maxColor);
-  DrawPanel(currents, ampereTicks, time, timeTicks, input.Shown, ResponsesPerPanel,
-            voltages.Bottom + 5, ink, maxColor);
+  DrawPanel(voltages, voltTicks, time, timeTicks, 2, ink, maxColor);
+  DrawLegend(2, voltages, voltTicks.Unit, input.Shown, 0, ink, maxColor);
+  DrawPanel(currents, ampereTicks, time, timeTicks, voltages.Bottom + 5, ink, maxColor);
+  DrawLegend(voltages.Bottom + 5, currents, ampereTicks.Unit, input.Shown, ResponsesPerPanel,
+             ink, maxColor);
+  AxisTicks jouleTicks{};
+  if (energy) {
+    EnergyRange(*input.Energies, input.EnergyShown, input.InitialEnergy, low, high);
+    jouleTicks = PanelTicks(low, high, layout.Energy, "J");
+    DrawPanel(layout.Energy, jouleTicks, time, timeTicks, currents.Bottom + 5, ink, maxColor);
+    DrawEnergyLegend(currents.Bottom + 5, layout.Energy, jouleTicks.Unit, input.EnergyShown,
+                     ink, maxColor);
+  }
+  DrawCursors(voltages, time, input.Cursor, ink, maxColor);
+  DrawCursors(currents, time, input.Cursor, ink, maxColor);
+  if (energy) DrawCursors(layout.Energy, time, input.Cursor, ink, maxColor);
 
-  // The traces in panel pixels, over the grids and frames.
+  // The traces in panel pixels, over the grids, frames and cursors.
   const int rows = voltages.Bottom - voltages.Top;
   const Axis traceTime{0, input.Span, 0, currents.Right - currents.Left};
   const Axis volts{TickValue(voltTicks, 0), TickValue(voltTicks, voltTicks.Count - 1), rows, 0};
   const Axis amperes{TickValue(ampereTicks, 0), TickValue(ampereTicks, ampereTicks.Count - 1),
                      rows, 0};
   const Axis value[PlotResponseCount] = {volts, volts, volts, amperes, amperes, amperes};
-  FindPixels(*input.Samples, input.Shown, traceTime, value);
+  FindPixels(*input.Samples, input.Shown, traceTime, value, Pixels);
   DrawPanelTraces(voltages, input.Shown, 0, traceTime, maxColor);
   DrawPanelTraces(currents, input.Shown, ResponsesPerPanel, traceTime, maxColor);
+  if (energy) {
+    const Axis joules{TickValue(jouleTicks, 0), TickValue(jouleTicks, jouleTicks.Count - 1),
+                      rows, 0};
+    Axis energies[circuit::EnergyCount];
+    for (Axis& a : energies) a = joules;
+    FindPixels(*input.Energies, input.EnergyShown, traceTime, energies, EnergyPixels);
+    DrawEnergyTraces(layout.Energy, input.EnergyShown, traceTime, joules.Pixel(input.InitialEnergy),
+                     ink, maxColor);
+  }
 
   gfx::SetColor(ink);
-  const int labelY = currents.Bottom + 6;
+  const int labelY = lowest.Bottom + 6;
   for (int i = 0; i < timeTicks.Count; ++i) {
     const std::string label = TickLabel(timeTicks, i);
     const int x = time.Pixel(TickValue(timeTicks, i)) - TextWidth(label) / 2;
@@ -524,6 +666,18 @@ long SampleAtColumn(const PlotLayout& layout, int x, long rows) {
   const int clamped = std::clamp(x, left, right);
   return std::lround(static_cast<double>(clamped - left) * static_cast<double>(rows - 1) /
                      (right - left));
+}
+
+long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long double span) {
+  const int left = layout.Currents.Left;
+  const int right = layout.Currents.Right;
+  const int clamped = std::clamp(x, left, right);
+  return from + span * static_cast<long double>(clamped - left) / (right - left);
+}
+
+int ColumnOfTime(const PlotLayout& layout, long double t, long double from, long double span) {
+  const Axis time{from, from + span, layout.Currents.Left, layout.Currents.Right};
+  return time.Pixel(t);
 }
 
 }  // namespace app

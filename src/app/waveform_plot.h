@@ -1,6 +1,7 @@
 // The picture of the "Waveforms" canvas: two panels over one time axis, the capacitor voltages
-// above and the inductor currents below, each with its grid, tick labels, legend and traces,
-// drawn into the current viewport from a set of samples.
+// above and the inductor currents below, and on request a third, where the energy is; each with
+// its grid, tick labels, legend and traces, drawn into the current viewport from a set of
+// samples, with the two cursors across the panels.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "app/words/waveform_text.h"
+#include "circuit/waveform_view.h"
 #include "circuit/waveforms.h"
 
 namespace app {
 
 constexpr std::uint16_t AllResponsesShown = (1u << PlotResponseCount) - 1;
+// The bit of a shown set after the responses' that adds the energy panel.
+constexpr std::uint16_t EnergyPanelShown = 1u << PlotResponseCount;
 
 // A rectangle of the picture in viewport pixels, both corners included.
 struct PlotRect {
@@ -21,12 +25,14 @@ struct PlotRect {
 
 // Where the two panels lie in a picture of width x height pixels; Fits is false when the
 // picture is too small for them, and then nothing but a frame is drawn.
+// With the energy panel the three share the height, the energy's below the currents'.
 struct PlotLayout {
   PlotRect Voltages;
   PlotRect Currents;
+  PlotRect Energy;
   bool Fits;
 };
-PlotLayout LayoutPlot(int width, int height);
+PlotLayout LayoutPlot(int width, int height, bool energy = false);
 
 // The spans the picture draws, in seconds: from a femtosecond, far below the period of any
 // coil, to 1e9 s, so the time labels carry the prefixes f to G. A typed span outside them is
@@ -66,16 +72,41 @@ long double TickValue(const AxisTicks& ticks, int index);
 // the panel has room for them.
 AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, const char* unit);
 
-// The time axis runs from 0 to span over the sample rows 0..size - 1.
+// The energies of one sample in the order of circuit::ViewEnergy (J).
+struct EnergyRow {
+  long double Value[circuit::EnergyCount];
+};
+
+// The time axis runs from From to From + Span over the sample rows 0..size - 1. With
+// EnergyPanelShown in Shown, Energies (as many rows as Samples) are drawn in the energy panel,
+// those of EnergyShown (bit k: circuit::ViewEnergy k), with a dashed line at InitialEnergy.
+// A cursor is drawn at each time of Cursor that is not negative and lies in view.
 struct PlotInput {
   const std::vector<circuit::WaveformSample>* Samples;
   long double Span;
   std::uint16_t Shown;
+  long double From = 0;
+  const std::vector<EnergyRow>* Energies = nullptr;
+  std::uint16_t EnergyShown = 0;
+  long double InitialEnergy = 0;
+  long double Cursor[2] = {-1, -1};
 };
 void DrawWaveformPlot(const PlotInput& input, int width, int height);
+
+// The names of the energies in the legend, in the order of circuit::ViewEnergy.
+extern const char* const EnergyNames[circuit::EnergyCount];
+
+// The cursors' colours on 16 colours (A, B); on 4 and 2 colours they are drawn in the text
+// colour, A in dashes of 4 pixels 2 apart, B in dots 2 apart.
+constexpr std::int16_t CursorColours[2] = {12, 9};
 
 // The sample row nearest to a pixel column of the time axis; a column left or right of the
 // axis gives its first or last row.
 long SampleAtColumn(const PlotLayout& layout, int x, long rows);
+
+// The time at a pixel column of the time axis from `from` to from + span, clamped to the axis;
+// and the column of a time.
+long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long double span);
+int ColumnOfTime(const PlotLayout& layout, long double t, long double from, long double span);
 
 }  // namespace app
