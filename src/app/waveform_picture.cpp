@@ -12,7 +12,6 @@
 
 namespace app {
 
-using circuit::WaveformSample;
 
 namespace {
 
@@ -24,12 +23,22 @@ constexpr int CharWidth = 8;
 
 int TextWidth(const std::string& text) { return CharWidth * static_cast<int>(text.size()); }
 
-// The screen's trace colours (waveform_plot's), by their palette index.
+// The screen's colours (waveform_plot's), by their palette index: the responses', the
+// energies' (the sum in the text colour) and the grid's.
 std::int16_t TraceColour(int response, std::int16_t maxColor) {
   static const std::int16_t Sixteen[PlotResponseCount] = {1, 2, 4, 5, 6, 3};
   static const std::int16_t Four[PlotResponseCount] = {0, 2, 1, 0, 2, 1};
   if (maxColor >= 15) return Sixteen[response];
   if (maxColor >= 3) return Four[response];
+  return 0;
+}
+
+std::int16_t EnergyColour(int energy, std::int16_t maxColor, std::int16_t ink) {
+  static const std::int16_t Sixteen[circuit::EnergyCount] = {1, 2, 4, 3, 5, 6, 0, 8};
+  static const std::int16_t Four[circuit::EnergyCount] = {0, 2, 1, 0, 2, 1, 0, 1};
+  if (energy == circuit::EnergySum) return ink;
+  if (maxColor >= 15) return Sixteen[energy];
+  if (maxColor >= 3) return Four[energy];
   return 0;
 }
 
@@ -50,7 +59,7 @@ std::string Colour(const PlotColours& colours, std::int16_t index) {
 }
 
 // An axis from value Low at pixel Near to High at pixel Far: exact for the traces, rounded to
-// the pixel for the ticks as the screen rounds them.
+// the pixel for the ticks and cursors as the screen rounds them.
 struct Axis {
   long double Low, High;
   int Near, Far;
@@ -63,29 +72,45 @@ struct Axis {
   }
 };
 
-// The range of the shown responses of a panel over the samples; 0..0 when none is shown.
-void PanelRange(const std::vector<WaveformSample>& samples, std::uint16_t shown,
-                int firstResponse, long double& low, long double& high) {
-  bool any = false;
+// One trace: its name, colour and value at each row.
+struct Trace {
+  const char* Name;
+  std::int16_t Colour;
+  int Index;  // the response in the plot's order, or the energy
+};
+
+struct Panel {
+  PlotRect Rect;
+  AxisTicks Ticks;
+  int LegendY;
+  const char* ClipId;
+  std::vector<Trace> Traces;
+  bool Energy;
+};
+
+long double TraceValue(const PlotInput& input, const Panel& panel, const Trace& trace,
+                       std::size_t row) {
+  return panel.Energy ? (*input.Energies)[row].Value[trace.Index]
+                      : (*input.Samples)[row].Value[PlotOrder[trace.Index]];
+}
+
+// The range of a panel's traces; 0..0 without any, and with E0 and 0 for the energies.
+void PanelRange(const PlotInput& input, const Panel& panel, long double& low, long double& high) {
   low = high = 0;
-  for (int r = firstResponse; r < firstResponse + ResponsesPerPanel; ++r) {
-    if ((shown & (1u << r)) == 0) continue;
-    for (const WaveformSample& s : samples) {
-      const long double v = s.Value[PlotOrder[r]];
+  if (panel.Energy) {
+    low = std::min(0.0L, input.InitialEnergy);
+    high = std::max(0.0L, input.InitialEnergy);
+  }
+  bool any = panel.Energy;
+  for (const Trace& trace : panel.Traces) {
+    for (std::size_t i = 0; i < input.Samples->size(); ++i) {
+      const long double v = TraceValue(input, panel, trace, i);
       low = any ? std::min(low, v) : v;
       high = any ? std::max(high, v) : v;
       any = true;
     }
   }
 }
-
-struct Panel {
-  PlotRect Rect;
-  AxisTicks Ticks;
-  int FirstResponse;
-  int LegendY;
-  const char* ClipId;
-};
 
 Axis ValueAxis(const Panel& panel) {
   return {TickValue(panel.Ticks, 0), TickValue(panel.Ticks, panel.Ticks.Count - 1),
@@ -99,12 +124,11 @@ void PanelGrid(std::string& svg, const Panel& panel, const Axis& time, const Axi
   const std::string dots = Colour(colours, grid.Colour);
   const Axis value = ValueAxis(panel);
   for (int i = 0; i < panel.Ticks.Count; ++i) {
-    const int y = value.Pixel(TickValue(panel.Ticks, i));
-    SvgPixelLine(svg, r.Left, y, r.Right, y, dots, grid.Every);
+    SvgRow(svg, r.Left, r.Right, value.Pixel(TickValue(panel.Ticks, i)), dots, 1, grid.Every - 1);
   }
   for (int i = 0; i < timeTicks.Count; ++i) {
-    const int x = time.Pixel(TickValue(timeTicks, i));
-    SvgPixelLine(svg, x, r.Top, x, r.Bottom, dots, grid.Every);
+    SvgColumn(svg, time.Pixel(TickValue(timeTicks, i)), r.Top, r.Bottom, dots, 1,
+              grid.Every - 1);
   }
   const std::string ink = Colour(colours, colours.Ink);
   SvgFrame(svg, r.Left, r.Top, r.Right, r.Bottom, ink);
@@ -116,40 +140,99 @@ void PanelGrid(std::string& svg, const Panel& panel, const Axis& time, const Axi
   }
 }
 
-void PanelLegend(std::string& svg, const Panel& panel, std::uint16_t shown,
-                 const PlotColours& colours) {
+// The unit, then a short line and the name of each trace; the energies' E0 as a dashed line.
+void PanelLegend(std::string& svg, const Panel& panel, const PlotColours& colours) {
   const int y = panel.LegendY;
-  SvgCellText(svg, 2, y, panel.Ticks.Unit, Colour(colours, colours.Ink));
+  const std::string ink = Colour(colours, colours.Ink);
+  SvgCellText(svg, 2, y, panel.Ticks.Unit, ink);
   int x = std::max(panel.Rect.Left, 2 + TextWidth(panel.Ticks.Unit) + 8);
-  for (int r = panel.FirstResponse; r < panel.FirstResponse + ResponsesPerPanel; ++r) {
-    if ((shown & (1u << r)) == 0) continue;
-    const std::string colour = Colour(colours, TraceColour(r, colours.MaxColor));
-    SvgPixelLine(svg, x, y + 3, x + 14, y + 3, colour, 0);
-    SvgCellText(svg, x + 19, y, PlotNames[r], colour);
-    x += 19 + TextWidth(PlotNames[r]) + 14;
+  for (const Trace& trace : panel.Traces) {
+    const std::string colour = Colour(colours, trace.Colour);
+    SvgRow(svg, x, x + 14, y + 3, colour, 1, 0);
+    SvgCellText(svg, x + 19, y, trace.Name, colour);
+    x += 19 + TextWidth(trace.Name) + 14;
+  }
+  if (!panel.Energy) return;
+  SvgRow(svg, x, x + 14, y + 3, ink, 4, 2);
+  SvgCellText(svg, x + 19, y, "E0", ink);
+}
+
+// The cursors in view across a panel: solid in their colours on 16 colours, else in the text
+// colour, A in dashes of 4 pixels 2 apart and B in dots 2 apart.
+void PanelCursors(std::string& svg, const Panel& panel, const Axis& time, const PlotInput& input,
+                  const PlotColours& colours) {
+  for (int c = 0; c < 2; ++c) {
+    const long double t = input.Cursor[c];
+    if (!(t >= time.Low && t <= time.High)) continue;
+    const bool many = colours.MaxColor >= 15;
+    SvgColumn(svg, time.Pixel(t), panel.Rect.Top + 1, panel.Rect.Bottom - 1,
+              Colour(colours, many ? CursorColours[c] : colours.Ink), c == 0 ? 4 : 1,
+              many ? 0 : c == 0 ? 2 : 1);
   }
 }
 
-// Every sample of each shown response, through the centres of the pixels the screen rounds it
-// to, clipped to its panel.
+// Every sample of each trace, through the centre of the pixel the screen rounds it to (so a
+// point lies where the sample is on the axes), clipped to the panel.
 void PanelTraces(std::string& svg, const Panel& panel, const PlotInput& input, const Axis& time,
                  const PlotColours& colours) {
-  const std::vector<WaveformSample>& samples = *input.Samples;
+  const std::size_t rows = input.Samples->size();
   const Axis value = ValueAxis(panel);
-  const double last = samples.size() > 1 ? static_cast<double>(samples.size() - 1) : 1.0;
+  const double last = rows > 1 ? static_cast<double>(rows - 1) : 1.0;
   SvgClipRect(svg, panel.ClipId, panel.Rect.Left, panel.Rect.Top, panel.Rect.Right,
               panel.Rect.Bottom);
   StartSvgGroup(svg, panel.ClipId);
-  for (int r = panel.FirstResponse; r < panel.FirstResponse + ResponsesPerPanel; ++r) {
-    if ((input.Shown & (1u << r)) == 0) continue;
-    StartSvgPolyline(svg, Colour(colours, TraceColour(r, colours.MaxColor)));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+  if (panel.Energy) {
+    SvgRow(svg, panel.Rect.Left, panel.Rect.Right, value.Pixel(input.InitialEnergy),
+           Colour(colours, colours.Ink), 4, 2);
+  }
+  for (const Trace& trace : panel.Traces) {
+    StartSvgPolyline(svg, Colour(colours, trace.Colour));
+    for (std::size_t i = 0; i < rows; ++i) {
       const double x = time.Near + static_cast<double>(i) / last * (time.Far - time.Near);
-      SvgPoint(svg, x + 0.5, value.Exact(samples[i].Value[PlotOrder[r]]) + 0.5);
+      SvgPoint(svg, x + 0.5, value.Exact(TraceValue(input, panel, trace, i)) + 0.5);
     }
     EndSvgPolyline(svg);
   }
   EndSvgGroup(svg);
+}
+
+std::vector<Trace> ResponseTraces(std::uint16_t shown, int first, std::int16_t maxColor) {
+  std::vector<Trace> traces;
+  for (int r = first; r < first + ResponsesPerPanel; ++r) {
+    if ((shown & (1u << r)) != 0) traces.push_back({PlotNames[r], TraceColour(r, maxColor), r});
+  }
+  return traces;
+}
+
+std::vector<Trace> EnergyTraces(std::uint16_t shown, const PlotColours& colours) {
+  std::vector<Trace> traces;
+  for (int k = 0; k < circuit::EnergyCount; ++k) {
+    if ((shown & (1u << k)) != 0) {
+      traces.push_back({EnergyNames[k], EnergyColour(k, colours.MaxColor, colours.Ink), k});
+    }
+  }
+  return traces;
+}
+
+// The panels as DrawWaveformPlot lays them out, each with its ticks.
+std::vector<Panel> PlotPanels(const PlotInput& input, const PlotLayout& layout, bool energy,
+                              const PlotColours& colours) {
+  std::vector<Panel> panels;
+  panels.push_back({layout.Voltages, {}, 2, "voltages",
+                    ResponseTraces(input.Shown, 0, colours.MaxColor), false});
+  panels.push_back({layout.Currents, {}, layout.Voltages.Bottom + 5, "currents",
+                    ResponseTraces(input.Shown, ResponsesPerPanel, colours.MaxColor), false});
+  if (energy) {
+    panels.push_back({layout.Energy, {}, layout.Currents.Bottom + 5, "energies",
+                      EnergyTraces(input.EnergyShown, colours), true});
+  }
+  const char* const units[] = {"V", "A", "J"};
+  for (std::size_t k = 0; k < panels.size(); ++k) {
+    long double low, high;
+    PanelRange(input, panels[k], low, high);
+    panels[k].Ticks = PanelTicks(low, high, panels[k].Rect, units[k]);
+  }
+  return panels;
 }
 
 }  // namespace
@@ -158,30 +241,29 @@ std::string WaveformSvg(const PlotInput& input, int width, int height, int scale
                         const PlotColours& colours) {
   std::string svg;
   StartSvg(svg, width, height, scale, Colour(colours, colours.Paper));
-  const PlotLayout layout = LayoutPlot(width, height);
+  const bool energy = (input.Shown & EnergyPanelShown) != 0 && input.Samples != nullptr &&
+                      input.Energies != nullptr &&
+                      input.Energies->size() == input.Samples->size();
+  const PlotLayout layout = LayoutPlot(width, height, energy);
   if (!layout.Fits || input.Samples == nullptr || input.Samples->empty() ||
       !SpanIsDrawable(input.Span)) {
     EndSvg(svg);
     return svg;
   }
   const PlotRect& currents = layout.Currents;
+  const long double end = input.From + input.Span;
   const AxisTicks timeTicks = ChooseTicks(
-      0, input.Span, (currents.Right - currents.Left) / TimeTickSpacing, TicksWithin, "s");
-  const Axis time{0, input.Span, currents.Left, currents.Right};
-  long double low, high;
-  PanelRange(*input.Samples, input.Shown, 0, low, high);
-  const Panel voltages{layout.Voltages, PanelTicks(low, high, layout.Voltages, "V"), 0, 2,
-                       "voltages"};
-  PanelRange(*input.Samples, input.Shown, ResponsesPerPanel, low, high);
-  const Panel amperes{currents, PanelTicks(low, high, currents, "A"), ResponsesPerPanel,
-                      layout.Voltages.Bottom + 5, "currents"};
-  for (const Panel* panel : {&voltages, &amperes}) {
-    PanelGrid(svg, *panel, time, timeTicks, colours);
-    PanelLegend(svg, *panel, input.Shown, colours);
+      input.From, end, (currents.Right - currents.Left) / TimeTickSpacing, TicksWithin, "s");
+  const Axis time{input.From, end, currents.Left, currents.Right};
+  const std::vector<Panel> panels = PlotPanels(input, layout, energy, colours);
+  for (const Panel& panel : panels) {
+    PanelGrid(svg, panel, time, timeTicks, colours);
+    PanelLegend(svg, panel, colours);
   }
-  for (const Panel* panel : {&voltages, &amperes}) PanelTraces(svg, *panel, input, time, colours);
+  for (const Panel& panel : panels) PanelCursors(svg, panel, time, input, colours);
+  for (const Panel& panel : panels) PanelTraces(svg, panel, input, time, colours);
   const std::string ink = Colour(colours, colours.Ink);
-  const int labelY = currents.Bottom + 6;
+  const int labelY = panels.back().Rect.Bottom + 6;
   for (int i = 0; i < timeTicks.Count; ++i) {
     const std::string label = TickLabel(timeTicks, i);
     const int x = time.Pixel(TickValue(timeTicks, i)) - TextWidth(label) / 2;

@@ -100,24 +100,40 @@ void SvgFrame(std::string& svg, int left, int top, int right, int bottom,
   svg += "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1\"/>\r\n";
 }
 
-void SvgPixelLine(std::string& svg, int x1, int y1, int x2, int y2, const std::string& colour,
-                  int dots) {
+namespace {
+
+// A line along the middle of a row or column of pixels, from the first pixel's edge to the
+// last one's, so that its dashes cover whole pixels.
+void PixelRun(std::string& svg, double x1, double y1, double x2, double y2,
+              const std::string& colour, int on, int off) {
   svg += "<line x1=\"";
-  AppendCentre(svg, x1);
+  AppendSvgNumber(svg, x1);
   svg += "\" y1=\"";
-  AppendCentre(svg, y1);
+  AppendSvgNumber(svg, y1);
   svg += "\" x2=\"";
-  AppendCentre(svg, x2);
+  AppendSvgNumber(svg, x2);
   svg += "\" y2=\"";
-  AppendCentre(svg, y2);
+  AppendSvgNumber(svg, y2);
   svg += "\" stroke=\"" + colour + "\" stroke-width=\"1\"";
-  if (dots > 0) {
-    // A dot of one pixel centred on every dots-th pixel centre.
-    svg += " stroke-dasharray=\"1 ";
-    AppendInt(svg, dots - 1);
-    svg += "\" stroke-dashoffset=\"0.5\"";
+  if (off > 0) {
+    svg += " stroke-dasharray=\"";
+    AppendInt(svg, on);
+    svg += " ";
+    AppendInt(svg, off);
+    svg += "\"";
   }
   svg += "/>\r\n";
+}
+
+}  // namespace
+
+void SvgRow(std::string& svg, int x1, int x2, int y, const std::string& colour, int on, int off) {
+  PixelRun(svg, x1, y + 0.5, x2 + 1, y + 0.5, colour, on, off);
+}
+
+void SvgColumn(std::string& svg, int x, int y1, int y2, const std::string& colour, int on,
+               int off) {
+  PixelRun(svg, x + 0.5, y1, x + 0.5, y2 + 1, colour, on, off);
 }
 
 void SvgCellText(std::string& svg, int x, int y, const std::string& latin1,

@@ -25,9 +25,11 @@ void EndSvgGroup(std::string& svg);
 // The outline through the centres of the pixels left..right, top..bottom.
 void SvgFrame(std::string& svg, int left, int top, int right, int bottom,
               const std::string& colour);
-// A line through pixel centres; dots: a dot every that many pixels, 0 for a solid line.
-void SvgPixelLine(std::string& svg, int x1, int y1, int x2, int y2, const std::string& colour,
-                  int dots);
+// A row of pixels x1..x2 at y, and a column y1..y2 at x: solid, or in dashes of `on` pixels
+// `off` apart from the first pixel (off 0: solid).
+void SvgRow(std::string& svg, int x1, int x2, int y, const std::string& colour, int on, int off);
+void SvgColumn(std::string& svg, int x, int y1, int y2, const std::string& colour, int on,
+               int off);
 // Text in 8 x 8 character cells from the pixel (x, y), its top left corner.
 void SvgCellText(std::string& svg, int x, int y, const std::string& latin1,
                  const std::string& colour);
