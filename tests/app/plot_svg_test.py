@@ -154,6 +154,44 @@ def main():
         check(a == b and len(a[0]) >= 4 and len(a[1]) >= 4,
               "frame and grid at the same pixels: %s %s" % (a, b))
 
+    # A view with the energy panel: its time axis from the view's start, its samples those of
+    # the span at the same times, the sum and the losses making up E0 = 1/2*C1*Vp^2 = 0.5 J.
+    view = os.path.join(work, "view.svg")
+    r = run("plot", values, "--svg", view, "--span", "2e-05", "--view-from", "1e-05",
+            "--view-width", "1e-05", "--energy", "--arc", "50")
+    check(r.returncode == 0, "a view with the energies: %r" % (r.stderr,))
+    root = ET.parse(view).getroot()
+    lines = list(root.iter(SVG + "polyline"))
+    check(len(lines) == 6 + 7, "six responses and seven energies (no streamer)")
+    n = len(lines[0].get("points").split()) - 1
+    csv = run("waveforms", values, "--span", "2e-05", "--samples", str(2 * n), "--arc", "50")
+    table = [[float(v) for v in line.split(",")] for line in csv.stdout.splitlines()[1:]]
+    labels = texts(root)
+    panels = sorted(frames(root), key=lambda f: float(f.get("y")))
+    check(len(panels) == 3, "three panels")
+    axes = [value_axis(f, labels) for f in panels]
+    left = float(panels[0].get("x"))
+    right = left + float(panels[0].get("width"))
+    times = [float(t[3]) for t in labels if t[1] - 7 > float(panels[2].get("y")) +
+             float(panels[2].get("height")) and re.fullmatch(r"[0-9.]+", t[3])]
+    check(min(times) >= 10 and max(times) <= 20, "the time axis reads the view: %s" % times)
+    worst = 0.0
+    for line, column, axis in zip(lines[:6], (1, 2, 3, 4, 5, 6), axes[:1] * 3 + axes[1:2] * 3):
+        low, high, top, bottom = axis
+        for k, point in enumerate(line.get("points").split()):
+            x, y = (float(v) for v in point.split(","))
+            t = 1e-05 + (x - left) / (right - left) * 1e-05
+            value = low + (bottom - y) / (bottom - top) * (high - low)
+            worst = max(worst, abs(t - table[n + k][0]) / 1e-05,
+                        abs(value - table[n + k][column]) / (high - low))
+    check(worst <= 1e-6, "the view's points within 1e-6 of the view: %g" % worst)
+    low, high, top, bottom = axes[2]
+    def joules(line):
+        return [low + (bottom - float(p.split(",")[1])) / (bottom - top) * (high - low)
+                for p in line.get("points").split()]
+    total = [a + b for a, b in zip(joules(lines[-2]), joules(lines[-1]))]
+    check(max(abs(e - 0.5) for e in total) <= 1e-6 * (high - low), "Sum + Lost = E0")
+
     # --scale and the refusals, one line each and exit status 2.
     big = os.path.join(work, "big.png")
     check(run("plot", values, "--png", big, "--scale", "3").returncode == 0, "--scale 3")
@@ -163,6 +201,9 @@ def main():
                          (["plot", values, "--svg", svg, "--show", "Vc4"], "--show takes"),
                          (["plot", values, "--svg", svg, "--span", "-1"], "--span needs"),
                          (["plot", values, "--svg", svg, "--arc", "-5"], "--arc -5"),
+                         (["plot", values, "--svg", svg, "--span", "2e-5", "--view-from",
+                           "1.5e-5", "--view-width", "1e-5"], "does not lie within the span"),
+                         (["plot", values, "--svg", svg, "--view-width", "0"], "--view-width needs"),
                          (["plot", os.path.join(work, "none.kvr"), "--svg", svg], "none.kvr"),
                          (["plot", values, "--svg", os.path.join(work, "no", "p.svg")],
                           "p.svg: create failed")]:

@@ -59,8 +59,11 @@ const Command Commands[] = {
     {"tolerance", "VALUES-FILE --tol PERCENT [--runs N] [--seed S] [--normal] [GAP]",
      "every part within its tolerance: the transfer's spread (korvane tolerance --help)",
      RunToleranceCommand, true},
-    {"plot", "VALUES-FILE --svg FILE | --png FILE [--span SECONDS] [--show LIST] [--scale N] [GAP]",
-     "the Waveforms window's picture as an SVG or PNG file", RunPlotCommand, false},
+    {"plot",
+     "VALUES-FILE --svg FILE | --png FILE [--view-from S] [--view-width S] [--span S]\n"
+     "        [--show LIST] [--energy] [--scale N] [GAP]",
+     "the Waveforms window's picture as an SVG or PNG file (docs/waveforms.md)", RunPlotCommand,
+     false},
 };
 
 // A run takes at most as many samples as the window's.

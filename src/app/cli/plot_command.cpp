@@ -2,6 +2,8 @@
 // window's own drawing into the headless host's screen, and the files written from it.
 #include "app/cli/plot_command.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
 #include "circuit/units.h"
+#include "circuit/waveform_view.h"
 #include "circuit/values.h"
 #include "circuit/waveforms.h"
 #include "gfx/graph.h"
@@ -40,9 +43,13 @@ constexpr OptionRule PngOption{"--png", WordOption, 1, false};
 constexpr OptionRule SpanOption{"--span", NumberOption, 1, false};
 constexpr OptionRule ShowOption{"--show", WordOption, 1, false};
 constexpr OptionRule ScaleOption{"--scale", CountOption, 1, false};
-constexpr OptionRule PlotOptions[] = {SvgOption,       PngOption,       SpanOption,
-                                      ShowOption,      ScaleOption,     ArcOption,
-                                      QuenchOption,    StreamerCOption, StreamerROption};
+constexpr OptionRule ViewFromOption{"--view-from", NumberOption, 1, false};
+constexpr OptionRule ViewWidthOption{"--view-width", NumberOption, 1, false};
+constexpr OptionRule EnergyOption{"--energy", WordOption, 0, false};
+constexpr OptionRule PlotOptions[] = {
+    SvgOption,     PngOption,    SpanOption,      ShowOption,      ScaleOption,
+    ViewFromOption, ViewWidthOption, EnergyOption, ArcOption,      QuenchOption,
+    StreamerCOption, StreamerROption};
 
 struct PlotArguments {
   std::string ValuesFile;
@@ -51,7 +58,16 @@ struct PlotArguments {
   long double Span = 0;
   std::uint16_t Shown = AllResponsesShown;
   long Scale = 1;
+  bool HasViewFrom = false, HasViewWidth = false, Energy = false;
+  long double ViewFrom = 0, ViewWidth = 0;
   circuit::GapAndStreamer Gap = circuit::LinearCircuit;
+};
+
+// The samples drawn: of the whole span, or of a view with the energies.
+struct PlotSamples {
+  std::vector<circuit::WaveformSample> Rows;
+  std::vector<EnergyRow> Energies;
+  long double InitialEnergy = 0;
 };
 
 // "Vc1,Il3": the responses named, each once, in any order.
@@ -77,10 +93,33 @@ bool ReadShown(const std::string& list, std::uint16_t& shown, std::string& error
 }
 
 // One use of an option into a, checked as it is read.
+// A time of the view: 0 or more for its start, above 0 for its width.
+bool TakeViewTime(const std::string& name, const std::string& text, bool start,
+                  long double& value, std::string& error) {
+  if (!ParseNumber(text, value) || !(start ? value >= 0 : value > 0)) {
+    error = name + " needs a time " + (start ? "of 0 or more" : "above 0") + " in seconds, not '" +
+            text + "'";
+    return false;
+  }
+  return CheckGivenNumber(name, value, error);
+}
+
 bool TakePlotOption(const OptionUse& use, PlotArguments& a, std::string& error) {
   const std::string name = use.Rule->Name;
+  if (name == EnergyOption.Name) {
+    a.Energy = true;
+    return true;
+  }
   const std::string& text = use.Values.front();
   if (IsGapOption(*use.Rule)) return ReadGapOption(use, circuit::WaveformsRefused, a.Gap, error);
+  if (name == ViewFromOption.Name) {
+    a.HasViewFrom = TakeViewTime(name, text, true, a.ViewFrom, error);
+    return a.HasViewFrom;
+  }
+  if (name == ViewWidthOption.Name) {
+    a.HasViewWidth = TakeViewTime(name, text, false, a.ViewWidth, error);
+    return a.HasViewWidth;
+  }
   if (name == SvgOption.Name) {
     a.Svg = text;
   } else if (name == PngOption.Name) {
@@ -149,13 +188,12 @@ bool Worded(bool ok, const circuit::Refusal& refusal, std::string& error) {
   return ok;
 }
 
-// The span and samples as the window chooses them: the automatic span unless given, and 40
-// samples a period of the fastest mode, at most the window's count; the notes the window logs.
-bool SamplePlot(const circuit::CircuitParameters& p, PlotArguments& a,
-                std::vector<circuit::WaveformSample>& rows, std::vector<std::string>& notes,
-                std::string& error) {
+// The span as the window chooses it, the automatic span unless given, and the samples the
+// whole span is drawn with: 40 a period of the fastest mode, at most the window's count; the
+// notes the window logs.
+bool ChooseSpan(const circuit::CircuitParameters& p, PlotArguments& a, long& samples,
+                std::vector<std::string>& notes, std::string& error) {
   circuit::Refusal refusal;
-  long samples = 0;
   if (!a.HasSpan) {
     circuit::WaveformSpan automatic{};
     if (!Worded(circuit::AutomaticWaveformSpan(p, a.Gap, PlotSampleLimit, automatic, refusal),
@@ -171,17 +209,66 @@ bool SamplePlot(const circuit::CircuitParameters& p, PlotArguments& a,
               " s is not drawn: " + DrawableSpansText();
       return false;
     }
-  } else {
-    if (!Worded(circuit::SamplesForSpan(p, a.Gap, a.Span, samples, refusal), refusal, error)) {
-      return false;
-    }
-    if (samples > PlotSampleLimit) {
-      samples = PlotSampleLimit;
-      notes.push_back(UnderResolvedText(samples));
-    }
+    return true;
   }
-  return Worded(circuit::SampleWaveforms(p, a.Gap, a.Span, samples, rows, refusal), refusal,
-                error);
+  if (!Worded(circuit::SamplesForSpan(p, a.Gap, a.Span, samples, refusal), refusal, error)) {
+    return false;
+  }
+  if (samples > PlotSampleLimit) {
+    samples = PlotSampleLimit;
+    notes.push_back(UnderResolvedText(samples));
+  }
+  return true;
+}
+
+// The view within the span: from its start (0 unless given) to the span's end unless its width
+// is given.
+bool ChooseView(PlotArguments& a, std::string& error) {
+  if (!a.HasViewWidth) a.ViewWidth = a.Span - a.ViewFrom;
+  if (a.ViewFrom + a.ViewWidth > a.Span * (1 + 1e-15L) || !(a.ViewWidth > 0)) {
+    error = "the view from " + numtext::NumberText(a.ViewFrom) + " s over " +
+            numtext::NumberText(a.ViewWidth) + " s does not lie within the span of " +
+            numtext::NumberText(a.Span) + " s";
+    return false;
+  }
+  if (!SpanIsDrawable(a.ViewWidth)) {
+    error = "--view-width " + numtext::NumberText(a.ViewWidth) + ": " + DrawableSpansText();
+    return false;
+  }
+  return true;
+}
+
+// The whole span as the window samples it, or a view (or the energies) drawn from the exact
+// state at 40 samples a period of the fastest mode in it, as the window's view is.
+bool SamplePlot(const circuit::CircuitParameters& p, PlotArguments& a, PlotSamples& drawn,
+                std::vector<std::string>& notes, std::string& error) {
+  long samples = 0;
+  if (!ChooseSpan(p, a, samples, notes, error) || !ChooseView(a, error)) return false;
+  circuit::Refusal refusal;
+  if (!a.HasViewFrom && !a.HasViewWidth && !a.Energy) {
+    return Worded(circuit::SampleWaveforms(p, a.Gap, a.Span, samples, drawn.Rows, refusal),
+                  refusal, error);
+  }
+  circuit::WaveformViewSource source;
+  std::vector<circuit::ViewSample> view;
+  if (!Worded(circuit::StartWaveformView(p, a.Gap, a.Span, source, refusal) &&
+                  circuit::ViewSampleCount(source, a.ViewWidth, 1, PlotSampleLimit, samples,
+                                           refusal) &&
+                  circuit::SampleWaveformView(source, a.ViewFrom, a.ViewWidth, samples, view,
+                                              refusal),
+              refusal, error)) {
+    return false;
+  }
+  drawn.InitialEnergy = source.InitialEnergy;
+  for (const circuit::ViewSample& s : view) {
+    circuit::WaveformSample row;
+    std::copy(std::begin(s.Value), std::end(s.Value), std::begin(row.Value));
+    drawn.Rows.push_back(row);
+    EnergyRow energies;
+    std::copy(std::begin(s.Energy), std::end(s.Energy), std::begin(energies.Value));
+    drawn.Energies.push_back(energies);
+  }
+  return true;
 }
 
 // The plot drawn as the window draws its canvas, into the top left corner of the headless
@@ -199,6 +286,18 @@ PalettePicture DrawHeadless(const PlotInput& input) {
           platform::Video.Palette};
 }
 
+// The energies the window's panel shows: the streamer's Cs only with a streamer, the losses
+// only where there are any.
+std::uint16_t AllEnergiesShown(const circuit::GapAndStreamer& g,
+                               const std::vector<EnergyRow>& energies) {
+  std::uint16_t shown = (1u << circuit::EnergyCount) - 1;
+  if (!(g.StreamerC > 0)) shown = static_cast<std::uint16_t>(shown & ~(1u << circuit::EnergyCs));
+  bool lost = false;
+  for (const EnergyRow& row : energies) lost = lost || row.Value[circuit::EnergyLost] != 0;
+  if (!lost) shown = static_cast<std::uint16_t>(shown & ~(1u << circuit::EnergyLost));
+  return shown;
+}
+
 bool WriteSvgFile(const std::string& name, const std::string& svg, std::string& error) {
   if (CreateFile(FileVar, name) && WriteBytes(FileVar, svg.data(), svg.size()) &&
       CloseFile(FileVar)) {
@@ -214,15 +313,22 @@ int RunPlotCommand(int argc, char** argv) {
   const char* name = argv[0];
   PlotArguments a;
   circuit::CircuitParameters p{};
-  std::vector<circuit::WaveformSample> rows;
+  PlotSamples drawn;
   std::vector<std::string> notes;
   std::string error;
   if (!ReadPlotArguments(argc, argv, a, error) ||
       !ReadCircuitFile(a.ValuesFile, circuit::StartParameters.Vp, p, error) ||
-      !SamplePlot(p, a, rows, notes, error)) {
+      !SamplePlot(p, a, drawn, notes, error)) {
     return RefuseCommand(name, error);
   }
-  const PlotInput input{&rows, a.Span, a.Shown};
+  PlotInput input{&drawn.Rows, a.ViewWidth, a.Shown};
+  input.From = a.ViewFrom;
+  if (a.Energy) {
+    input.Shown = static_cast<std::uint16_t>(input.Shown | EnergyPanelShown);
+    input.Energies = &drawn.Energies;
+    input.EnergyShown = AllEnergiesShown(a.Gap, drawn.Energies);
+    input.InitialEnergy = drawn.InitialEnergy;
+  }
   const int scale = static_cast<int>(a.Scale);
   const PalettePicture picture = DrawHeadless(input);
   const PlotColours colours{platform::Video.Palette, gfx::GetMaxColor(), Ink, Paper};
