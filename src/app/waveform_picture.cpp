@@ -8,6 +8,7 @@
 
 #include "app/words/svg_text.h"
 #include "app/words/waveform_text.h"
+#include "platform/host.h"
 #include "toolkit/geometry.h"
 
 namespace app {
@@ -286,6 +287,11 @@ std::string SavePictureFiles(const std::string& title, const PlotInput& input,
     return FileErrorText(FileVar);
   }
   return "Picture saved in files " + png + " and " + svgName;
+}
+
+int ScreenScale() {
+  const int scale = platform::TheHost.Scale != nullptr ? platform::TheHost.Scale() : 1;
+  return std::clamp(scale, 1, LargestPictureScale);
 }
 
 PalettePicture CanvasPicture(const toolkit::Control& canvas) {

@@ -35,6 +35,10 @@ std::string WaveformSvg(const PlotInput& input, int width, int height, int scale
 std::string SavePictureFiles(const std::string& title, const PlotInput& input,
                              const PalettePicture& picture, int scale, const PlotColours& colours);
 
+// The screen's integer scale on the display (the host's; 1 without a display), at most
+// LargestPictureScale.
+int ScreenScale();
+
 // The interior of a canvas (inside its outline) as the screen shows it, the part on the screen.
 PalettePicture CanvasPicture(const toolkit::Control& canvas);
 

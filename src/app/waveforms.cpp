@@ -35,6 +35,7 @@ Control* SamplesField;
 Control* ReportButton;
 Control* SaveWaveformsButton;
 Control* SaveNetlistButton;
+Control* SavePictureButton;
 Control* ShowChoice;
 Control* ArcField;
 Control* QuenchChoice;
@@ -427,7 +428,7 @@ void SavePictureAction(Control& /*button*/) {
   LogLine(SavePictureFiles(FileTitle(),
                            {&picture.Rows, picture.Span,
                             static_cast<std::uint16_t>(ShowChoice->List.Selection)},
-                           CanvasPicture(*WaveformCanvas), 1, colours));
+                           CanvasPicture(*WaveformCanvas), ScreenScale(), colours));
 }
 
 }  // namespace
@@ -489,7 +490,7 @@ void BuildWaveformsWindow(Control& optionsMenu) {
   QuenchZeroField->Fld.MinValue = 0;
   QuenchZeroField->Fld.MaxValue = INT16_MAX;
   BpsField = NewGapField("BPS", 384, 30, toolkit::RealField, 6);
-  NewButton("Save picture", 472, 30, SavePictureAction);
+  SavePictureButton = NewButton("Save picture", 472, 30, SavePictureAction);
   StreamerCField = NewGapField("Streamer C (pF)", 0, 45, toolkit::RealField, 7);
   StreamerRField = NewGapField("Streamer R (kohm)", 192, 45, toolkit::RealField, 7);
   StreamerRField->Fld.RealValue = circuit::LinearCircuit.StreamerR / Kilohm;
