@@ -59,14 +59,11 @@ std::string Colour(const PlotColours& colours, std::int16_t index) {
   return SvgColour(c.R, c.G, c.B);
 }
 
-// An axis from value Low at pixel Near to High at pixel Far: exact for the traces, rounded to
-// the pixel for the ticks and cursors as the screen rounds them.
+// An axis from value Low at pixel Near to High at pixel Far; the ticks and cursors rounded to
+// the pixel as the screen rounds them.
 struct Axis {
   long double Low, High;
   int Near, Far;
-  double Exact(long double v) const {
-    return Near + static_cast<double>((v - Low) / (High - Low)) * (Far - Near);
-  }
   int Pixel(long double v) const {
     const long double fraction = (v - Low) / (High - Low);
     return Near + static_cast<int>(std::lround(static_cast<double>(fraction) * (Far - Near)));
@@ -186,11 +183,16 @@ void PanelTraces(std::string& svg, const Panel& panel, const PlotInput& input, c
     SvgRow(svg, panel.Rect.Left, panel.Rect.Right, value.Pixel(input.InitialEnergy),
            Colour(colours, colours.Ink), 4, 2);
   }
+  // About 20 characters a point.
+  svg.reserve(svg.size() + panel.Traces.size() * rows * 20);
+  const double xScale = (time.Far - time.Near) / last;
+  const long double yScale = (value.Far - value.Near) / (value.High - value.Low);
   for (const Trace& trace : panel.Traces) {
     StartSvgPolyline(svg, Colour(colours, trace.Colour));
     for (std::size_t i = 0; i < rows; ++i) {
-      const double x = time.Near + static_cast<double>(i) / last * (time.Far - time.Near);
-      SvgPoint(svg, x + 0.5, value.Exact(TraceValue(input, panel, trace, i)) + 0.5);
+      const double x = time.Near + 0.5 + static_cast<double>(i) * xScale;
+      const long double offset = (TraceValue(input, panel, trace, i) - value.Low) * yScale;
+      SvgPoint(svg, x, value.Near + 0.5 + static_cast<double>(offset));
     }
     EndSvgPolyline(svg);
   }

@@ -155,10 +155,12 @@ void StartSvgPolyline(std::string& svg, const std::string& colour) {
 }
 
 void SvgPoint(std::string& svg, double x, double y) {
-  AppendSvgNumber(svg, x);
-  svg += ',';
-  AppendSvgNumber(svg, y);
-  svg += ' ';
+  char text[64];
+  char* end = std::to_chars(text, text + 31, x, std::chars_format::general, 9).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, text + 62, y, std::chars_format::general, 9).ptr;
+  *end++ = ' ';
+  svg.append(text, end);
 }
 
 void EndSvgPolyline(std::string& svg) {
