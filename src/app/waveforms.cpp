@@ -1,6 +1,6 @@
 // The "Waveforms" window: the six responses of the circuit in the parameter window drawn over
-// a span, the values at a pressed time, the transfer report, the CSV and netlist files; and
-// the "Modes" item, which logs the circuit's modes.
+// a span or a view of it, where the energy is, two cursors and their readout, the transfer
+// report, the CSV and netlist files; and the "Modes" item, which logs the circuit's modes.
 #include "app/waveforms.h"
 
 #include <algorithm>
@@ -20,11 +20,14 @@
 #include "app/words/waveform_text.h"
 #include "circuit/netlist.h"
 #include "circuit/units.h"
+#include "circuit/waveform_view.h"
 #include "circuit/waveforms.h"
 #include "gfx/graph.h"
 #include "numtext/numtext.h"
+#include "pointer/pointer.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
 namespace app {
@@ -43,6 +46,14 @@ Control* QuenchZeroField;
 Control* BpsField;
 Control* StreamerCField;
 Control* StreamerRField;
+Control* CursorChoice;
+Control* LogCursorsButton;
+Control* ViewFromField;
+Control* ViewWidthField;
+Control* WholeButton;
+Control* StepBackButton;
+Control* StepOnButton;
+Control* ReadoutLabels[3];
 Control* WaveformCanvas;
 
 namespace {
@@ -116,6 +127,169 @@ const Picture& CurrentPicture() {
   return Current;
 }
 
+// ---- The view, the cursors and the energy ----------------------------------------------------
+
+// The part of the span drawn: the whole span, or from Origin + Half half-views on, so that
+// stepping by half-views and back returns to the same start exactly. A view that no longer
+// starts within the span (after the span changed) is the whole span again.
+struct ViewState {
+  bool Zoomed = false;
+  long double Origin = 0;  // s
+  long Half = 0;
+  long double Width = 0;  // s
+  long double Cursor[2] = {-1, -1};  // s; negative: not set
+};
+
+ViewState View;
+
+struct ViewRange {
+  long double From, Width;  // s
+};
+
+ViewRange ViewNow() {
+  const long double span = FieldSpan();
+  if (View.Zoomed) {
+    const long double from = View.Origin + static_cast<long double>(View.Half) * (View.Width / 2);
+    if (from >= 0 && from < span && View.Width <= span) return {from, View.Width};
+    View.Zoomed = false;
+  }
+  return {0, span};
+}
+
+// A view of the whole span is not zoomed.
+void SetView(long double origin, long half, long double width) {
+  View.Origin = origin;
+  View.Half = half;
+  View.Width = width;
+  View.Zoomed = !(origin + static_cast<long double>(half) * (width / 2) == 0 && width == FieldSpan());
+}
+
+bool EnergyShown() { return (ShowChoice->List.Selection & EnergyPanelShown) != 0; }
+
+// The energies the panel draws: the streamer's only with a streamer, the losses only with one.
+std::uint16_t EnergiesShown(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g) {
+  std::uint16_t shown = 0xFF;
+  if (g.StreamerC == 0) shown &= static_cast<std::uint16_t>(~(1u << circuit::EnergyCs));
+  if (p.R1 == 0 && p.R2 == 0 && p.R3 == 0 && g.ArcVoltage == 0 && g.StreamerC == 0) {
+    shown &= static_cast<std::uint16_t>(~(1u << circuit::EnergyLost));
+  }
+  return shown;
+}
+
+// The run the views and cursors are drawn from, made again when the circuit or the span changes.
+struct SourceState {
+  bool Made = false;
+  circuit::CircuitParameters Parameters{};
+  circuit::GapAndStreamer Gap = circuit::LinearCircuit;
+  long double Span = 0;
+  bool Ok = false;
+  std::string Reason;
+  circuit::WaveformViewSource Source;
+};
+
+SourceState Source;
+
+circuit::WaveformViewSource* ViewSource() {
+  const circuit::CircuitParameters p = WindowParameters();
+  const circuit::GapAndStreamer g = WaveformsGap();
+  if (!Source.Made || !SameParameters(Source.Parameters, p) || !SameGap(Source.Gap, g) ||
+      Source.Span != FieldSpan()) {
+    Source.Made = true;
+    Source.Parameters = p;
+    Source.Gap = g;
+    Source.Span = FieldSpan();
+    circuit::Refusal refusal;
+    Source.Ok = circuit::StartWaveformView(p, g, Source.Span, Source.Source, refusal);
+    Source.Reason = Source.Ok ? std::string() : RefusalText(refusal);
+  }
+  return Source.Ok ? &Source.Source : nullptr;
+}
+
+// The samples of a zoomed view, or of the whole span with the energies: at least one a column
+// of the time axis and SamplesPerPeriod a period of the fastest mode within the view, at most
+// the window's limit; the whole span at the count of "Samples".
+struct ViewPicture {
+  bool Computed = false;
+  circuit::CircuitParameters Parameters{};
+  circuit::GapAndStreamer Gap = circuit::LinearCircuit;
+  long double Span = 0, From = 0, Width = 0;
+  long Samples = 0, Columns = 0;
+  bool Ok = false;
+  std::string Reason;
+  std::vector<circuit::WaveformSample> Rows;
+  std::vector<EnergyRow> Energies;
+};
+
+ViewPicture Viewed;
+
+const ViewPicture& CurrentView(long columns) {
+  const ViewRange v = ViewNow();
+  const circuit::CircuitParameters p = WindowParameters();
+  const circuit::GapAndStreamer g = WaveformsGap();
+  const long samples = SamplesField->Fld.IntValue;
+  if (Viewed.Computed && SameParameters(Viewed.Parameters, p) && SameGap(Viewed.Gap, g) &&
+      Viewed.Span == FieldSpan() && Viewed.From == v.From && Viewed.Width == v.Width &&
+      Viewed.Samples == samples && Viewed.Columns == columns) {
+    return Viewed;
+  }
+  Viewed = {true, p, g, FieldSpan(), v.From, v.Width, samples, columns, false, {}, {}, {}};
+  circuit::WaveformViewSource* source = ViewSource();
+  if (source == nullptr) {
+    Viewed.Reason = Source.Reason;
+    return Viewed;
+  }
+  circuit::Refusal refusal;
+  long count = samples;
+  std::vector<circuit::ViewSample> rows;
+  Viewed.Ok = (!View.Zoomed || circuit::ViewSampleCount(*source, v.Width, columns,
+                                                        WindowSampleLimit, count, refusal)) &&
+              circuit::SampleWaveformView(*source, v.From, v.Width, count, rows, refusal);
+  if (!Viewed.Ok) {
+    Viewed.Reason = RefusalText(refusal);
+    return Viewed;
+  }
+  Viewed.Rows.resize(rows.size());
+  Viewed.Energies.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::copy(rows[i].Value, rows[i].Value + circuit::ResponseCount, Viewed.Rows[i].Value);
+    std::copy(rows[i].Energy, rows[i].Energy + circuit::EnergyCount, Viewed.Energies[i].Value);
+  }
+  return Viewed;
+}
+
+// The exact state at the cursors that are set.
+CursorReading ReadCursors() {
+  CursorReading c{};
+  circuit::WaveformViewSource* source = ViewSource();
+  for (int k = 0; k < 2; ++k) {
+    circuit::Refusal refusal;
+    c.Set[k] = source != nullptr && View.Cursor[k] >= 0 &&
+               circuit::WaveformViewAt(*source, View.Cursor[k], c.At[k], refusal);
+  }
+  return c;
+}
+
+std::uint16_t ResponsesShown() {
+  return static_cast<std::uint16_t>(ShowChoice->List.Selection & AllResponsesShown);
+}
+
+std::uint16_t ReadoutEnergies() {
+  return EnergyShown() ? EnergiesShown(WindowParameters(), WaveformsGap()) : 0;
+}
+
+// The view's Fields and the readout's rows as the view and the cursors stand.
+void SyncViewControls() {
+  const ViewRange v = ViewNow();
+  ViewFromField->Fld.RealValue = v.From / Microsecond;
+  ViewWidthField->Fld.RealValue = v.Width / Microsecond;
+  const std::vector<std::string> rows =
+      CursorReadoutRows(ReadCursors(), ResponsesShown(), ReadoutEnergies());
+  for (int i = 0; i < ReadoutRows; ++i) {
+    const std::size_t row = static_cast<std::size_t>(i);
+    ReadoutLabels[i]->Text = row < rows.size() ? rows[row] : std::string();
+  }
+}
+
 // The samples for a span the user typed; the automatic span comes with its own.
 void SetSamplesForTypedSpan(const circuit::CircuitParameters& p, std::vector<std::string>& log) {
   long samples = 0;
@@ -187,12 +361,30 @@ void DrawAgain(Control& control) {
   toolkit::DrawControl(control);
 }
 
-// New automatic values, the two Fields and the picture drawn again, then the log lines.
+// The readout's rows, cleared and written again.
+void DrawReadout() {
+  toolkit::UseClientArea(*WaveformsWindow);
+  gfx::SetFillStyle(gfx::SolidFill, toolkit::FaceColor);
+  gfx::Bar(0, ReadoutLabels[0]->Y, toolkit::WrapToInt16(toolkit::ClientWidth(*WaveformsWindow)),
+           toolkit::WrapToInt16(WaveformCanvas->Y - 1));
+  for (Control* label : ReadoutLabels) toolkit::DrawControl(*label);
+}
+
+// The view's Fields, the picture and the readout drawn again.
+void ShowView() {
+  SyncViewControls();
+  DrawAgain(*ViewFromField);
+  DrawAgain(*ViewWidthField);
+  DrawAgain(*WaveformCanvas);
+  DrawReadout();
+}
+
+// New automatic values, the Fields and the picture drawn again, then the log lines.
 void ShowNewValues() {
   const std::vector<std::string> log = SetAutomaticValues();
   DrawAgain(*SpanField);
   DrawAgain(*SamplesField);
-  DrawAgain(*WaveformCanvas);
+  ShowView();
   LogOncePerChange(log);
 }
 
@@ -207,6 +399,7 @@ void BringUpToDate() {
 void FollowParameters() {
   if (!WaveformsWindow->Win.IsOpen || PictureIsCurrent()) return;
   const std::vector<std::string> log = SetAutomaticValues();
+  SyncViewControls();
   toolkit::RedrawInPlace(*WaveformsWindow);
   LogOncePerChange(log);
 }
@@ -268,6 +461,9 @@ void SetGapFields(const GapFieldValues& v) {
 // The window's state at its creation: no span or sample count typed, no picture drawn.
 void ResetWaveformsWindow() {
   Current = Picture();
+  View = ViewState();
+  Source = SourceState();
+  Viewed = ViewPicture();
   AcceptedGapFields = GapFields();
   Logged = LoggedInputs();
   SpanTyped = false;
@@ -281,6 +477,7 @@ void ResetWaveformsWindow() {
 // The lines come first, so that the window ends on top of the messages window.
 void OpenWaveformsWindow() {
   LogOncePerChange(SetAutomaticValues());
+  SyncViewControls();
   toolkit::RedrawOnTop(*WaveformsWindow);
 }
 
@@ -309,7 +506,11 @@ void SamplesEdited(Control& /*field*/) {
   ShowNewValues();
 }
 
-void ShowChosen(Control& /*choice*/) { DrawAgain(*WaveformCanvas); }
+void ShowChosen(Control& /*choice*/) {
+  DrawAgain(*WaveformCanvas);
+  SyncViewControls();
+  DrawReadout();
+}
 
 // The value a Field holds, as the log names it.
 std::string FieldValueText(const Control& field) {
@@ -345,7 +546,9 @@ void GapEdited(Control& field) {
 void QuenchChosen(Control& /*choice*/) { ShowNewValues(); }
 
 // Logs nothing: the window may be drawn in place under others, where a log line must not raise
-// the messages window (toolkit::RedrawInPlace).
+// the messages window (toolkit::RedrawInPlace). The whole span without the energies is drawn
+// from the span's samples, the ones "Save waveforms" writes; a zoomed view or the energies
+// from the view's own.
 void PaintWaveforms(Control& canvas) {
   const Picture& picture = CurrentPicture();
   const int width = canvas.Width - 1;  // the interior, inside the outline
@@ -354,14 +557,70 @@ void PaintWaveforms(Control& canvas) {
     DrawReason(picture.Reason, width, height);
     return;
   }
-  DrawWaveformPlot({&picture.Rows, picture.Span,
-                    static_cast<std::uint16_t>(ShowChoice->List.Selection)},
-                   width, height);
+  const ViewRange v = ViewNow();
+  PlotInput input{&picture.Rows, picture.Span, static_cast<std::uint16_t>(ShowChoice->List.Selection)};
+  input.Cursor[0] = View.Cursor[0];
+  input.Cursor[1] = View.Cursor[1];
+  if (View.Zoomed || EnergyShown()) {
+    const PlotLayout layout = LayoutPlot(width, height, EnergyShown());
+    const ViewPicture& view = CurrentView(layout.Currents.Right - layout.Currents.Left + 1);
+    if (!view.Ok) {
+      DrawReason(view.Reason, width, height);
+      return;
+    }
+    input.Samples = &view.Rows;
+    input.From = v.From;
+    input.Span = v.Width;
+    input.Energies = &view.Energies;
+    input.EnergyShown = EnergiesShown(view.Parameters, view.Gap);
+    input.InitialEnergy = view.Parameters.C1 * view.Parameters.Vp * view.Parameters.Vp / 2;
+  }
+  DrawWaveformPlot(input, width, height);
+}
+
+// A drag narrower than this many columns is a press.
+constexpr int LeastDrag = 3;
+
+// Follows a left drag across the canvas from column `from` with XOR lines at both ends, as the
+// toolkit's drags do, until the buttons are released; the column it ended at, on the axis.
+int FollowDrag(const Control& canvas, const PlotLayout& layout, int from) {
+  const toolkit::ScreenPoint corner =
+      toolkit::ClientToScreen(*WaveformsWindow, canvas.X + 1, canvas.Y + 1);
+  const gfx::StateSaver saved;
+  gfx::SetViewPort(toolkit::WrapToInt16(corner.x), toolkit::WrapToInt16(corner.y),
+                   toolkit::WrapToInt16(corner.x + canvas.Width - 2),
+                   toolkit::WrapToInt16(corner.y + canvas.Height - 2), true);
+  gfx::SetWriteMode(gfx::XORPut);
+  gfx::SetColor(toolkit::DefaultFillColor);
+  const int left = layout.Currents.Left, right = layout.Currents.Right;
+  auto mark = [&](int x) {
+    gfx::Line(toolkit::WrapToInt16(x), toolkit::WrapToInt16(layout.Voltages.Top),
+              toolkit::WrapToInt16(x), toolkit::WrapToInt16(layout.Energy.Bottom));
+  };
+  const int start = pointer::PointerX;
+  const int anchor = std::clamp(from, left, right);
+  int at = anchor;
+  bool drawn = false;
+  while (pointer::PointerButtons != 0) {
+    pointer::PollPointer();
+    const int x = std::clamp(from + pointer::PointerX - start, left, right);
+    if (x == at) continue;
+    if (drawn) mark(at);
+    if (!drawn) mark(anchor);
+    at = x;
+    mark(at);
+    drawn = true;
+  }
+  if (drawn) {
+    mark(at);
+    mark(anchor);
+  }
+  return drawn ? at : from;
 }
 
 // The picture follows the parameters through the change hook; one that the hook could not draw
-// again for want of memory is drawn when the pointer comes over it. A left press logs the values
-// at the time under the pointer.
+// again for want of memory is drawn when the pointer comes over it. A left drag zooms the view
+// to the range it crossed; a left press sets the cursor the "Cursor" Choice names.
 void WaveformCanvasEvent(Control& canvas) {
   const bool press = toolkit::EventCode == toolkit::LeftPress;
   if (toolkit::EventCode != toolkit::PointerMove && !press) return;
@@ -369,14 +628,76 @@ void WaveformCanvasEvent(Control& canvas) {
   if (!press) return;
   const Picture& picture = CurrentPicture();
   if (!picture.Ok) {
+    toolkit::WaitButtonsUp();
     LogLine(picture.Reason);
     return;
   }
-  const PlotLayout layout = LayoutPlot(canvas.Width - 1, canvas.Height - 1);
-  const long rows = static_cast<long>(picture.Rows.size());
-  const long row = SampleAtColumn(layout, toolkit::EventX - 1, rows);
-  const std::size_t i = static_cast<std::size_t>(row);
-  LogLines(WaveformValueLines(SampleTime(picture.Span, i, picture.Rows.size()), picture.Rows[i]));
+  const PlotLayout layout = LayoutPlot(canvas.Width - 1, canvas.Height - 1, EnergyShown());
+  const ViewRange v = ViewNow();
+  const int from = toolkit::EventX - 1;
+  const int to = FollowDrag(canvas, layout, from);
+  if (std::abs(to - from) >= LeastDrag) {
+    const long double a = TimeAtColumn(layout, std::min(from, to), v.From, v.Width);
+    const long double b = TimeAtColumn(layout, std::max(from, to), v.From, v.Width);
+    if (b > a && SpanIsDrawable(b - a)) SetView(a, 0, b - a);
+  } else {
+    View.Cursor[CursorChoice->List.Selection == 2 ? 1 : 0] =
+        TimeAtColumn(layout, from, v.From, v.Width);
+  }
+  ShowView();
+}
+
+void LogCursorsAction(Control& /*button*/) {
+  BringUpToDate();
+  LogLines(CursorLogLines(ReadCursors(), ResponsesShown(), ReadoutEnergies()));
+}
+
+void WholeAction(Control& /*button*/) {
+  BringUpToDate();
+  View.Zoomed = false;
+  ShowView();
+}
+
+// A step by half the view's width; one that would start before 0 starts at 0, one that would
+// start past the span's end is not taken.
+void StepView(int direction) {
+  BringUpToDate();
+  const ViewRange v = ViewNow();
+  if (!View.Zoomed) SetView(0, 0, v.Width);
+  const long half = View.Half + direction;
+  const long double from = View.Origin + static_cast<long double>(half) * (View.Width / 2);
+  if (from < 0) {
+    SetView(0, 0, View.Width);
+  } else if (from < FieldSpan()) {
+    SetView(View.Origin, half, View.Width);
+  }
+  ShowView();
+}
+
+void StepBackAction(Control& /*button*/) { StepView(-1); }
+void StepOnAction(Control& /*button*/) { StepView(1); }
+
+// A typed start within the span keeps the width; a typed width above 0 up to the span keeps the
+// start. Others are refused with their reason and the Field shows the view again.
+void ViewEdited(Control& field) {
+  BringUpToDate();
+  const ViewRange v = ViewNow();
+  const long double span = FieldSpan();
+  const long double typed = field.Fld.RealValue * Microsecond;
+  const bool start = &field == ViewFromField;
+  const bool ok = start ? typed >= 0 && typed < span
+                        : typed > 0 && typed <= span && SpanIsDrawable(typed);
+  if (ok) {
+    SetView(start ? typed : v.From, 0, start ? std::min(v.Width, span) : typed);
+    ShowView();
+    return;
+  }
+  const std::string refused = numtext::NumberText(field.Fld.RealValue);
+  ShowView();
+  LogLine(std::string(field.Text) + " " + refused + " refused: " +
+          (start ? "the view starts within the span, from 0 to below "
+                 : "the view's width is above 0 and at most the span, ") +
+          numtext::NumberText(span / Microsecond) + " us.");
 }
 
 void WaveformReportAction(Control& /*button*/) {
@@ -481,7 +802,7 @@ void BuildWaveformsWindow(Control& optionsMenu) {
   ShowChoice->Y = 15;
   ShowChoice->List.Selection = static_cast<std::int16_t>(AllResponsesShown);
   ShowChoice->Action = ShowChosen;
-  AddItems({"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3"});
+  AddItems({"Vc1", "Vc2", "Vc3", "Il1", "Il2", "Il3", "Energy"});
   ArcField = NewGapField("Arc (V)", 0, 30, toolkit::RealField, 8);
   QuenchChoice = NewOneOfChoice("Quench", 136, 30, {"never", "notch", "zero"}, QuenchNeverItem);
   QuenchChoice->Action = QuenchChosen;
@@ -494,6 +815,24 @@ void BuildWaveformsWindow(Control& optionsMenu) {
   StreamerCField = NewGapField("Streamer C (pF)", 0, 45, toolkit::RealField, 7);
   StreamerRField = NewGapField("Streamer R (kohm)", 192, 45, toolkit::RealField, 7);
   StreamerRField->Fld.RealValue = circuit::LinearCircuit.StreamerR / Kilohm;
+  CursorChoice = NewOneOfChoice("Cursor", 400, 45, {"A", "B"}, 1);
+  LogCursorsButton = NewButton("Log cursors", 486, 45, LogCursorsAction);
+  ViewFromField = NewField("View from (\xB5s)", 0, 60, toolkit::RealField);
+  ViewFromField->Fld.DisplayWidth = 10;
+  ViewFromField->Action = ViewEdited;
+  ViewWidthField = NewField("View width (\xB5s)", 208, 60, toolkit::RealField);
+  ViewWidthField->Fld.DisplayWidth = 10;
+  ViewWidthField->Action = ViewEdited;
+  WholeButton = NewButton("Whole", 424, 60, WholeAction);
+  StepBackButton = NewButton("<", 476, 60, StepBackAction);
+  StepOnButton = NewButton(">", 496, 60, StepOnAction);
+  // The readout's text runs from column 2 to 609, the client area's last, at the least width.
+  for (int i = 0; i < ReadoutRows; ++i) {
+    ReadoutLabels[i] = toolkit::CreateControl(toolkit::Label);
+    ReadoutLabels[i]->X = -1;
+    ReadoutLabels[i]->Y = static_cast<std::int16_t>(75 + 10 * i);
+    ReadoutLabels[i]->Height = 9;  // rows of 10 pixels, the glyphs from 3 to 10
+  }
   WaveformCanvas = toolkit::CreateControl(toolkit::Canvas);
   WaveformCanvas->Y = 106;
   WaveformCanvas->Pane.FillWidth = 1;

@@ -1,6 +1,6 @@
 // The "Waveforms" window: the six responses of the circuit in the parameter window drawn over a
-// span, which follows the parameters as they change; and the "Modes" item, which logs the
-// circuit's modes.
+// span or a view of it, which follows the parameters as they change, with where the energy is
+// and two cursors; and the "Modes" item, which logs the circuit's modes.
 #pragma once
 
 #include "circuit/gap.h"
@@ -25,6 +25,15 @@ extern Control* QuenchZeroField;   // "N": the zero of Il1 of a quench at zero
 extern Control* BpsField;          // the break rate, bangs a second; 0: none
 extern Control* StreamerCField;    // pF
 extern Control* StreamerRField;    // kohm
+// The view of the span, the cursors and their readout.
+extern Control* CursorChoice;      // one-of: A, B: the cursor a press on the picture sets
+extern Control* LogCursorsButton;  // "Log cursors": the readout at full precision in the log
+extern Control* ViewFromField;     // µs: the start of the view
+extern Control* ViewWidthField;    // µs: its width
+extern Control* WholeButton;       // the whole span
+extern Control* StepBackButton;    // "<": half a view back
+extern Control* StepOnButton;      // ">": half a view on
+extern Control* ReadoutLabels[3];  // the cursors' readout
 extern Control* WaveformCanvas;
 
 // The most samples the 16-bit "Samples" Field holds.

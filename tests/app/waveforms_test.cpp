@@ -107,6 +107,10 @@ void ExpectControlsApart(const std::vector<ExpectedControl>& expected, int lastC
   }
 }
 
+// The readout's first row while no cursor is set.
+constexpr const char* NoCursorRow =
+    "A press on the picture sets cursor A (B with Cursor on B); a drag zooms in.";
+
 std::vector<ExpectedControl> ExpectedControls() {
   return {
       {app::SpanField, toolkit::Field, "Span \xB5s (0=auto)", 0, 0},
@@ -122,6 +126,16 @@ std::vector<ExpectedControl> ExpectedControls() {
       {app::SavePictureButton, toolkit::Button, "Save picture", 472, 30},
       {app::StreamerCField, toolkit::Field, "Streamer C (pF)", 0, 45},
       {app::StreamerRField, toolkit::Field, "Streamer R (kohm)", 192, 45},
+      {app::CursorChoice, toolkit::Choice, "Cursor", 400, 45},
+      {app::LogCursorsButton, toolkit::Button, "Log cursors", 486, 45},
+      {app::ViewFromField, toolkit::Field, "View from (\xB5s)", 0, 60},
+      {app::ViewWidthField, toolkit::Field, "View width (\xB5s)", 208, 60},
+      {app::WholeButton, toolkit::Button, "Whole", 424, 60},
+      {app::StepBackButton, toolkit::Button, "<", 476, 60},
+      {app::StepOnButton, toolkit::Button, ">", 496, 60},
+      {app::ReadoutLabels[0], toolkit::Label, NoCursorRow, -1, 75},
+      {app::ReadoutLabels[1], toolkit::Label, "", -1, 85},
+      {app::ReadoutLabels[2], toolkit::Label, "", -1, 95},
       {app::WaveformCanvas, toolkit::Canvas, "", 0, 106},
   };
 }

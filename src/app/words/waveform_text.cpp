@@ -43,6 +43,138 @@ std::vector<std::string> WaveformValueLines(long double t, const WaveformSample&
 
 namespace {
 
+const char* const EngineeringPrefixes[] = {"q", "r", "y", "z", "a", "f", "p", "n", "\xB5", "m", "",
+                                           "k", "M", "G", "T", "P", "E", "Z", "Y", "R", "Q"};
+
+// The mantissa of x for the power of ten `exponent`, with 6 significant digits.
+std::string MantissaText(long double x, int exponent) {
+  const long double m = x / std::pow(10.0L, exponent);
+  const long double size = std::fabs(m);
+  const std::int16_t decimals = size >= 100 ? 3 : size >= 10 ? 4 : 5;
+  return numtext::FixedText(m, 1, decimals);
+}
+
+}  // namespace
+
+std::string EngineeringText(long double x, const char* unit) {
+  if (x == 0) return std::string("0") + unit;
+  int exponent = 3 * static_cast<int>(std::floor(std::log10(std::fabs(x)) / 3));
+  std::string text = MantissaText(x, exponent);
+  // Rounded up to 1000 of its prefix: the next prefix's 1.00000.
+  if (text.find('.') == (x < 0 ? 5u : 4u)) {
+    exponent += 3;
+    text = MantissaText(x, exponent);
+  }
+  if (exponent < -30 || exponent > 30) return text + "e" + std::to_string(exponent) + unit;
+  return text + EngineeringPrefixes[(exponent + 30) / 3] + unit;
+}
+
+const char* const EnergyReadoutNames[circuit::EnergyCount] = {
+    "E(C1)", "E(C2)", "E(C3)", "E(Cs)", "E(L1-L2)", "E(L3)", "E(sum)", "E(lost)"};
+
+namespace {
+
+// One shown value of the cursors: its name, unit and value at a sample.
+struct ShownValue {
+  const char* Name;
+  const char* Unit;
+  long double (*Of)(const circuit::ViewSample&, int);
+  int Index;
+};
+
+long double ResponseOf(const circuit::ViewSample& s, int i) { return s.Value[PlotOrder[i]]; }
+long double EnergyOf(const circuit::ViewSample& s, int k) { return s.Energy[k]; }
+
+std::vector<ShownValue> ShownValues(std::uint16_t shown, std::uint16_t energies) {
+  std::vector<ShownValue> values;
+  for (int i = 0; i < PlotResponseCount; ++i) {
+    if ((shown & (1u << i)) != 0) values.push_back({PlotNames[i], i < 3 ? "V" : "A", ResponseOf, i});
+  }
+  for (int k = 0; k < circuit::EnergyCount; ++k) {
+    if ((energies & (1u << k)) != 0) values.push_back({EnergyReadoutNames[k], "J", EnergyOf, k});
+  }
+  return values;
+}
+
+// Entries into rows, as many as fit, two blanks apart.
+void Pack(const std::vector<std::string>& entries, std::vector<std::string>& rows) {
+  for (const std::string& entry : entries) {
+    std::string& row = rows.back();
+    if (row.empty() || row.size() + 2 + entry.size() <= ReadoutRowLength) {
+      row += (row.empty() ? "" : "  ") + entry;
+    } else if (rows.size() < ReadoutRows) {
+      rows.push_back(entry);
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CursorReadoutRows(const CursorReading& c, std::uint16_t shown,
+                                           std::uint16_t energies) {
+  std::vector<std::string> rows{""};
+  const bool a = c.Set[0], b = c.Set[1];
+  if (!a && !b) {
+    rows[0] = "A press on the picture sets cursor A (B with Cursor on B); a drag zooms in.";
+    return rows;
+  }
+  std::vector<std::string> times;
+  if (a) times.push_back("A " + EngineeringText(c.At[0].Time, "s"));
+  if (b) times.push_back("B " + EngineeringText(c.At[1].Time, "s"));
+  if (a && b) {
+    const long double dt = c.At[1].Time - c.At[0].Time;
+    times.push_back("B-A " + EngineeringText(dt, "s"));
+    if (dt != 0) times.push_back("1/(B-A) " + EngineeringText(1 / dt, "Hz"));
+  }
+  Pack(times, rows);
+  rows.emplace_back();
+  std::vector<std::string> entries;
+  for (const ShownValue& v : ShownValues(shown, energies)) {
+    std::string entry = v.Name;
+    for (int k = 0; k < 2; ++k) {
+      if (c.Set[k]) entry += " " + EngineeringText(v.Of(c.At[k], v.Index), v.Unit);
+    }
+    if (a && b) {
+      entry += " " + EngineeringText(v.Of(c.At[1], v.Index) - v.Of(c.At[0], v.Index), v.Unit);
+    }
+    entries.push_back(entry);
+  }
+  Pack(entries, rows);
+  return rows;
+}
+
+std::vector<std::string> CursorLogLines(const CursorReading& c, std::uint16_t shown,
+                                        std::uint16_t energies) {
+  const std::vector<ShownValue> values = ShownValues(shown, energies);
+  auto unit = [](const ShownValue& v) { return std::string(" ") + v.Unit; };
+  std::vector<std::string> lines;
+  if (!c.Set[0] && !c.Set[1]) {
+    lines.push_back("No cursor is set: a press on the picture sets one.");
+    return lines;
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!c.Set[k]) continue;
+    lines.push_back(std::string("Cursor ") + (k == 0 ? "A" : "B") +
+                    " at t=" + NumberText(c.At[k].Time / Microsecond) + " us:");
+    for (const ShownValue& v : values) {
+      lines.push_back(std::string(v.Name) + "=" + NumberText(v.Of(c.At[k], v.Index)) + unit(v));
+    }
+  }
+  if (!c.Set[0] || !c.Set[1]) return lines;
+  const long double dt = c.At[1].Time - c.At[0].Time;
+  lines.push_back("B-A: dt=" + NumberText(dt / Microsecond) + " us" +
+                  (dt != 0 ? ", 1/dt=" + NumberText(1 / dt) + " Hz" : std::string()) + ":");
+  for (const ShownValue& v : values) {
+    lines.push_back(std::string(v.Name) + "=" +
+                    NumberText(v.Of(c.At[1], v.Index) - v.Of(c.At[0], v.Index)) + unit(v));
+  }
+  return lines;
+}
+
+namespace {
+
 std::string Joules(long double e) { return NumberText(e) + " J"; }
 
 // Where the initial energy is at one time: stored, lost, and what the sum misses.

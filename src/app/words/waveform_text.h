@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "circuit/values.h"
+#include "circuit/waveform_view.h"
 #include "circuit/waveforms.h"
 
 namespace app {
@@ -23,6 +24,34 @@ const char* PlotUnit(int plotIndex);
 
 // "Waveforms at t=T us:" and one line per response.
 std::vector<std::string> WaveformValueLines(long double t, const circuit::WaveformSample& sample);
+
+// A value with 6 significant digits and the engineering prefix of its size, then the unit:
+// "-12.3456kV", "0V", "130.645kHz" (µ as the Latin-1 byte 0xB5); beyond the prefixes q to Q,
+// "1.23456e-33V".
+std::string EngineeringText(long double x, const char* unit);
+
+// The two cursors of the picture: which are set and the exact state at each.
+struct CursorReading {
+  bool Set[2];
+  circuit::ViewSample At[2];
+};
+
+// The names of the energies in the readout and the log, in the order of circuit::ViewEnergy.
+extern const char* const EnergyReadoutNames[circuit::EnergyCount];
+
+// The readout's rows of at most ReadoutRowLength characters: the times of A and B, B - A and
+// 1/(B - A); then for each of the shown responses (bit i: PlotOrder[i]) and energies (bit k:
+// circuit::ViewEnergy k), in that order, its value at A, at B and B - A, as many as the rows
+// hold. Without a cursor the first row says how to set one.
+constexpr int ReadoutRows = 3;
+constexpr std::size_t ReadoutRowLength = 76;
+std::vector<std::string> CursorReadoutRows(const CursorReading& c, std::uint16_t shown,
+                                           std::uint16_t energies);
+
+// The same at full precision for the log: "Cursor A at t=T us:" and a line per shown value,
+// the same for B, then "B-A: dt=T us, 1/dt=F Hz" and the differences.
+std::vector<std::string> CursorLogLines(const CursorReading& c, std::uint16_t shown,
+                                        std::uint16_t energies);
 
 // The log line of a sample count too small for the fastest mode.
 std::string UnderResolvedText(long samples);
