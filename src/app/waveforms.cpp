@@ -545,28 +545,25 @@ void GapEdited(Control& field) {
 
 void QuenchChosen(Control& /*choice*/) { ShowNewValues(); }
 
-// Logs nothing: the window may be drawn in place under others, where a log line must not raise
-// the messages window (toolkit::RedrawInPlace). The whole span without the energies is drawn
-// from the span's samples, the ones "Save waveforms" writes; a zoomed view or the energies
-// from the view's own.
-void PaintWaveforms(Control& canvas) {
+// The plot the canvas shows at width x height pixels: the whole span without the energies from
+// the span's samples, the ones "Save waveforms" writes; a zoomed view or the energies from the
+// view's own. False with the reason when there is none.
+bool ShownPlot(int width, int height, PlotInput& input, std::string& reason) {
   const Picture& picture = CurrentPicture();
-  const int width = canvas.Width - 1;  // the interior, inside the outline
-  const int height = canvas.Height - 1;
   if (!picture.Ok) {
-    DrawReason(picture.Reason, width, height);
-    return;
+    reason = picture.Reason;
+    return false;
   }
   const ViewRange v = ViewNow();
-  PlotInput input{&picture.Rows, picture.Span, static_cast<std::uint16_t>(ShowChoice->List.Selection)};
+  input = {&picture.Rows, picture.Span, static_cast<std::uint16_t>(ShowChoice->List.Selection)};
   input.Cursor[0] = View.Cursor[0];
   input.Cursor[1] = View.Cursor[1];
   if (View.Zoomed || EnergyShown()) {
     const PlotLayout layout = LayoutPlot(width, height, EnergyShown());
     const ViewPicture& view = CurrentView(layout.Currents.Right - layout.Currents.Left + 1);
     if (!view.Ok) {
-      DrawReason(view.Reason, width, height);
-      return;
+      reason = view.Reason;
+      return false;
     }
     input.Samples = &view.Rows;
     input.From = v.From;
@@ -574,6 +571,20 @@ void PaintWaveforms(Control& canvas) {
     input.Energies = &view.Energies;
     input.EnergyShown = EnergiesShown(view.Parameters, view.Gap);
     input.InitialEnergy = view.Parameters.C1 * view.Parameters.Vp * view.Parameters.Vp / 2;
+  }
+  return true;
+}
+
+// Logs nothing: the window may be drawn in place under others, where a log line must not raise
+// the messages window (toolkit::RedrawInPlace).
+void PaintWaveforms(Control& canvas) {
+  const int width = canvas.Width - 1;  // the interior, inside the outline
+  const int height = canvas.Height - 1;
+  PlotInput input{};
+  std::string reason;
+  if (!ShownPlot(width, height, input, reason)) {
+    DrawReason(reason, width, height);
+    return;
   }
   DrawWaveformPlot(input, width, height);
 }
@@ -739,17 +750,16 @@ void SaveNetlistAction(Control& /*button*/) {
 // The canvas as shown and its SVG; the window is on top while its button runs.
 void SavePictureAction(Control& /*button*/) {
   BringUpToDate();
-  const Picture& picture = CurrentPicture();
-  if (!picture.Ok) {
-    LogLine(picture.Reason + " No picture saved.");
+  PlotInput input{};
+  std::string reason;
+  if (!ShownPlot(WaveformCanvas->Width - 1, WaveformCanvas->Height - 1, input, reason)) {
+    LogLine(reason + " No picture saved.");
     return;
   }
   const PlotColours colours{platform::Video.Palette, gfx::GetMaxColor(),
                             WaveformCanvas->TextColor, WaveformCanvas->FillColor};
-  LogLine(SavePictureFiles(FileTitle(),
-                           {&picture.Rows, picture.Span,
-                            static_cast<std::uint16_t>(ShowChoice->List.Selection)},
-                           CanvasPicture(*WaveformCanvas), ScreenScale(), colours));
+  LogLine(SavePictureFiles(FileTitle(), input, CanvasPicture(*WaveformCanvas), ScreenScale(),
+                           colours));
 }
 
 }  // namespace

@@ -251,9 +251,13 @@ bool SamplePlot(const circuit::CircuitParameters& p, PlotArguments& a, PlotSampl
   }
   circuit::WaveformViewSource source;
   std::vector<circuit::ViewSample> view;
+  // A zoomed view takes 40 samples a period of its fastest mode, at least one a column.
+  const bool zoomed = !(a.ViewFrom == 0 && a.ViewWidth == a.Span);
+  const PlotRect axis = LayoutPlot(PictureWidth, PictureHeight, a.Energy).Currents;
   if (!Worded(circuit::StartWaveformView(p, a.Gap, a.Span, source, refusal) &&
-                  circuit::ViewSampleCount(source, a.ViewWidth, 1, PlotSampleLimit, samples,
-                                           refusal) &&
+                  (!zoomed || circuit::ViewSampleCount(source, a.ViewWidth,
+                                                       axis.Right - axis.Left + 1,
+                                                       PlotSampleLimit, samples, refusal)) &&
                   circuit::SampleWaveformView(source, a.ViewFrom, a.ViewWidth, samples, view,
                                               refusal),
               refusal, error)) {
@@ -286,15 +290,15 @@ PalettePicture DrawHeadless(const PlotInput& input) {
           platform::Video.Palette};
 }
 
-// The energies the window's panel shows: the streamer's Cs only with a streamer, the losses
-// only where there are any.
-std::uint16_t AllEnergiesShown(const circuit::GapAndStreamer& g,
-                               const std::vector<EnergyRow>& energies) {
+// The energies the window's panel shows: the streamer's only with a streamer, the losses only
+// with one.
+std::uint16_t AllEnergiesShown(const circuit::CircuitParameters& p,
+                               const circuit::GapAndStreamer& g) {
   std::uint16_t shown = (1u << circuit::EnergyCount) - 1;
-  if (!(g.StreamerC > 0)) shown = static_cast<std::uint16_t>(shown & ~(1u << circuit::EnergyCs));
-  bool lost = false;
-  for (const EnergyRow& row : energies) lost = lost || row.Value[circuit::EnergyLost] != 0;
-  if (!lost) shown = static_cast<std::uint16_t>(shown & ~(1u << circuit::EnergyLost));
+  if (g.StreamerC == 0) shown = static_cast<std::uint16_t>(shown & ~(1u << circuit::EnergyCs));
+  if (p.R1 == 0 && p.R2 == 0 && p.R3 == 0 && g.ArcVoltage == 0 && g.StreamerC == 0) {
+    shown = static_cast<std::uint16_t>(shown & ~(1u << circuit::EnergyLost));
+  }
   return shown;
 }
 
@@ -326,7 +330,7 @@ int RunPlotCommand(int argc, char** argv) {
   if (a.Energy) {
     input.Shown = static_cast<std::uint16_t>(input.Shown | EnergyPanelShown);
     input.Energies = &drawn.Energies;
-    input.EnergyShown = AllEnergiesShown(a.Gap, drawn.Energies);
+    input.EnergyShown = AllEnergiesShown(p, a.Gap);
     input.InitialEnergy = drawn.InitialEnergy;
   }
   const int scale = static_cast<int>(a.Scale);
