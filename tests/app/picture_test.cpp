@@ -24,6 +24,7 @@ constexpr Point CanvasCorner{WaveformsClient.x + 1, WaveformsClient.y + 107};
 constexpr int CanvasWidth = 609, CanvasHeight = 296;
 
 Point SavePictureButton() { return {WaveformsClient.x + 482, WaveformsClient.y + 34}; }
+Point EnergyItem() { return {WaveformsClient.x + 230, WaveformsClient.y + 19}; }
 
 // The canvas's pixels as the screen shows them before the press, in RGB.
 std::vector<std::uint8_t> Shown;
@@ -49,9 +50,19 @@ bool ReadPng(const fs::path& path, png_image& image, std::vector<std::uint8_t>& 
 
 class AppPicture : public AppTest {};
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The canvas with the energy panel: its three panels, as shown, in both files.
 TEST_F(AppPicture, SavePictureWritesTheCanvasAsShownAndItsSvg) {
   StartHost();
   ChooseOption(Waveforms);
+  Click(EnergyItem());
   headless::Call(KeepCanvas);
   Click(SavePictureButton());
   ChooseOption(Exit);
@@ -72,12 +83,10 @@ TEST_F(AppPicture, SavePictureWritesTheCanvasAsShownAndItsSvg) {
 
   const std::string svg = ReadFile(Directory / "kvr.svg");
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n", 0), 0u);
-  std::size_t traces = 0;
-  for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
-       at = svg.find("<polyline", at + 1)) {
-    ++traces;
-  }
-  EXPECT_EQ(traces, 6u);
+  // Six responses and the energies of a lossy circuit without a streamer: seven.
+  EXPECT_EQ(CountOf(svg, "<polyline"), 6u + 7u);
+  EXPECT_EQ(CountOf(svg, "<clipPath"), 3u);
+  EXPECT_EQ(CountOf(svg, ">E0</text>"), 1u);
   EXPECT_EQ(svg.substr(svg.size() - 8), "</svg>\r\n");
 }
 
