@@ -13,12 +13,8 @@ namespace {
 
 constexpr int M = RunStates;
 
-// The Taylor series of z(t) = e^(F·t)·z over a piece: C[k] = F^k·z / k!.
-constexpr int MostTerms = 48;
-struct Series {
-  int Count;
-  RunVector C[MostTerms];
-};
+constexpr int MostTerms = RunSeriesTerms;
+using Series = RunSeries;
 
 // A scalar row·z(t) of the series: its coefficients.
 struct ScalarSeries {
@@ -707,16 +703,25 @@ void StateAlong(const RunSystem& s, GapState gap, const RunVector& z, long doubl
   Evaluate(q, length, at, rate);
 }
 
+void PieceSeries(const RunSystem& s, const RunPiece& piece, RunSeries& q) {
+  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
+}
+
 long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
                          const long double (&row)[RunSize], RunVector& at) {
   Series q;
-  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
+  PieceSeries(s, piece, q);
+  return MaximumAlong(q, piece.Length, row, at);
+}
+
+long double MaximumAlong(const RunSeries& q, long double length,
+                         const long double (&row)[RunSize], RunVector& at) {
   ScalarSeries slope = DerivativeOf(ScalarOf(row, q, 1));
   if (ValueAt(slope, 0) < 0) {
     for (int k = 0; k < slope.Count; ++k) slope.c[k] = -slope.c[k];
   }
   long double t = 0;
-  if (ValueAt(slope, 0) > 0) t = RootBetween(slope, 0, piece.Length);
+  if (ValueAt(slope, 0) > 0) t = RootBetween(slope, 0, length);
   Evaluate(q, t, at, nullptr);
   return t;
 }
@@ -740,17 +745,21 @@ long double ResonatorMaximumAlong(const RunSystem& s, const RunPiece& piece, Run
 }
 
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum) {
-  const RunSystem& s = run.System;
+  Series q;
+  PieceSeries(run.System, piece, q);
+  AddPieceLosses(run, q, piece.Gap, piece.Length, sum);
+}
+
+void AddPieceLosses(const GapRun& run, const RunSeries& q, GapState gap, long double length,
+                    RunLosses& sum) {
   const RunGrid& g = run.Grid;
   long double rows[SquaredLosses][RunSize];
-  SquaredRows(s, rows);
-  Series q;
-  SeriesOf(s, piece.Gap, piece.Z, piece.Length, q);
-  const long double arcSign = piece.Gap == ArcForward ? 1 : piece.Gap == ArcBackward ? -1 : 0;
+  SquaredRows(run.System, rows);
+  const long double arcSign = gap == ArcForward ? 1 : gap == ArcBackward ? -1 : 0;
   for (int k = 0; k < QuadratureNodes; ++k) {
     RunVector at;
-    Evaluate(q, g.Node[k] * piece.Length, at, nullptr);
-    const long double w = g.Weight[k] * piece.Length;
+    Evaluate(q, g.Node[k] * length, at, nullptr);
+    const long double w = g.Weight[k] * length;
     long double v[SquaredLosses];
     for (int l = 0; l < SquaredLosses; ++l) v[l] = ReadOut(rows[l], at);
     sum.Il1Squared += w * v[0] * v[0];

@@ -149,10 +149,22 @@ void AdvanceGapRun(GapRun& run, std::vector<RunPiece>* pieces);
 void StateAlong(const RunSystem& s, GapState gap, const RunVector& z, long double length,
                 RunVector& at, RunVector* rate);
 
+// The Taylor series of z over a piece, C[k] = F^k·z / k! to 1e-22 of the largest term over its
+// length: made once, it serves every search and integral that reads the piece.
+constexpr int RunSeriesTerms = 48;
+struct RunSeries {
+  int Count;
+  RunVector C[RunSeriesTerms];
+};
+void PieceSeries(const RunSystem& s, const RunPiece& piece, RunSeries& q);
+
 // The time in [0, length] where row·z has its maximum |value| in a piece whose ends bracket
 // it (the rate of (row·z)² from at least 0 to below 0), refined on the Taylor series; the
 // state there into at.
 long double MaximumAlong(const RunSystem& s, const RunPiece& piece,
+                         const long double (&row)[RunSize], RunVector& at);
+// The same on the piece's series (PieceSeries) over [0, length].
+long double MaximumAlong(const RunSeries& q, long double length,
                          const long double (&row)[RunSize], RunVector& at);
 
 // The same for the resonator's energy y3² + y6² (L3's and C3's, scaled): the time of its
@@ -175,6 +187,9 @@ struct RunLosses {
 // The integrals of the losses over a piece, by the Gauss-Legendre rule on its Taylor series,
 // added to sum.
 void AddPieceLosses(const GapRun& run, const RunPiece& piece, RunLosses& sum);
+// The same over [0, length] of a piece in the gap's state `gap`, on its series (PieceSeries).
+void AddPieceLosses(const GapRun& run, const RunSeries& q, GapState gap, long double length,
+                    RunLosses& sum);
 
 // Over whole steps the losses are the grid's forms of the states at the steps' starts: a run
 // sums z·zᵀ (and z) over them in each state of the gap, and LossesOf applies the forms to the

@@ -79,11 +79,24 @@ struct LossesSoFar {
   RunLosses Pieces;
 };
 
+// A piece's series, made when a search first needs it and shared by the rest.
+struct SharedSeries {
+  bool Made;
+  RunSeries Q;
+};
+
+const RunSeries& SeriesFor(const GapRun& run, const RunPiece& piece, SharedSeries& shared) {
+  if (!shared.Made) PieceSeries(run.System, piece, shared.Q);
+  shared.Made = true;
+  return shared.Q;
+}
+
 // The maxima of one piece: a kink where the rate falls across an event, and a maximum inside
 // that the piece's ends bracket, refined when it may come near the largest so far.
 // A piece that goes on from the latest one's end (carried) starts with its value and rate.
 void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const RunVector& rate0,
-                 const RunVector& rate1, const LossesSoFar& so, PeakSearch& m) {
+                 const RunVector& rate1, const LossesSoFar& so, SharedSeries& shared,
+                 PeakSearch& m) {
   auto before = [&] { return m.KeepsLosses ? LossesOf(run, so.Sums, so.Pieces) : RunLosses{}; };
   const long double d0 = carried ? m.LastRate : MeasureRate(m, piece.Z, rate0);
   const long double d1 = MeasureRate(m, piece.End, rate1);
@@ -91,15 +104,11 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const R
   const long double v0 = carried ? m.LastValue : MeasureOf(m, piece.Z);
   const long double v1 = MeasureOf(m, piece.End);
   if (d0 >= 0 && d1 < 0 && (m.Signed || v0 >= 0.8L * m.Highest || v1 >= 0.8L * m.Highest)) {
+    const RunSeries& q = SeriesFor(run, piece, shared);
     RunVector at;
-    const long double t = MaximumAlong(run.System, piece, m.Row, at);
+    const long double t = MaximumAlong(q, piece.Length, m.Row, at);
     RunLosses losses = before();
-    if (m.KeepsLosses) {
-      RunPiece part = piece;
-      part.Length = t;
-      part.WholeStep = false;
-      AddPieceLosses(run, part, losses);
-    }
+    if (m.KeepsLosses) AddPieceLosses(run, q, piece.Gap, t, losses);
     AddPeak(m, piece.Start + t, at, losses);
   }
   if (v1 > m.Highest) m.Highest = v1;
@@ -154,10 +163,9 @@ bool StateFinite(const RunVector& z) {
   return true;
 }
 
-// The report of the run; the balance at the peak taken at balanceAt instead when that is not
-// negative.
+// The report of the run.
 bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long double span,
-                 long double balanceAt, WaveformReport& report, Refusal& refusal) {
+                 WaveformReport& report, Refusal& refusal) {
   report = {};
   RunSystem s;
   if (!BuildRunSystem(p, g, s, refusal)) return false;
@@ -209,21 +217,13 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
       if (k > 0) RateOf(s, piece.Gap, piece.Z, rate0);
       RateOf(s, piece.Gap, piece.End, rate1);
       rate = rate1;
-      for (PeakSearch& x : m) SearchPiece(run, piece, k == 0, rate0, rate1, so, x);
-      if (balanceAt >= piece.Start && balanceAt < piece.Start + piece.Length) {
-        RunPiece part = piece;
-        part.Length = balanceAt - piece.Start;
-        part.WholeStep = false;
-        RunVector at;
-        StateAlong(s, piece.Gap, piece.Z, part.Length, at, nullptr);
-        RunLosses losses = LossesOf(run, so.Sums, so.Pieces);
-        AddPieceLosses(run, part, losses);
-        report.AtPeak = BalanceOf(s, balanceAt, at, losses);
-      }
+      SharedSeries shared;  // its series left unset until made
+      shared.Made = false;
+      for (PeakSearch& x : m) SearchPiece(run, piece, k == 0, rate0, rate1, so, shared, x);
       if (piece.WholeStep) {
         AddWholeStep(run, piece, so.Sums);
       } else {
-        AddPieceLosses(run, piece, so.Pieces);
+        AddPieceLosses(run, SeriesFor(run, piece, shared), piece.Gap, piece.Length, so.Pieces);
       }
     }
     if (!StateFinite(run.Walker.Z)) {
@@ -236,7 +236,6 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   const RunPeak& top = EarliestLargest(m[Vc3], -1);
   AddPeak(m[Il1], top.Time, top.State, lost);
   AddPeak(m[Vc2], top.Time, top.State, lost);
-  const EnergyBalance atPeak = report.AtPeak;
   report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
   report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
   report.Vc3 = PeakOf(m[Vc3], top);
@@ -246,9 +245,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   report.Il1 = PeakOf(m[Il1], EarliestLargest(m[Il1], top.Time));
   report.Vc2 = PeakOf(m[Vc2], EarliestLargest(m[Vc2], top.Time));
   report.AtEnd = BalanceOf(s, span, run.Walker.Z, lost);
-  report.AtPeak = balanceAt < 0      ? BalanceOf(s, top.Time, top.State, top.Losses)
-                  : balanceAt < span ? atPeak
-                                     : report.AtEnd;
+  report.AtPeak = BalanceOf(s, top.Time, top.State, top.Losses);
   report.Quenched = run.Quenched;
   report.QuenchTime = run.QuenchTime;
   report.PrimaryEnergyAtQuench = run.PrimaryEnergyAtQuench;
@@ -267,26 +264,25 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
 
 }  // namespace
 
-// Without the gap and the streamer the peaks are the linear circuit's report's, bit for bit,
-// and the balance at the peak is taken at its time.
+// The linear circuit's report is the run's without the gap and the streamer: its peaks, the
+// efficiency and the two energies, nothing of the balance and the ratings.
+bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
+                           Refusal& refusal) {
+  report = {};
+  WaveformReport run{};
+  if (!ReportOfRun(p, LinearCircuit, span, run, refusal)) return false;
+  report.InitialEnergy = run.InitialEnergy;
+  report.IdealPeak = run.IdealPeak;
+  report.Vc3 = run.Vc3;
+  report.Efficiency = run.Efficiency;
+  report.Il1 = run.Il1;
+  report.Vc2 = run.Vc2;
+  return true;
+}
+
 bool ComputeWaveformReport(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                            WaveformReport& report, Refusal& refusal) {
-  if (!IsLinear(g)) return ReportOfRun(p, g, span, -1, report, refusal);
-  report = {};
-  WaveformReport linear{};
-  if (!CheckGapAndStreamer(g, WaveformsRefused, refusal) ||
-      !ComputeWaveformReport(p, span, linear, refusal) ||
-      !ReportOfRun(p, g, span, linear.Vc3.Time, report, refusal)) {
-    report = {};
-    return false;
-  }
-  report.InitialEnergy = linear.InitialEnergy;
-  report.IdealPeak = linear.IdealPeak;
-  report.Vc3 = linear.Vc3;
-  report.Efficiency = linear.Efficiency;
-  report.Il1 = linear.Il1;
-  report.Vc2 = linear.Vc2;
-  return true;
+  return ReportOfRun(p, g, span, report, refusal);
 }
 
 }  // namespace circuit

@@ -59,10 +59,6 @@ void AdvanceSource(WaveformViewSource& v, std::vector<RunPiece>& pieces) {
   }
 }
 
-long double CheckpointTime(const GapRun& run, const ViewCheckpoint& c) {
-  return static_cast<long double>(c.Walker.Index) * run.Grid.Step + c.Walker.Offset;
-}
-
 // The response values of a state as the waveforms' stream reads them (the open gap holds Il1
 // at 0) and where the energy is, with the losses so far.
 void SampleOf(const RunSystem& s, const RunWalker& w, const RunLosses& lost,
@@ -109,9 +105,13 @@ bool WalkTo(WaveformViewSource& v, long double t, Walked& out) {
     AdvanceSource(v, pieces);
     if (!Finite(base.Walker.Z)) return false;
   }
+  // Of the checkpoints before the step t lies in the last: the same one whatever later views
+  // have added, so that a view is drawn the same at every return to it.
+  const long step = static_cast<long>(std::floor(t / base.Grid.Step));
   auto after = std::upper_bound(
-      v.Checkpoints.begin(), v.Checkpoints.end(), t,
-      [&](long double x, const ViewCheckpoint& c) { return x < CheckpointTime(base, c); });
+      v.Checkpoints.begin(), v.Checkpoints.end(), step, [](long k, const ViewCheckpoint& c) {
+        return k < c.Walker.Index || (k == c.Walker.Index && c.Walker.Offset > 0);
+      });
   const ViewCheckpoint& c = *(after - 1);
   out.Run.System = base.System;
   out.Run.Grid = base.Grid;

@@ -86,8 +86,6 @@ void Apply(const long double (&m)[N][N], const long double y[N], long double nex
   }
 }
 
-void Apply(const Matrix& m, const long double y[N], long double next[N]) { Apply(m.a, y, next); }
-
 void ResponsesOf(const StateReadout& r, const long double y[N], WaveformSample& x) {
   x.Value[ResponseIl1] = r.I1FromY1 * y[0] + r.I1FromY2 * y[1];
   x.Value[ResponseIl2] = r.I2FromY2 * y[1];
@@ -95,17 +93,6 @@ void ResponsesOf(const StateReadout& r, const long double y[N], WaveformSample& 
   x.Value[ResponseVc1] = r.VFromY[0] * y[3];
   x.Value[ResponseVc2] = r.VFromY[1] * y[4];
   x.Value[ResponseVc3] = r.VFromY[2] * y[5];
-}
-
-void ResponsesOf(const ScaledSystem& s, const long double y[N], WaveformSample& x) {
-  ResponsesOf(s.Readout, y, x);
-}
-
-Matrix Times(Matrix m, long double f) {
-  for (auto& row : m.a) {
-    for (long double& x : row) x *= f;
-  }
-  return m;
 }
 
 bool Lossless(const CircuitParameters& p) { return p.R1 == 0 && p.R2 == 0 && p.R3 == 0; }
@@ -145,122 +132,10 @@ long SamplesFor(const RootRates& rates, long double span) {
   return std::min(StepsFor(rates.FastestDecay, span), OverdampedSamples);
 }
 
-// The exact state on a grid of equal steps from t = 0, with the exponentials of the halved,
-// quartered, ... steps that bisect one step: 64 halvings reach the rounding of the time, 28
-// the rounding of the value at a maximum, which is all the search for the first transfer
-// compares.
-constexpr int BisectionDepth = 64;
-constexpr int SearchDepth = 28;
-
-struct Grid {
-  ScaledSystem System;
-  Matrix ScaledA;  // h·A, the rate in real time: dy/dt = ScaledA·y
-  long double Step;
-  Matrix Phi;
-  std::vector<Matrix> Part;  // Part[j] advances by Step / 2^(j + 1)
-};
-
-bool MakeGrid(const CircuitParameters& p, const ScaledCircuit& circuit, long double step,
-              int depth, Grid& g) {
-  g.System = BuildSystem(circuit.Scaled);
-  g.ScaledA = Times(g.System.A, circuit.Scaled.h);
-  g.Step = step;
-  if (!Exponential(Times(g.ScaledA, step), g.Phi)) return false;
-  if (Lossless(p)) Orthogonalise(g.Phi);
-  g.Part.resize(static_cast<std::size_t>(depth));
-  for (int j = 0; j < depth; ++j) {
-    if (!Exponential(Times(g.ScaledA, std::ldexp(step, -(j + 1))),
-                     g.Part[static_cast<std::size_t>(j)])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// A quantity (r0·y)² + (r1·y)² of the state whose maxima are sought: the square of one
-// response, or twice the resonator's energy, y3² + y6².
-struct Measure {
-  long double Row[2][N];
-};
-
-long double Dot(const long double* r, const long double* y) {
-  long double sum = 0;
-  for (int i = 0; i < N; ++i) sum += r[i] * y[i];
-  return sum;
-}
-
-long double ValueOf(const Measure& m, const long double y[N]) {
-  const long double a = Dot(m.Row[0], y), b = Dot(m.Row[1], y);
-  return a * a + b * b;
-}
-
-// Half the rate of change of the measure, from the state and its rate dy/dt.
-long double SlopeOf(const Measure& m, const long double y[N], const long double dy[N]) {
-  return Dot(m.Row[0], y) * Dot(m.Row[0], dy) + Dot(m.Row[1], y) * Dot(m.Row[1], dy);
-}
-
-long double SlopeOf(const Measure& m, const Grid& g, const long double y[N]) {
-  long double dy[N];
-  Apply(g.ScaledA, y, dy);
-  return SlopeOf(m, y, dy);
-}
-
-Measure ResonatorEnergy() {
-  Measure m{};
-  m.Row[0][2] = 1;
-  m.Row[1][5] = 1;
-  return m;
-}
-
-Measure ResponseMeasure(const ScaledSystem& s, WaveformResponse response) {
-  Measure m{};
-  switch (response) {
-    case ResponseIl1:
-      m.Row[0][0] = s.Readout.I1FromY1;
-      m.Row[0][1] = s.Readout.I1FromY2;
-      break;
-    case ResponseIl2:
-      m.Row[0][1] = s.Readout.I2FromY2;
-      break;
-    case ResponseIl3:
-      m.Row[0][2] = s.Readout.I3FromY3;
-      break;
-    case ResponseVc1:
-      m.Row[0][3] = s.Readout.VFromY[0];
-      break;
-    case ResponseVc2:
-      m.Row[0][4] = s.Readout.VFromY[1];
-      break;
-    case ResponseVc3:
-      m.Row[0][5] = s.Readout.VFromY[2];
-      break;
-  }
-  return m;
-}
-
-// A local maximum of a measure and the state there.
+// A local maximum of the resonator's energy.
 struct Maximum {
   long double Time, Value;
-  long double State[N];
 };
-
-// The maximum in the step from t (state y), where the slope falls from at least 0 to below
-// 0: bisections on the sign of the slope, each half step taken by its own exponential.
-Maximum Bisect(const Grid& g, const Measure& m, long double t, const long double y[N]) {
-  Maximum found{};
-  found.Time = t;
-  for (int i = 0; i < N; ++i) found.State[i] = y[i];
-  for (std::size_t j = 0; j < g.Part.size(); ++j) {
-    long double middle[N];
-    Apply(g.Part[j], found.State, middle);
-    if (SlopeOf(m, g, middle) >= 0) {
-      for (int i = 0; i < N; ++i) found.State[i] = middle[i];
-      found.Time += std::ldexp(g.Step, -static_cast<int>(j + 1));
-    }
-  }
-  found.Value = ValueOf(m, found.State);
-  return found;
-}
 
 // Maxima equal to this (relative, in the squared measures) count as one height.
 constexpr long double EqualPeaks = 2e-12L;
@@ -292,95 +167,7 @@ bool HighestAround(const std::vector<Maximum>& maxima, std::size_t c, const Rece
          recent.At(i + recent.Window) <= limit;
 }
 
-// The time of the first transfer (see WaveformSpan), sought over `steps` steps of the grid,
-// a maximum of the energy judged against `window` steps either side of it; false when there
-// is none there or the state leaves the range of numbers.
-bool FindFirstTransfer(const Grid& g, long window, long steps, long double& time) {
-  const Measure energy = ResonatorEnergy();
-  RecentValues recent{window, std::vector<long double>(static_cast<std::size_t>(2 * window + 2))};
-  std::vector<Maximum> maxima;
-  std::size_t candidate = 0;
-  long double y[N];
-  for (int i = 0; i < N; ++i) y[i] = g.System.y0[i];
-  recent.Set(0, ValueOf(energy, y));
-  long double slope = SlopeOf(energy, g, y);
-  for (long i = 0; i < steps; ++i) {
-    long double next[N];
-    Apply(g.Phi, y, next);
-    const long double nextSlope = SlopeOf(energy, g, next);
-    if (!std::isfinite(nextSlope)) return false;
-    recent.Set(i + 1, ValueOf(energy, next));
-    if (slope >= 0 && nextSlope < 0) {
-      maxima.push_back(Bisect(g, energy, static_cast<long double>(i) * g.Step, y));
-    }
-    for (int k = 0; k < N; ++k) y[k] = next[k];
-    slope = nextSlope;
-    // A maximum in step j is judged once step j + window is reached.
-    for (; candidate < maxima.size() &&
-           static_cast<long>(maxima[candidate].Time / g.Step) + window <= i + 1;
-         ++candidate) {
-      if (HighestAround(maxima, candidate, recent, g.Step)) {
-        time = maxima[candidate].Time;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// The span of a circuit with an oscillating mode: two periods of the lowest, or more to hold
-// the first transfer.
-void SpanFromTransfer(const CircuitParameters& p, const RootRates& rates, WaveformSpan& span) {
-  const long double period = 2 * Pi / rates.Lowest;
-  span.Span = 2 * period;
-  ScaledCircuit circuit{};
-  Refusal refusal;
-  Grid g;
-  const long perPeriod = StepsFor(rates.Fastest, period);
-  if (2 * perPeriod > TransferSearchSteps || !ScaleCircuit(p, circuit, refusal) ||
-      !MakeGrid(p, circuit, period / static_cast<long double>(perPeriod), SearchDepth, g)) {
-    return;
-  }
-  const long steps = static_cast<long>(std::fmin(
-      TransferSearchPeriods * static_cast<long double>(perPeriod), TransferSearchSteps));
-  long double transfer = 0;
-  if (FindFirstTransfer(g, perPeriod, steps, transfer)) {
-    span.Span = std::fmax(span.Span, SpanPerTransferTime * transfer);
-    span.Transfer = transfer;
-  } else {
-    span.TransferMissing = true;
-  }
-  span.SearchedSpan = static_cast<long double>(steps) * g.Step;
-}
-
 }  // namespace
-
-bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
-                           Refusal& refusal) {
-  span = {0, 0, false, false, 0, 0};
-  if (maxSamples < 1) {
-    refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
-    return false;
-  }
-  CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, refusal)) {
-    refusal.Of = WaveformsRefused;
-    return false;
-  }
-  const RootRates rates = RatesOf(roots);
-  if (rates.Lowest > 0) {
-    SpanFromTransfer(p, rates, span);
-  } else {
-    span.Span = OverdampedTimeConstants / rates.SlowestDecay;
-  }
-  const long cap = std::min(maxSamples, MaxWaveformSamples);
-  span.Samples = SamplesFor(rates, span.Span);
-  if (span.Samples > cap) {
-    span.Samples = cap;
-    span.UnderResolved = rates.Fastest > 0;
-  }
-  return true;
-}
 
 namespace {
 
@@ -539,133 +326,6 @@ bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
          TakeAllSamples(stream, out, refusal);
 }
 
-namespace {
-
-// The search for the largest of one measure: the maxima found so far, the largest value met
-// and the measure at the latest step.
-struct PeakSearch {
-  Measure M;
-  std::vector<Maximum> Found;
-  long double Highest, Value, Slope;
-};
-
-// The largest of each measure over [0, until], which the grid reaches in `steps` steps, where
-// `last` is the state at `until` (null when `until` is the last step): the maxima bracketed by
-// the grid, and the ends. A bracket is refined only when its grid values come within 20 % of
-// the largest so far, far more than the grid can miss of a peak. Of maxima equal to
-// EqualPeaks the earliest.
-void FindLargest(const Grid& g, std::vector<PeakSearch>& searches, long steps, long double until,
-                 const long double* last) {
-  Maximum start{};
-  for (int i = 0; i < N; ++i) start.State[i] = g.System.y0[i];
-  long double y[N], dy[N];
-  for (int i = 0; i < N; ++i) y[i] = start.State[i];
-  Apply(g.ScaledA, y, dy);
-  for (PeakSearch& s : searches) {
-    start.Value = s.Value = s.Highest = ValueOf(s.M, y);
-    s.Slope = SlopeOf(s.M, y, dy);
-    s.Found.assign(1, start);
-  }
-  for (long i = 0; i < steps; ++i) {
-    long double next[N];
-    Apply(g.Phi, y, next);
-    Apply(g.ScaledA, next, dy);
-    for (PeakSearch& s : searches) {
-      const long double value = ValueOf(s.M, next), slope = SlopeOf(s.M, next, dy);
-      if (s.Slope >= 0 && slope < 0 && std::fmax(s.Value, value) >= 0.8L * s.Highest) {
-        const Maximum peak = Bisect(g, s.M, static_cast<long double>(i) * g.Step, y);
-        if (peak.Time < until) {
-          s.Highest = std::fmax(s.Highest, peak.Value);
-          s.Found.push_back(peak);
-        }
-      }
-      if (i + 1 < steps) s.Highest = std::fmax(s.Highest, value);
-      s.Value = value;
-      s.Slope = slope;
-    }
-    for (int k = 0; k < N; ++k) y[k] = next[k];
-  }
-  Maximum end{};
-  end.Time = until;
-  for (int i = 0; i < N; ++i) end.State[i] = last != nullptr ? last[i] : y[i];
-  for (PeakSearch& s : searches) {
-    end.Value = ValueOf(s.M, end.State);
-    s.Found.push_back(end);
-  }
-}
-
-const Maximum& EarliestLargest(const PeakSearch& s) {
-  long double best = 0;
-  for (const Maximum& x : s.Found) best = std::fmax(best, x.Value);
-  for (const Maximum& x : s.Found) {
-    if (x.Value >= best * (1 - EqualPeaks)) return x;
-  }
-  return s.Found.back();
-}
-
-bool StateFinite(const long double y[N]) {
-  for (int i = 0; i < N; ++i) {
-    if (!std::isfinite(y[i])) return false;
-  }
-  return true;
-}
-
-WaveformPeak PeakOf(const Grid& g, WaveformResponse response, const Maximum& m) {
-  WaveformSample x{};
-  ResponsesOf(g.System, m.State, x);
-  return {m.Time, x.Value[response]};
-}
-
-}  // namespace
-
-bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
-                           Refusal& refusal) {
-  report = {};
-  ScaledCircuit circuit{};
-  if (!ScaleForSpan(p, span, circuit, refusal)) return false;
-  CircuitRoots roots{};
-  if (!FindCircuitRoots(p, roots, refusal)) {
-    refusal.Of = WaveformsRefused;
-    return false;
-  }
-  const RootRates rates = RatesOf(roots);
-  const long steps = std::max(ReportGridSteps, StepsFor(rates.Fastest, span));
-  if (steps > MaxWaveformSamples) {
-    refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
-                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
-    return false;
-  }
-  const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
-  Grid g;
-  if (!MakeGrid(p, circuit, span / static_cast<long double>(steps), BisectionDepth, g)) {
-    refusal = tooLarge;
-    return false;
-  }
-  std::vector<PeakSearch> vc3(1);
-  vc3[0].M = ResponseMeasure(g.System, ResponseVc3);
-  FindLargest(g, vc3, steps, span, nullptr);
-  if (!StateFinite(vc3[0].Found.back().State)) {
-    refusal = tooLarge;
-    return false;
-  }
-  const Maximum top = EarliestLargest(vc3[0]);
-  // The steps up to the peak of Vc3, the last one ending at or after it.
-  const long upTo = std::min(steps, static_cast<long>(std::ceil(top.Time / g.Step)));
-  std::vector<PeakSearch> before(2);
-  before[0].M = ResponseMeasure(g.System, ResponseIl1);
-  before[1].M = ResponseMeasure(g.System, ResponseVc2);
-  FindLargest(g, before, upTo, top.Time, top.State);
-  report.InitialEnergy = p.C1 * p.Vp * p.Vp / 2;
-  report.IdealPeak = p.Vp * std::sqrt(p.C1 / p.C3);
-  report.Vc3 = PeakOf(g, ResponseVc3, top);
-  if (report.InitialEnergy > 0) {
-    report.Efficiency = p.C3 * report.Vc3.Value * report.Vc3.Value / (p.C1 * p.Vp * p.Vp);
-  }
-  report.Il1 = PeakOf(g, ResponseIl1, EarliestLargest(before[0]));
-  report.Vc2 = PeakOf(g, ResponseVc2, EarliestLargest(before[1]));
-  return true;
-}
-
 // ---- The circuit with the spark gap and the streamer load ------------------------------------
 
 namespace {
@@ -772,7 +432,6 @@ bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, 
                            WaveformSpan& span, Refusal& refusal) {
   span = {0, 0, false, false, 0, 0};
   if (!CheckGapAndStreamer(g, WaveformsRefused, refusal)) return false;
-  if (IsLinear(g)) return AutomaticWaveformSpan(p, maxSamples, span, refusal);
   if (maxSamples < 1) {
     refusal = Refuse(WaveformsRefused, LargestSampleCountBelowOne);
     return false;
@@ -790,6 +449,11 @@ bool AutomaticWaveformSpan(const CircuitParameters& p, const GapAndStreamer& g, 
   span.UnderResolved = span.Samples > cap && rates.Fastest > 0;
   span.Samples = std::min(span.Samples, cap);
   return true;
+}
+
+bool AutomaticWaveformSpan(const CircuitParameters& p, long maxSamples, WaveformSpan& span,
+                           Refusal& refusal) {
+  return AutomaticWaveformSpan(p, LinearCircuit, maxSamples, span, refusal);
 }
 
 bool SamplesForSpan(const CircuitParameters& p, const GapAndStreamer& g, long double span,

@@ -90,10 +90,10 @@ struct WaveformPeak {
 // The energy transfer over a span (s): the initial energy C1·Vp²/2 (J), the ideal peak
 // Vp·√(C1/C3), the largest |Vc3| over the span (the earliest of peaks equal to 1e-12), the
 // efficiency C3·Vc3²/(C1·Vp²) there (0 when the initial energy is 0), and the largest |Il1|
-// and |Vc2| from 0 to that time. Peaks are found on the exact state: bracketed on a grid of at
-// least SamplesPerPeriod steps a period of the fastest oscillating mode (and at least
-// ReportGridSteps over the span) and refined there by bisection to the rounding of the state,
-// whatever samples are drawn.
+// and |Vc2| from 0 to that time. Peaks are found on the exact state: bracketed on the grid of
+// the circuit as it runs (RunStepsFor) and refined there by Newton's method on the local
+// Taylor series to the rounding of the state, whatever samples are drawn; the report of the
+// circuit as it runs without the gap and the streamer, whose peaks these are.
 // Where the initial energy E0 is at one time (J): stored in each capacitor (the streamer's Cs
 // too), in the coupled pair L1-L2 (½·iᵀ·L·i) and in L3, and lost so far in each resistance and
 // in the arc (∫Va·|Il1| dt), each integrated on its own on the exact state; Error is their sum
@@ -127,7 +127,6 @@ struct WaveformReport {
   long double QuenchTime, PrimaryEnergyAtQuench;  // s, J (½·C1·Vc1² then)
   WaveformRatings Ratings;
 };
-constexpr long ReportGridSteps = 1000;
 
 // Refuses (WaveformsRefused) the parameters that SampleWaveforms refuses, a span not above 0, a
 // span of more than MaxWaveformSamples / SamplesPerPeriod periods of the fastest mode, and

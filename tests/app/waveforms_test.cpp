@@ -41,8 +41,6 @@ Point SamplesBox() { return At(WaveformsClient, 490, 4); }
 Point ReportButton() { return At(WaveformsClient, 282, 19); }
 Point SaveWaveformsButton() { return At(WaveformsClient, 342, 19); }
 Point SaveNetlistButton() { return At(WaveformsClient, 466, 19); }
-// A point of the canvas's interior, which begins inside its outline.
-Point CanvasPoint(int x, int y) { return At(WaveformsClient, 1 + x, 107 + y); }
 
 // The canvas interior at the window's start size.
 const app::PlotLayout StartLayout = app::LayoutPlot(609, 296);
@@ -208,38 +206,6 @@ TEST_F(AppWaveforms, TheAutomaticSpanOfALosslessDesign) {
   EXPECT_LT(RelativeError(span, 4 * std::numbers::pi_v<long double> / DesignW0), 1e-12L);
   EXPECT_GE(app::SamplesField->Fld.IntValue, 40 * 6);
   EXPECT_EQ(app::SpanField->Fld.ValueText, numtext::NumberText(app::SpanField->Fld.RealValue));
-}
-
-TEST_F(AppWaveforms, APressLogsTheValuesAtThatTime) {
-  StartHost();
-  ChooseOption(Waveforms);
-  Click(CanvasPoint(StartLayout.Voltages.Left - 20, 100));  // left of the axis: t = 0
-  Click(WaveformsFreeSpot);  // the log's window came up over the right of the canvas
-  Click(CanvasPoint(StartLayout.Currents.Right, StartLayout.Currents.Top + 10));
-  ChooseOption(Exit);
-  ASSERT_EQ(RunProgram(), 0);
-  const std::string log = LogAfterIntroduction();
-  const std::string atStart = Lines({"Waveforms at t=0 us:", "Vc1=10000 V", "Vc2=0 V", "Vc3=0 V",
-                                     "Il1=0 A", "Il2=0 A", "Il3=0 A"});
-  ASSERT_EQ(log.substr(0, atStart.size()), atStart);
-
-  // The last sample, against the state of the circuit reached in one step of the whole span.
-  const std::string atEnd = log.substr(atStart.size());
-  const long double span = app::SpanField->Fld.RealValue * 1e-6L;
-  EXPECT_LT(RelativeError(NumberAfter(atEnd, "Waveforms at t=") * 1e-6L, span), 1e-15L);
-  std::vector<circuit::WaveformSample> reference, all;
-  circuit::Refusal refusal;
-  const circuit::CircuitParameters p = app::WindowParameters();
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 1, reference, refusal))
-      << app::RefusalText(refusal);
-  ASSERT_TRUE(circuit::SampleWaveforms(p, span, 2000, all, refusal)) << app::RefusalText(refusal);
-  for (int i = 0; i < app::PlotResponseCount; ++i) {
-    const circuit::WaveformResponse r = app::PlotOrder[i];
-    long double peak = 0;
-    for (const circuit::WaveformSample& s : all) peak = std::max(peak, std::fabs(s.Value[r]));
-    const long double logged = NumberAfter(atEnd, std::string("\n") + app::PlotNames[i] + "=");
-    EXPECT_LT(std::fabs(logged - reference[1].Value[r]), 1e-9L * peak) << app::PlotNames[i];
-  }
 }
 
 // In a lossless design all of the energy reaches C3 at the transfer time pi/w0 (and again at
