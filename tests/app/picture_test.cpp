@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/host.h"
 #include "platform/pc.h"
 #include "support/app.h"
 
@@ -33,7 +34,8 @@ void KeepCanvas() {
   Shown.clear();
   for (int y = 0; y < CanvasHeight; ++y) {
     for (int x = 0; x < CanvasWidth; ++x) {
-      const platform::Rgb& c = platform::Video.Palette[Px(CanvasCorner.x + x, CanvasCorner.y + y) & 15];
+      const int index = Px(CanvasCorner.x + x, CanvasCorner.y + y) & 15;
+      const platform::Rgb& c = platform::Video.Palette[index];
       Shown.insert(Shown.end(), {c.R, c.G, c.B});
     }
   }
@@ -88,6 +90,33 @@ TEST_F(AppPicture, SavePictureWritesTheCanvasAsShownAndItsSvg) {
   EXPECT_EQ(CountOf(svg, "<clipPath"), 3u);
   EXPECT_EQ(CountOf(svg, ">E0</text>"), 1u);
   EXPECT_EQ(svg.substr(svg.size() - 8), "</svg>\r\n");
+}
+
+// On a display that shows each screen pixel as 2 x 2, the PNG has the display's pixels.
+TEST_F(AppPicture, ThePngTakesTheScreensScale) {
+  StartHost();
+  platform::TheHost.Scale = [] { return 2; };
+  ChooseOption(Waveforms);
+  headless::Call(KeepCanvas);
+  Click(SavePictureButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  png_image image;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(ReadPng(Directory / "kvr.png", image, rgb));
+  ASSERT_EQ(image.width, static_cast<png_uint_32>(2 * CanvasWidth));
+  ASSERT_EQ(image.height, static_cast<png_uint_32>(2 * CanvasHeight));
+  std::size_t differ = 0;
+  for (std::size_t y = 0; y < image.height; ++y) {
+    for (std::size_t x = 0; x < image.width; ++x) {
+      const std::size_t shown = ((y / 2) * CanvasWidth + x / 2) * 3;
+      const std::size_t at = (y * image.width + x) * 3;
+      for (std::size_t k = 0; k < 3; ++k) differ += rgb[at + k] != Shown[shown + k];
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+  const std::string svg = ReadFile(Directory / "kvr.svg");
+  EXPECT_NE(svg.find("width=\"1218\" height=\"592\" viewBox=\"0 0 609 296\""), std::string::npos);
 }
 
 TEST_F(AppPicture, AFileThatCannotBeWrittenIsLogged) {
