@@ -48,7 +48,8 @@ def read_png(path):
     raw, stride = zlib.decompress(idat), width * step
     rows, previous = [], bytearray(stride)
     for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
             a = line[i - step] if i >= step else 0
             b = previous[i]
@@ -203,7 +204,8 @@ def main():
                          (["plot", values, "--svg", svg, "--arc", "-5"], "--arc -5"),
                          (["plot", values, "--svg", svg, "--span", "2e-5", "--view-from",
                            "1.5e-5", "--view-width", "1e-5"], "does not lie within the span"),
-                         (["plot", values, "--svg", svg, "--view-width", "0"], "--view-width needs"),
+                         (["plot", values, "--svg", svg, "--view-width", "0"],
+                          "--view-width needs"),
                          (["plot", os.path.join(work, "none.kvr"), "--svg", svg], "none.kvr"),
                          (["plot", values, "--svg", os.path.join(work, "no", "p.svg")],
                           "p.svg: create failed")]:
