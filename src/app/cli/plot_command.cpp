@@ -46,10 +46,10 @@ constexpr OptionRule ScaleOption{"--scale", CountOption, 1, false};
 constexpr OptionRule ViewFromOption{"--view-from", NumberOption, 1, false};
 constexpr OptionRule ViewWidthOption{"--view-width", NumberOption, 1, false};
 constexpr OptionRule EnergyOption{"--energy", WordOption, 0, false};
-constexpr OptionRule PlotOptions[] = {
-    SvgOption,     PngOption,    SpanOption,      ShowOption,      ScaleOption,
-    ViewFromOption, ViewWidthOption, EnergyOption, ArcOption,      QuenchOption,
-    StreamerCOption, StreamerROption};
+constexpr OptionRule PlotOptions[] = {SvgOption,      PngOption,       SpanOption,
+                                      ShowOption,     ScaleOption,     ViewFromOption,
+                                      ViewWidthOption, EnergyOption,   ArcOption,
+                                      QuenchOption,   StreamerCOption, StreamerROption};
 
 struct PlotArguments {
   std::string ValuesFile;
@@ -70,7 +70,7 @@ struct PlotSamples {
   long double InitialEnergy = 0;
 };
 
-// "Vc1,Il3": the responses named, each once, in any order.
+// "Vc1,Il3": the responses named, in any order.
 bool ReadShown(const std::string& list, std::uint16_t& shown, std::string& error) {
   shown = 0;
   std::size_t at = 0;
