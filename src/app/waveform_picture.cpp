@@ -54,6 +54,51 @@ GridStyle GridFor(std::int16_t maxColor, std::int16_t ink) {
   return {ink, 4};
 }
 
+// On 4 and 2 colours each trace carries a mark of its own every MarkSpacing pixels, as the
+// screen draws it.
+bool UsesMarks(const PlotColours& colours) { return colours.MaxColor < 15; }
+constexpr int MarkSpacing = 40;
+
+// The screen's eight marks, about 7 pixels across, centred on the pixel (x, y).
+void Mark(std::string& svg, int kind, int x, int y, const std::string& colour) {
+  switch (kind) {
+    case 0:  // square
+      SvgFrame(svg, x - 2, y - 2, x + 2, y + 2, colour);
+      break;
+    case 1:  // diagonal cross
+      SvgSegment(svg, x - 3, y - 3, x + 3, y + 3, colour);
+      SvgSegment(svg, x - 3, y + 3, x + 3, y - 3, colour);
+      break;
+    case 2:  // triangle
+      SvgSegment(svg, x, y - 3, x - 3, y + 3, colour);
+      SvgSegment(svg, x - 3, y + 3, x + 3, y + 3, colour);
+      SvgSegment(svg, x + 3, y + 3, x, y - 3, colour);
+      break;
+    case 3:  // filled square
+      for (int dy = -2; dy <= 2; ++dy) SvgRow(svg, x - 2, x + 2, y + dy, colour, 1, 0);
+      break;
+    case 4:  // upright cross
+      SvgSegment(svg, x - 3, y, x + 3, y, colour);
+      SvgSegment(svg, x, y - 3, x, y + 3, colour);
+      break;
+    case 5:  // diamond
+      SvgSegment(svg, x, y - 3, x + 3, y, colour);
+      SvgSegment(svg, x + 3, y, x, y + 3, colour);
+      SvgSegment(svg, x, y + 3, x - 3, y, colour);
+      SvgSegment(svg, x - 3, y, x, y - 3, colour);
+      break;
+    case 6:  // I-beam
+      SvgSegment(svg, x, y - 3, x, y + 3, colour);
+      SvgSegment(svg, x - 2, y - 3, x + 2, y - 3, colour);
+      SvgSegment(svg, x - 2, y + 3, x + 2, y + 3, colour);
+      break;
+    default:  // two bars
+      SvgSegment(svg, x - 3, y - 1, x + 3, y - 1, colour);
+      SvgSegment(svg, x - 3, y + 1, x + 3, y + 1, colour);
+      break;
+  }
+}
+
 std::string Colour(const PlotColours& colours, std::int16_t index) {
   const platform::Rgb& c = colours.Palette[index & 15];
   return SvgColour(c.R, c.G, c.B);
@@ -147,6 +192,7 @@ void PanelLegend(std::string& svg, const Panel& panel, const PlotColours& colour
   for (const Trace& trace : panel.Traces) {
     const std::string colour = Colour(colours, trace.Colour);
     SvgRow(svg, x, x + 14, y + 3, colour, 1, 0);
+    if (UsesMarks(colours)) Mark(svg, trace.Index, x + 7, y + 3, colour);
     SvgCellText(svg, x + 19, y, trace.Name, colour);
     x += 19 + TextWidth(trace.Name) + 14;
   }
@@ -169,8 +215,33 @@ void PanelCursors(std::string& svg, const Panel& panel, const Axis& time, const 
   }
 }
 
+// A trace's marks where the screen puts them: at the first sample of each new pixel column
+// from a start of its own on, every MarkSpacing pixels, on the pixels it rounds the samples to.
+void TraceMarks(std::string& svg, const Panel& panel, const PlotInput& input, const Trace& trace,
+                const std::string& colour) {
+  const std::size_t rows = input.Samples->size();
+  const int columns = panel.Rect.Right - panel.Rect.Left;
+  const int height = panel.Rect.Bottom - panel.Rect.Top;
+  const double xScale = columns / (rows > 1 ? static_cast<double>(rows - 1) : 1.0);
+  const long double low = TickValue(panel.Ticks, 0);
+  const long double yScale = -height / (TickValue(panel.Ticks, panel.Ticks.Count - 1) - low);
+  const auto round = [](double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); };
+  int x = 0;
+  int nextMark = 6 + trace.Index % ResponsesPerPanel * (MarkSpacing / 3);
+  for (std::size_t i = 1; i < rows; ++i) {
+    const int xi = round(static_cast<double>(i) * xScale);
+    if (xi == x) continue;
+    x = xi;
+    if (xi < nextMark) continue;
+    const long double offset = (TraceValue(input, panel, trace, i) - low) * yScale;
+    Mark(svg, trace.Index, panel.Rect.Left + xi,
+         panel.Rect.Top + height + round(static_cast<double>(offset)), colour);
+    nextMark += MarkSpacing;
+  }
+}
+
 // Every sample of each trace, through the centre of the pixel the screen rounds it to (so a
-// point lies where the sample is on the axes), clipped to the panel.
+// point lies where the sample is on the axes), clipped to the panel, with its marks.
 void PanelTraces(std::string& svg, const Panel& panel, const PlotInput& input, const Axis& time,
                  const PlotColours& colours) {
   const std::size_t rows = input.Samples->size();
@@ -195,6 +266,9 @@ void PanelTraces(std::string& svg, const Panel& panel, const PlotInput& input, c
       SvgPoint(svg, x, value.Near + 0.5 + static_cast<double>(offset));
     }
     EndSvgPolyline(svg);
+    if (UsesMarks(colours)) {
+      TraceMarks(svg, panel, input, trace, Colour(colours, trace.Colour));
+    }
   }
   EndSvgGroup(svg);
 }

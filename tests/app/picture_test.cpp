@@ -119,6 +119,21 @@ TEST_F(AppPicture, ThePngTakesTheScreensScale) {
   EXPECT_NE(svg.find("width=\"1218\" height=\"592\" viewBox=\"0 0 609 296\""), std::string::npos);
 }
 
+// On 2 colours every trace is black and told apart by its marks, in the SVG as on the screen:
+// the legend's six, and along the traces every 40 pixels (Vc1 and Il1 among them, squares).
+TEST_F(AppPicture, OnTwoColoursTheSvgCarriesTheMarks) {
+  StartHost({.Display = platform::TwoColour});
+  ChooseOption(Waveforms);
+  Click(SavePictureButton());
+  ChooseOption(Exit);
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string svg = ReadFile(Directory / "kvr.svg");
+  EXPECT_EQ(CountOf(svg, "<polyline fill=\"none\" stroke=\"#000000\""), 6u);
+  // Two frames and the squares of Vc1, at least one a 40 pixels of the 541 of the axis.
+  EXPECT_GE(CountOf(svg, "fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>"), 2u + 13u);
+  EXPECT_GE(CountOf(svg, "stroke-linecap=\"square\""), 5u * 13u);
+}
+
 TEST_F(AppPicture, AFileThatCannotBeWrittenIsLogged) {
   StartHost();
   TypeInto(ParameterField(11), "missing/kvr");  // the title

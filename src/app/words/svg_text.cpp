@@ -136,6 +136,18 @@ void SvgColumn(std::string& svg, int x, int y1, int y2, const std::string& colou
   PixelRun(svg, x + 0.5, y1, x + 0.5, y2 + 1, colour, on, off);
 }
 
+void SvgSegment(std::string& svg, int x1, int y1, int x2, int y2, const std::string& colour) {
+  svg += "<line x1=\"";
+  AppendCentre(svg, x1);
+  svg += "\" y1=\"";
+  AppendCentre(svg, y1);
+  svg += "\" x2=\"";
+  AppendCentre(svg, x2);
+  svg += "\" y2=\"";
+  AppendCentre(svg, y2);
+  svg += "\" stroke=\"" + colour + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\r\n";
+}
+
 void SvgCellText(std::string& svg, int x, int y, const std::string& latin1,
                  const std::string& colour) {
   svg += "<text x=\"";

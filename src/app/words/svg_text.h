@@ -30,6 +30,9 @@ void SvgFrame(std::string& svg, int left, int top, int right, int bottom,
 void SvgRow(std::string& svg, int x1, int x2, int y, const std::string& colour, int on, int off);
 void SvgColumn(std::string& svg, int x, int y1, int y2, const std::string& colour, int on,
                int off);
+// A line from the centre of pixel (x1, y1) to that of (x2, y2), its ends squared so that it
+// covers both pixels whole.
+void SvgSegment(std::string& svg, int x1, int y1, int x2, int y2, const std::string& colour);
 // Text in 8 x 8 character cells from the pixel (x, y), its top left corner.
 void SvgCellText(std::string& svg, int x, int y, const std::string& latin1,
                  const std::string& colour);
