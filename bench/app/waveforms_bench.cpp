@@ -1,6 +1,7 @@
 // Benchmarks of the "Waveforms" canvas: the picture of six traces drawn from samples already
-// computed (a redraw, as after "Show" or a raise of the window), and the whole canvas drawn
-// after a parameter changed, which samples the circuit again first.
+// computed (a redraw, as after "Show" or a raise of the window), the whole canvas drawn
+// after a parameter changed, which samples the circuit again first, and beside it a step of a
+// view of as many samples, which samples the view again from the run's exact state.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,6 +20,8 @@
 #include "toolkit/windows.h"
 
 namespace {
+
+using toolkit::Control;
 
 // The canvas interior at the window's start size.
 constexpr int Width = 609, Height = 372;
@@ -68,6 +71,47 @@ void BM_CanvasAfterAnEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CanvasAfterAnEdit)->Arg(321)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// A span of 3000 us at 32767 samples, typed, as a user types them; a view of half of it needs
+// more than 32767 samples for the fastest mode, so it is drawn with 32767 as well.
+void StartLongSpan() {
+  StartScreen();
+  toolkit::LogBufferSize = app::MessageLogSize;
+  app::BuildRecords();
+  app::OpenWaveformsWindow();
+  app::SpanField->Fld.RealValue = 3000;
+  app::SpanField->Action(*app::SpanField);
+  app::SamplesField->Fld.IntValue = 32767;
+  app::SamplesField->Action(*app::SamplesField);
+}
+
+// The first drawing of 32767 samples of the span: after an edit of Vp.
+void BM_FirstDrawingOfTheSpan(benchmark::State& state) {
+  StartLongSpan();
+  long double vp = 10000.0L;
+  for (auto _ : state) {
+    vp += 1.0L;
+    app::VpField->Fld.RealValue = vp;
+    toolkit::UseClientArea(*app::WaveformsWindow);
+    toolkit::DrawControl(*app::WaveformCanvas);
+  }
+}
+BENCHMARK(BM_FirstDrawingOfTheSpan)->Unit(benchmark::kMillisecond);
+
+// ">" and "<" in turn on a view of half the span: 32767 samples from the run's exact state,
+// the picture, the view's Fields and the readout drawn again.
+void BM_StepOfAView(benchmark::State& state) {
+  StartLongSpan();
+  app::ViewWidthField->Fld.RealValue = 1500;
+  app::ViewWidthField->Action(*app::ViewWidthField);
+  bool on = true;
+  for (auto _ : state) {
+    Control& button = on ? *app::StepOnButton : *app::StepBackButton;
+    button.Action(button);
+    on = !on;
+  }
+}
+BENCHMARK(BM_StepOfAView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -263,13 +263,14 @@ struct ResponseRanges {
   long double High[PlotResponseCount];
 };
 
-ResponseRanges RangesOf(const std::vector<WaveformSample>& samples) {
+template <typename Row>
+ResponseRanges RangesOf(const std::vector<Row>& samples) {
   ResponseRanges ranges{};
   for (int r = 0; r < PlotResponseCount; ++r) {
     const int response = PlotOrder[r];
     long double low = samples[0].Value[response];
     long double high = low;
-    for (const WaveformSample& s : samples) {
+    for (const Row& s : samples) {
       const long double v = s.Value[response];
       low = std::min(low, v);
       high = std::max(high, v);
@@ -310,12 +311,18 @@ TracePixels Pixels{{}, {}, PlotResponseCount};
 TracePixels EnergyPixels{{}, {}, circuit::EnergyCount};
 
 // The value of trace r of a row: the responses in the plot's order, the energies in theirs.
-long double TraceValue(const WaveformSample& row, int r) { return row.Value[PlotOrder[r]]; }
-long double TraceValue(const EnergyRow& row, int r) { return row.Value[r]; }
+struct ResponseTrace {
+  template <typename Row>
+  long double operator()(const Row& row, int r) const { return row.Value[PlotOrder[r]]; }
+};
+struct EnergyTrace {
+  long double operator()(const EnergyRow& row, int k) const { return row.Value[k]; }
+  long double operator()(const circuit::ViewSample& row, int k) const { return row.Energy[k]; }
+};
 
-template <typename Row>
-void FindPixels(const std::vector<Row>& samples, std::uint16_t shown, const Axis& time,
-                const Axis* value, TracePixels& pixels) {
+template <typename Row, typename Trace>
+void FindPixels(const std::vector<Row>& samples, Trace trace, std::uint16_t shown,
+                const Axis& time, const Axis* value, TracePixels& pixels) {
   const int n = pixels.Stride;
   const std::size_t rows = samples.size();
   const double xScale = (time.Far - time.Near) / (rows > 1 ? static_cast<double>(rows - 1) : 1.0);
@@ -331,7 +338,7 @@ void FindPixels(const std::vector<Row>& samples, std::uint16_t shown, const Axis
     for (int r = 0; r < n; ++r) {
       if ((shown & (1u << r)) == 0) continue;
       const Axis& a = value[r];
-      const long double offset = (TraceValue(samples[i], r) - a.Low) * yScale[r];
+      const long double offset = (trace(samples[i], r) - a.Low) * yScale[r];
       y[r] = a.Near + RoundToPixel(static_cast<double>(offset));
     }
   }
@@ -569,27 +576,30 @@ AxisTicks PanelTicks(long double low, long double high, const PlotRect& panel, c
 namespace {
 
 // The range of the shown energies, with 0 and E0, so that E0's line is always in the panel.
-void EnergyRange(const std::vector<EnergyRow>& rows, std::uint16_t shown, long double e0,
+template <typename Row>
+void EnergyRange(const std::vector<Row>& rows, std::uint16_t shown, long double e0,
                  long double& low, long double& high) {
   low = std::min(0.0L, e0);
   high = std::max(0.0L, e0);
+  const EnergyTrace trace;
   for (int k = 0; k < circuit::EnergyCount; ++k) {
     if ((shown & (1u << k)) == 0) continue;
-    for (const EnergyRow& row : rows) {
-      low = std::min(low, row.Value[k]);
-      high = std::max(high, row.Value[k]);
+    for (const Row& row : rows) {
+      low = std::min(low, trace(row, k));
+      high = std::max(high, trace(row, k));
     }
   }
 }
 
-}  // namespace
-
-void DrawWaveformPlot(const PlotInput& input, int width, int height) {
-  const bool energy = (input.Shown & EnergyPanelShown) != 0 && input.Samples != nullptr &&
-                      input.Energies != nullptr &&
-                      input.Energies->size() == input.Samples->size();
+// The picture from rows of responses and, for the energy panel, rows of energies (null: none),
+// which may be the same rows.
+template <typename Row, typename EnergyRows>
+void DrawPlot(const PlotInput& input, const std::vector<Row>& samples,
+              const EnergyRows* energyRows, int width, int height) {
+  const bool energy = (input.Shown & EnergyPanelShown) != 0 && energyRows != nullptr &&
+                      energyRows->size() == samples.size();
   const PlotLayout layout = LayoutPlot(width, height, energy);
-  if (!layout.Fits || input.Samples == nullptr || input.Samples->empty()) return;
+  if (!layout.Fits || samples.empty()) return;
   if (!SpanIsDrawable(input.Span)) {
     Text(8, height / 2 - 4, "Span not drawn: " + DrawableSpansText() + ".");
     return;
@@ -607,7 +617,7 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   const Axis time{input.From, end, currents.Left, currents.Right};
 
   long double low, high;
-  const ResponseRanges ranges = RangesOf(*input.Samples);
+  const ResponseRanges ranges = RangesOf(samples);
   PanelRange(ranges, input.Shown, 0, low, high);
   const AxisTicks voltTicks = PanelTicks(low, high, voltages, "V");
   PanelRange(ranges, input.Shown, ResponsesPerPanel, low, high);
@@ -619,7 +629,7 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
              ink, maxColor);
   AxisTicks jouleTicks{};
   if (energy) {
-    EnergyRange(*input.Energies, input.EnergyShown, input.InitialEnergy, low, high);
+    EnergyRange(*energyRows, input.EnergyShown, input.InitialEnergy, low, high);
     jouleTicks = PanelTicks(low, high, layout.Energy, "J");
     DrawPanel(layout.Energy, jouleTicks, time, timeTicks, currents.Bottom + 5, ink, maxColor);
     DrawEnergyLegend(currents.Bottom + 5, layout.Energy, jouleTicks.Unit, input.EnergyShown,
@@ -636,7 +646,7 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   const Axis amperes{TickValue(ampereTicks, 0), TickValue(ampereTicks, ampereTicks.Count - 1),
                      rows, 0};
   const Axis value[PlotResponseCount] = {volts, volts, volts, amperes, amperes, amperes};
-  FindPixels(*input.Samples, input.Shown, traceTime, value, Pixels);
+  FindPixels(samples, ResponseTrace{}, input.Shown, traceTime, value, Pixels);
   DrawPanelTraces(voltages, input.Shown, 0, traceTime, maxColor);
   DrawPanelTraces(currents, input.Shown, ResponsesPerPanel, traceTime, maxColor);
   if (energy) {
@@ -644,7 +654,7 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
                       rows, 0};
     Axis energies[circuit::EnergyCount];
     for (Axis& a : energies) a = joules;
-    FindPixels(*input.Energies, input.EnergyShown, traceTime, energies, EnergyPixels);
+    FindPixels(*energyRows, EnergyTrace{}, input.EnergyShown, traceTime, energies, EnergyPixels);
     DrawEnergyTraces(layout.Energy, input.EnergyShown, traceTime, joules.Pixel(input.InitialEnergy),
                      ink, maxColor);
   }
@@ -657,6 +667,16 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
     Text(std::clamp(x, currents.Left - 4, width - 1 - TextWidth(label)), labelY, label);
   }
   Text(currents.Left - 12 - TextWidth(timeTicks.Unit), labelY, timeTicks.Unit);
+}
+
+}  // namespace
+
+void DrawWaveformPlot(const PlotInput& input, int width, int height) {
+  if (input.View != nullptr) {
+    DrawPlot(input, *input.View, input.View, width, height);
+  } else if (input.Samples != nullptr) {
+    DrawPlot(input, *input.Samples, input.Energies, width, height);
+  }
 }
 
 long SampleAtColumn(const PlotLayout& layout, int x, long rows) {

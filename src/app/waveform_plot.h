@@ -80,7 +80,9 @@ struct EnergyRow {
 // The time axis runs from From to From + Span over the sample rows 0..size - 1. With
 // EnergyPanelShown in Shown, Energies (as many rows as Samples) are drawn in the energy panel,
 // those of EnergyShown (bit k: circuit::ViewEnergy k), with a dashed line at InitialEnergy.
-// A cursor is drawn at each time of Cursor that is not negative and lies in view.
+// A cursor is drawn at each time of Cursor that is not negative and lies in view. Samples of a
+// view (View, not null) give the responses and the energies both, in place of Samples and
+// Energies.
 struct PlotInput {
   const std::vector<circuit::WaveformSample>* Samples;
   long double Span;
@@ -90,6 +92,7 @@ struct PlotInput {
   std::uint16_t EnergyShown = 0;
   long double InitialEnergy = 0;
   long double Cursor[2] = {-1, -1};
+  const std::vector<circuit::ViewSample>* View = nullptr;
 };
 void DrawWaveformPlot(const PlotInput& input, int width, int height);
 

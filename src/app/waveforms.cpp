@@ -214,10 +214,10 @@ struct ViewPicture {
   circuit::GapAndStreamer Gap = circuit::LinearCircuit;
   long double Span = 0, From = 0, Width = 0;
   long Samples = 0, Columns = 0;
+  bool Losses = false;  // with the energy lost so far, for the energy panel
   bool Ok = false;
   std::string Reason;
-  std::vector<circuit::WaveformSample> Rows;
-  std::vector<EnergyRow> Energies;
+  std::vector<circuit::ViewSample> Rows;  // kept for its memory between views
 };
 
 ViewPicture Viewed;
@@ -229,10 +229,20 @@ const ViewPicture& CurrentView(long columns) {
   const long samples = SamplesField->Fld.IntValue;
   if (Viewed.Computed && SameParameters(Viewed.Parameters, p) && SameGap(Viewed.Gap, g) &&
       Viewed.Span == FieldSpan() && Viewed.From == v.From && Viewed.Width == v.Width &&
-      Viewed.Samples == samples && Viewed.Columns == columns) {
+      Viewed.Samples == samples && Viewed.Columns == columns && Viewed.Losses == EnergyShown()) {
     return Viewed;
   }
-  Viewed = {true, p, g, FieldSpan(), v.From, v.Width, samples, columns, false, {}, {}, {}};
+  Viewed.Computed = true;
+  Viewed.Parameters = p;
+  Viewed.Gap = g;
+  Viewed.Span = FieldSpan();
+  Viewed.From = v.From;
+  Viewed.Width = v.Width;
+  Viewed.Samples = samples;
+  Viewed.Columns = columns;
+  Viewed.Losses = EnergyShown();
+  Viewed.Ok = false;
+  Viewed.Reason.clear();
   circuit::WaveformViewSource* source = ViewSource();
   if (source == nullptr) {
     Viewed.Reason = Source.Reason;
@@ -240,20 +250,11 @@ const ViewPicture& CurrentView(long columns) {
   }
   circuit::Refusal refusal;
   long count = samples;
-  std::vector<circuit::ViewSample> rows;
   Viewed.Ok = (!View.Zoomed || circuit::ViewSampleCount(*source, v.Width, columns,
                                                         WindowSampleLimit, count, refusal)) &&
-              circuit::SampleWaveformView(*source, v.From, v.Width, count, rows, refusal);
-  if (!Viewed.Ok) {
-    Viewed.Reason = RefusalText(refusal);
-    return Viewed;
-  }
-  Viewed.Rows.resize(rows.size());
-  Viewed.Energies.resize(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::copy(rows[i].Value, rows[i].Value + circuit::ResponseCount, Viewed.Rows[i].Value);
-    std::copy(rows[i].Energy, rows[i].Energy + circuit::EnergyCount, Viewed.Energies[i].Value);
-  }
+              circuit::SampleWaveformView(*source, v.From, v.Width, count, EnergyShown(),
+                                          Viewed.Rows, refusal);
+  if (!Viewed.Ok) Viewed.Reason = RefusalText(refusal);
   return Viewed;
 }
 
@@ -565,10 +566,9 @@ bool ShownPlot(int width, int height, PlotInput& input, std::string& reason) {
       reason = view.Reason;
       return false;
     }
-    input.Samples = &view.Rows;
+    input.View = &view.Rows;
     input.From = v.From;
     input.Span = v.Width;
-    input.Energies = &view.Energies;
     input.EnergyShown = EnergiesShown(view.Parameters, view.Gap);
     input.InitialEnergy = view.Parameters.C1 * view.Parameters.Vp * view.Parameters.Vp / 2;
   }

@@ -60,9 +60,9 @@ void AdvanceSource(WaveformViewSource& v, std::vector<RunPiece>& pieces) {
 }
 
 // The response values of a state as the waveforms' stream reads them (the open gap holds Il1
-// at 0) and where the energy is, with the losses so far.
-void SampleOf(const RunSystem& s, const RunWalker& w, const RunLosses& lost,
-              long double time, ViewSample& x) {
+// at 0) and, with the losses so far, where the energy is.
+void SampleOf(const RunSystem& s, const RunWalker& w, const RunLosses* losses, long double time,
+              ViewSample& x) {
   const RunReadout& r = s.Readout;
   const long double* y = w.Z.v;
   const bool open = w.Gap == GapOpen || w.Gap == GapStopped;
@@ -71,14 +71,16 @@ void SampleOf(const RunSystem& s, const RunWalker& w, const RunLosses& lost,
   x.Value[ResponseIl2] = r.Response[1][1] * y[1];
   x.Value[ResponseIl3] = r.Response[2][2] * y[2];
   for (int j = 3; j < ResponseCount; ++j) x.Value[j] = r.Response[j][j] * y[j];
-  const long double twoH = 2 * s.h;
+  if (losses == nullptr) return;
+  const RunLosses& lost = *losses;
+  const long double half = 1 / (2 * s.h);
   long double* e = x.Energy;
-  e[EnergyL12] = (y[0] * y[0] + y[1] * y[1]) / twoH;
-  e[EnergyL3] = y[2] * y[2] / twoH;
-  e[EnergyC1] = y[3] * y[3] / twoH;
-  e[EnergyC2] = y[4] * y[4] / twoH;
-  e[EnergyC3] = y[5] * y[5] / twoH;
-  e[EnergyCs] = y[6] * y[6] / twoH;
+  e[EnergyL12] = (y[0] * y[0] + y[1] * y[1]) * half;
+  e[EnergyL3] = y[2] * y[2] * half;
+  e[EnergyC1] = y[3] * y[3] * half;
+  e[EnergyC2] = y[4] * y[4] * half;
+  e[EnergyC3] = y[5] * y[5] * half;
+  e[EnergyCs] = y[6] * y[6] * half;
   e[EnergySum] = e[EnergyC1] + e[EnergyC2] + e[EnergyC3] + e[EnergyCs] + e[EnergyL12] +
                  e[EnergyL3];
   const CircuitParameters& p = s.Parameters;
@@ -131,15 +133,45 @@ bool WalkTo(WaveformViewSource& v, long double t, Walked& out) {
 
 // A run on a grid of `step` whose time 0 is `from`, at the state of `walked` (at a time before
 // from by less than one of the source's steps), its first step crossing the rest.
-bool StartViewRun(const Walked& walked, long double from, long double step, GapRun& run) {
+bool StartViewRun(const Walked& walked, long double from, long double step, bool losses,
+                  GapRun& run) {
   const GapRun& w = walked.Run;
-  if (!StartGapRun(w.System, step, w.NotchLimit - from, true, run)) return false;
+  if (!StartGapRun(w.System, step, w.NotchLimit - from, losses, run)) return false;
   run.Events.clear();
   run.Walker = w.Walker;
   run.Walker.WatchKnown = false;
   run.Walker.Index = -1;
   run.Walker.Offset = step - (from - TimeIn(w));
   return true;
+}
+
+// The states in use, N of them, advanced by the step m; without an arc the constant, last,
+// does not act on them.
+template <int N>
+void Advance(const RunMatrix& m, RunVector& z) {
+  long double next[static_cast<std::size_t>(N)];
+  for (int i = 0; i < N; ++i) {
+    long double sum = 0;
+    for (int j = 0; j < N; ++j) sum += m.a[i][j] * z.v[j];
+    next[i] = sum;
+  }
+  for (int i = 0; i < N; ++i) z.v[i] = next[i];
+}
+
+// One whole step of a run whose gap never acts (RunSystem::Events false: no arc, no quench):
+// the exponential of the step, with no event to watch for, which is exact at any step.
+void StepWithoutEvents(GapRun& run, bool losses, RunLossSums& sums) {
+  RunWalker& w = run.Walker;
+  const RunGrid& g = run.Grid;
+  if (losses) AddWholeStep(run, {0, g.Step, w.Z, w.Z, w.Gap, true}, sums);
+  const RunMatrix& m = w.Gap == ArcForward ? g.Forward : w.Gap == ArcBackward ? g.Backward : g.Open;
+  if (run.System.States == RunStates) {
+    Advance<RunStates>(m, w.Z);
+  } else {
+    Advance<RunStates - 1>(m, w.Z);
+  }
+  w.WatchKnown = false;
+  ++w.Index;
 }
 
 }  // namespace
@@ -185,27 +217,36 @@ bool ViewSampleCount(const WaveformViewSource& source, long double width, long l
 }
 
 bool SampleWaveformView(WaveformViewSource& source, long double from, long double width,
-                        long samples, std::vector<ViewSample>& out, Refusal& refusal) {
-  out.clear();
+                        long samples, bool energies, std::vector<ViewSample>& out,
+                        Refusal& refusal) {
+  const bool losses = energies;
   if (!(from >= 0 && std::isfinite(from) && width > 0 && std::isfinite(from + width))) {
+    out.clear();
     refusal = Refuse(WaveformsRefused, SpanNotPositive);
     return false;
   }
   if (samples < 1 || samples > MaxWaveformSamples) {
+    out.clear();
     refusal = Refuse(WaveformsRefused, SampleCountOutsideRange,
                      static_cast<long double>(MaxWaveformSamples));
     return false;
   }
   // The view's grid: as fine as the engine's over the view, each sample a whole number of
-  // steps, so that every step's series converges as on the engine's grid.
+  // steps, so that every step's series converges as on the engine's grid; without events the
+  // exponential of a sample's step is exact, and the grid is the samples.
   long steps = 0;
-  if (!RunStepsFor(source.Run.System, width, 1, steps, refusal)) return false;
-  const long every = std::max(1L, (steps + samples - 1) / samples);
+  if (!RunStepsFor(source.Run.System, width, 1, steps, refusal)) {
+    out.clear();
+    return false;
+  }
+  const bool events = source.Run.System.Events;
+  const long every = events ? std::max(1L, (steps + samples - 1) / samples) : 1;
   const long double step = width / static_cast<long double>(samples * every);
   Walked walked;
   GapRun run;
   const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
-  if (!WalkTo(source, from, walked) || !StartViewRun(walked, from, step, run)) {
+  if (!WalkTo(source, from, walked) || !StartViewRun(walked, from, step, losses, run)) {
+    out.clear();
     refusal = tooLarge;
     return false;
   }
@@ -213,6 +254,14 @@ bool SampleWaveformView(WaveformViewSource& source, long double from, long doubl
   RunLosses parts{};
   std::vector<RunPiece> pieces;
   auto advance = [&] {
+    if (!events && run.Walker.Index >= 0) {
+      StepWithoutEvents(run, losses, sums);
+      return;
+    }
+    if (!losses) {
+      AdvanceGapRun(run, nullptr);
+      return;
+    }
     pieces.clear();
     AdvanceGapRun(run, &pieces);
     AddPieces(run, pieces, sums, parts);
@@ -220,19 +269,24 @@ bool SampleWaveformView(WaveformViewSource& source, long double from, long doubl
   advance();
   out.resize(static_cast<std::size_t>(samples + 1));
   const RunSystem& s = run.System;
+  const long double spacing = width / static_cast<long double>(samples);
   for (long i = 0; i <= samples; ++i) {
     if (i > 0) {
       for (long k = 0; k < every; ++k) advance();
     }
-    if (!Finite(run.Walker.Z)) {
-      out.clear();
-      refusal = tooLarge;
-      return false;
+    RunLosses lost{};
+    if (losses) {
+      lost = LossesOf(run, sums, parts);
+      AddLosses(lost, walked.Lost);
     }
-    RunLosses lost = LossesOf(run, sums, parts);
-    AddLosses(lost, walked.Lost);
-    const long double t = from + static_cast<long double>(i) * width / static_cast<long double>(samples);
-    SampleOf(s, run.Walker, lost, t, out[static_cast<std::size_t>(i)]);
+    const long double t = from + static_cast<long double>(i) * spacing;
+    SampleOf(s, run.Walker, energies ? &lost : nullptr, t, out[static_cast<std::size_t>(i)]);
+  }
+  // A state that left the range of numbers stays out of it: the last one tells.
+  if (!Finite(run.Walker.Z)) {
+    out.clear();
+    refusal = tooLarge;
+    return false;
   }
   return true;
 }
@@ -247,7 +301,7 @@ bool WaveformViewAt(WaveformViewSource& source, long double t, ViewSample& at,
   Walked walked;
   GapRun run;
   if (!WalkTo(source, t, walked) ||
-      !StartViewRun(walked, t, source.Run.Grid.Step, run)) {
+      !StartViewRun(walked, t, source.Run.Grid.Step, true, run)) {
     refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
     return false;
   }
@@ -262,7 +316,7 @@ bool WaveformViewAt(WaveformViewSource& source, long double t, ViewSample& at,
   }
   RunLosses lost = LossesOf(run, sums, parts);
   AddLosses(lost, walked.Lost);
-  SampleOf(run.System, run.Walker, lost, t, at);
+  SampleOf(run.System, run.Walker, &lost, t, at);
   return true;
 }
 

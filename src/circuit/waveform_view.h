@@ -8,7 +8,8 @@
 // starts from the last of them before it and not from t = 0. From there the run goes on to the
 // grid step the view starts in, and a second run, on a grid of the view's own whose steps end at
 // the view's samples, crosses the rest of that step (its events located on the exact state as
-// the engine locates them) and the view.
+// the engine locates them) and the view. Where the gap never acts (no arc, no quench) each
+// step of the view is the exponential of one sample's step, exact at any length.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,7 @@ struct ViewCheckpoint {
   RunWalker Walker;
   RunLosses Lost;
 };
-constexpr long ViewCheckpointSteps = 4096;
+constexpr long ViewCheckpointSteps = 256;
 
 struct WaveformViewSource {
   long double Span;           // s: the span the run's grid was made for
@@ -70,11 +71,14 @@ bool StartWaveformView(const CircuitParameters& p, const GapAndStreamer& g, long
 bool ViewSampleCount(const WaveformViewSource& source, long double width, long least, long most,
                      long& samples, Refusal& refusal);
 
-// The samples at t_i = from + i·width/samples, i = 0 .. samples, into out (samples + 1 of them).
-// Refused (WaveformsRefused), out empty, for from below 0 or not finite, a width not above 0,
-// a count outside 1..MaxWaveformSamples, and states that leave the range of numbers.
+// The samples at t_i = from + i·(width/samples), i = 0 .. samples, into out (samples + 1 of them);
+// without energies their Energy is left as out held it, which spares the losses' quadrature
+// (out keeps its memory from call to call). Refused (WaveformsRefused), out empty, for from
+// below 0 or not finite, a width not above 0, a count outside 1..MaxWaveformSamples, and
+// states that leave the range of numbers.
 bool SampleWaveformView(WaveformViewSource& source, long double from, long double width,
-                        long samples, std::vector<ViewSample>& out, Refusal& refusal);
+                        long samples, bool energies, std::vector<ViewSample>& out,
+                        Refusal& refusal);
 
 // The exact state at time t >= 0 (a cursor); refused as SampleWaveformView.
 bool WaveformViewAt(WaveformViewSource& source, long double t, ViewSample& at,

@@ -293,4 +293,21 @@ TEST_F(AppWaveformView, TheKeyboardPointerTypesTheView) {
   EXPECT_EQ(app::ReadoutLabels[0]->Text.substr(0, 10), "A 6.00000\xB5");
 }
 
+// The readout's numbers: 6 significant digits under the prefix of their size, a rounding up
+// to 1000 carried to the next prefix, and beyond the prefixes the power of ten.
+TEST(WaveformReadout, EngineeringText) {
+  const std::pair<long double, const char*> cases[] = {
+      {0, "0V"},
+      {-12345.649L, "-12.3456kV"},
+      {0.678742L, "678.742mV"},
+      {5.703294e-6L, "5.70329\xB5V"},
+      {999.9996L, "1.00000kV"},
+      {-999999.6L, "-1.00000MV"},
+      {1, "1.00000V"},
+      {1.5e-33L, "1.50000e-33V"},
+      {2e34L, "20.0000e33V"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(app::EngineeringText(value, "V"), text);
+}
+
 }  // namespace

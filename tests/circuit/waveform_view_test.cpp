@@ -70,7 +70,7 @@ TEST_P(ViewAgainstStream, PartOfTheSpanIsTheStreamsSamples) {
     const long double from = Span * static_cast<long double>(first) / 1000;
     const long count = first == 990 ? 10 : 200;
     ASSERT_TRUE(SampleWaveformView(v, from, Span * static_cast<long double>(count) / 1000, count,
-                                   view, refusal))
+                                   true, view, refusal))
         << Describe(refusal);
     ASSERT_EQ(view.size(), static_cast<std::size_t>(count + 1));
     for (long i = 0; i <= count; ++i) {
@@ -104,7 +104,7 @@ TEST(WaveformView, ZoomBelowTheGridFollowsTheExactState) {
   const long double from = 12.3456e-6L, width = v.Run.Grid.Step / 7;
   std::vector<ViewSample> view;
   Refusal refusal;
-  ASSERT_TRUE(SampleWaveformView(v, from, width, 9, view, refusal)) << Describe(refusal);
+  ASSERT_TRUE(SampleWaveformView(v, from, width, 9, true, view, refusal)) << Describe(refusal);
   for (const std::size_t i : {0UL, 4UL, 9UL}) {
     std::vector<WaveformSample> upTo;
     ASSERT_TRUE(SampleWaveforms(p, view[i].Time, 1, upTo, refusal));
@@ -123,7 +123,7 @@ TEST(WaveformView, LateViewsStartFromTheGapsEvents) {
   WaveformViewSource v = SourceOf(DefaultParameters, ArcQuenched(100, QuenchNever));
   std::vector<ViewSample> view;
   Refusal refusal;
-  ASSERT_TRUE(SampleWaveformView(v, 30e-6L, 1e-6L, 100, view, refusal)) << Describe(refusal);
+  ASSERT_TRUE(SampleWaveformView(v, 30e-6L, 1e-6L, 100, true, view, refusal)) << Describe(refusal);
   long zeros = 0;
   for (const GapEvent& e : v.Run.Events) {
     if (e.Zero == 0) continue;
@@ -144,7 +144,7 @@ TEST(WaveformView, CursorIsTheViewsState) {
   WaveformViewSource v = SourceOf(DefaultParameters, ArcQuenched(100, QuenchAtNotch));
   std::vector<ViewSample> view;
   Refusal refusal;
-  ASSERT_TRUE(SampleWaveformView(v, 5e-6L, 20e-6L, 400, view, refusal)) << Describe(refusal);
+  ASSERT_TRUE(SampleWaveformView(v, 5e-6L, 20e-6L, 400, true, view, refusal)) << Describe(refusal);
   for (const std::size_t i : {0UL, 123UL, 399UL, 400UL}) {
     ViewSample at;
     ASSERT_TRUE(WaveformViewAt(v, view[i].Time, at, refusal)) << Describe(refusal);
@@ -168,7 +168,7 @@ TEST(WaveformView, EnergyStoredAndLostIsTheInitialEnergy) {
     WaveformViewSource v = SourceOf(p, g);
     std::vector<ViewSample> view;
     Refusal refusal;
-    ASSERT_TRUE(SampleWaveformView(v, 10e-6L, 30e-6L, 3000, view, refusal)) << Describe(refusal);
+    ASSERT_TRUE(SampleWaveformView(v, 10e-6L, 30e-6L, 3000, true, view, refusal)) << Describe(refusal);
     const long double e0 = p.C1 * p.Vp * p.Vp / 2;
     for (const ViewSample& x : view) {
       const long double* e = x.Energy;
@@ -195,7 +195,7 @@ TEST(WaveformView, EnergyStoredAndLostIsTheInitialEnergy) {
   WaveformViewSource v = SourceOf(lossless, LinearCircuit);
   std::vector<ViewSample> view;
   Refusal refusal;
-  ASSERT_TRUE(SampleWaveformView(v, 0, Span, 2000, view, refusal));
+  ASSERT_TRUE(SampleWaveformView(v, 0, Span, 2000, true, view, refusal));
   for (const ViewSample& x : view) {
     EXPECT_EQ(x.Energy[EnergyLost], 0);
     EXPECT_NEAR(static_cast<double>(x.Energy[EnergySum]), static_cast<double>(v.InitialEnergy),
@@ -208,10 +208,10 @@ TEST(WaveformView, Refusals) {
   std::vector<ViewSample> view;
   ViewSample at;
   Refusal refusal;
-  EXPECT_FALSE(SampleWaveformView(v, -1e-6L, 1e-6L, 10, view, refusal));
+  EXPECT_FALSE(SampleWaveformView(v, -1e-6L, 1e-6L, 10, true, view, refusal));
   EXPECT_TRUE(refusal == Refused(WaveformsRefused, SpanNotPositive)) << Describe(refusal);
-  EXPECT_FALSE(SampleWaveformView(v, 0, 0, 10, view, refusal));
-  EXPECT_FALSE(SampleWaveformView(v, 0, 1e-6L, 0, view, refusal));
+  EXPECT_FALSE(SampleWaveformView(v, 0, 0, 10, true, view, refusal));
+  EXPECT_FALSE(SampleWaveformView(v, 0, 1e-6L, 0, true, view, refusal));
   EXPECT_EQ(refusal.Cause, SampleCountOutsideRange);
   EXPECT_TRUE(view.empty());
   EXPECT_FALSE(WaveformViewAt(v, NAN, at, refusal));
