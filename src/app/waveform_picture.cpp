@@ -131,8 +131,26 @@ struct Panel {
   bool Energy;
 };
 
+// The rows drawn: a view's, which hold the energies too, or the span's samples.
+std::size_t RowCount(const PlotInput& input) {
+  if (input.View != nullptr) return input.View->size();
+  return input.Samples != nullptr ? input.Samples->size() : 0;
+}
+
+// The energy panel is drawn when chosen and there are energies for every row.
+bool HasEnergyPanel(const PlotInput& input) {
+  return (input.Shown & EnergyPanelShown) != 0 &&
+         (input.View != nullptr ||
+          (input.Samples != nullptr && input.Energies != nullptr &&
+           input.Energies->size() == input.Samples->size()));
+}
+
 long double TraceValue(const PlotInput& input, const Panel& panel, const Trace& trace,
                        std::size_t row) {
+  if (input.View != nullptr) {
+    const circuit::ViewSample& s = (*input.View)[row];
+    return panel.Energy ? s.Energy[trace.Index] : s.Value[PlotOrder[trace.Index]];
+  }
   return panel.Energy ? (*input.Energies)[row].Value[trace.Index]
                       : (*input.Samples)[row].Value[PlotOrder[trace.Index]];
 }
@@ -146,7 +164,7 @@ void PanelRange(const PlotInput& input, const Panel& panel, long double& low, lo
   }
   bool any = panel.Energy;
   for (const Trace& trace : panel.Traces) {
-    for (std::size_t i = 0; i < input.Samples->size(); ++i) {
+    for (std::size_t i = 0; i < RowCount(input); ++i) {
       const long double v = TraceValue(input, panel, trace, i);
       low = any ? std::min(low, v) : v;
       high = any ? std::max(high, v) : v;
@@ -219,7 +237,7 @@ void PanelCursors(std::string& svg, const Panel& panel, const Axis& time, const 
 // from a start of its own on, every MarkSpacing pixels, on the pixels it rounds the samples to.
 void TraceMarks(std::string& svg, const Panel& panel, const PlotInput& input, const Trace& trace,
                 const std::string& colour) {
-  const std::size_t rows = input.Samples->size();
+  const std::size_t rows = RowCount(input);
   const int columns = panel.Rect.Right - panel.Rect.Left;
   const int height = panel.Rect.Bottom - panel.Rect.Top;
   const double xScale = columns / (rows > 1 ? static_cast<double>(rows - 1) : 1.0);
@@ -244,7 +262,7 @@ void TraceMarks(std::string& svg, const Panel& panel, const PlotInput& input, co
 // point lies where the sample is on the axes), clipped to the panel, with its marks.
 void PanelTraces(std::string& svg, const Panel& panel, const PlotInput& input, const Axis& time,
                  const PlotColours& colours) {
-  const std::size_t rows = input.Samples->size();
+  const std::size_t rows = RowCount(input);
   const Axis value = ValueAxis(panel);
   const double last = rows > 1 ? static_cast<double>(rows - 1) : 1.0;
   SvgClipRect(svg, panel.ClipId, panel.Rect.Left, panel.Rect.Top, panel.Rect.Right,
@@ -318,12 +336,9 @@ std::string WaveformSvg(const PlotInput& input, int width, int height, int scale
                         const PlotColours& colours) {
   std::string svg;
   StartSvg(svg, width, height, scale, Colour(colours, colours.Paper));
-  const bool energy = (input.Shown & EnergyPanelShown) != 0 && input.Samples != nullptr &&
-                      input.Energies != nullptr &&
-                      input.Energies->size() == input.Samples->size();
+  const bool energy = HasEnergyPanel(input);
   const PlotLayout layout = LayoutPlot(width, height, energy);
-  if (!layout.Fits || input.Samples == nullptr || input.Samples->empty() ||
-      !SpanIsDrawable(input.Span)) {
+  if (!layout.Fits || RowCount(input) == 0 || !SpanIsDrawable(input.Span)) {
     EndSvg(svg);
     return svg;
   }

@@ -3,7 +3,6 @@
 #include "app/cli/plot_command.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,10 @@ struct PlotArguments {
   circuit::GapAndStreamer Gap = circuit::LinearCircuit;
 };
 
-// The samples drawn: of the whole span, or of a view with the energies.
+// The samples drawn: of the whole span, or of a view, with the energies when they are shown.
 struct PlotSamples {
   std::vector<circuit::WaveformSample> Rows;
-  std::vector<EnergyRow> Energies;
+  std::vector<circuit::ViewSample> View;
   long double InitialEnergy = 0;
 };
 
@@ -249,29 +248,20 @@ bool SamplePlot(const circuit::CircuitParameters& p, PlotArguments& a, PlotSampl
     return Worded(circuit::SampleWaveforms(p, a.Gap, a.Span, samples, drawn.Rows, refusal),
                   refusal, error);
   }
-  circuit::WaveformViewSource source;
-  std::vector<circuit::ViewSample> view;
   // A zoomed view takes 40 samples a period of its fastest mode, at least one a column.
   const bool zoomed = !(a.ViewFrom == 0 && a.ViewWidth == a.Span);
   const PlotRect axis = LayoutPlot(PictureWidth, PictureHeight, a.Energy).Currents;
+  circuit::WaveformViewSource source;
   if (!Worded(circuit::StartWaveformView(p, a.Gap, a.Span, source, refusal) &&
                   (!zoomed || circuit::ViewSampleCount(source, a.ViewWidth,
                                                        axis.Right - axis.Left + 1,
                                                        PlotSampleLimit, samples, refusal)) &&
-                  circuit::SampleWaveformView(source, a.ViewFrom, a.ViewWidth, samples, view,
-                                              refusal),
+                  circuit::SampleWaveformView(source, a.ViewFrom, a.ViewWidth, samples, a.Energy,
+                                              drawn.View, refusal),
               refusal, error)) {
     return false;
   }
   drawn.InitialEnergy = source.InitialEnergy;
-  for (const circuit::ViewSample& s : view) {
-    circuit::WaveformSample row;
-    std::copy(std::begin(s.Value), std::end(s.Value), std::begin(row.Value));
-    drawn.Rows.push_back(row);
-    EnergyRow energies;
-    std::copy(std::begin(s.Energy), std::end(s.Energy), std::begin(energies.Value));
-    drawn.Energies.push_back(energies);
-  }
   return true;
 }
 
@@ -327,9 +317,9 @@ int RunPlotCommand(int argc, char** argv) {
   }
   PlotInput input{&drawn.Rows, a.ViewWidth, a.Shown};
   input.From = a.ViewFrom;
+  if (!drawn.View.empty()) input.View = &drawn.View;
   if (a.Energy) {
     input.Shown = static_cast<std::uint16_t>(input.Shown | EnergyPanelShown);
-    input.Energies = &drawn.Energies;
     input.EnergyShown = AllEnergiesShown(p, a.Gap);
     input.InitialEnergy = drawn.InitialEnergy;
   }
