@@ -367,12 +367,13 @@ std::string WaveformSvg(const PlotInput& input, int width, int height, int scale
   return svg;
 }
 
-std::string SavePictureFiles(const std::string& title, const PlotInput& input,
-                             const PalettePicture& picture, int scale, const PlotColours& colours) {
+std::string SavePictureFiles(const std::string& title, const PlotInput& input, int width,
+                             int height, const PalettePicture& picture, int scale,
+                             const PlotColours& colours) {
   const std::string png = title + ".png";
   const std::string svgName = title + ".svg";
   if (!WritePngFile(FileVar, png, picture, scale)) return FileErrorText(FileVar);
-  const std::string svg = WaveformSvg(input, picture.Width, picture.Height, scale, colours);
+  const std::string svg = WaveformSvg(input, width, height, scale, colours);
   if (!CreateFile(FileVar, svgName) || !WriteBytes(FileVar, svg.data(), svg.size()) ||
       !CloseFile(FileVar)) {
     return FileErrorText(FileVar);

@@ -29,11 +29,13 @@ struct PlotColours {
 std::string WaveformSvg(const PlotInput& input, int width, int height, int scale,
                         const PlotColours& colours);
 
-// Writes TITLE.png, the picture at scale, and TITLE.svg; the log line of the result: "Picture
-// saved in files TITLE.png and TITLE.svg", or the file that could not be written and why (an
-// SVG that fails leaves the PNG written).
-std::string SavePictureFiles(const std::string& title, const PlotInput& input,
-                             const PalettePicture& picture, int scale, const PlotColours& colours);
+// Writes TITLE.png, the picture at scale, and TITLE.svg, the plot of width x height pixels
+// (the picture's size, unless part of it was off the screen); the log line of the result:
+// "Picture saved in files TITLE.png and TITLE.svg", or the file that could not be written and
+// why (an SVG that fails leaves the PNG written).
+std::string SavePictureFiles(const std::string& title, const PlotInput& input, int width,
+                             int height, const PalettePicture& picture, int scale,
+                             const PlotColours& colours);
 
 // The screen's integer scale on the display (the host's; 1 without a display), at most
 // LargestPictureScale.

@@ -750,16 +750,18 @@ void SaveNetlistAction(Control& /*button*/) {
 // The canvas as shown and its SVG; the window is on top while its button runs.
 void SavePictureAction(Control& /*button*/) {
   BringUpToDate();
+  const int width = WaveformCanvas->Width - 1;  // the interior, inside the outline
+  const int height = WaveformCanvas->Height - 1;
   PlotInput input{};
   std::string reason;
-  if (!ShownPlot(WaveformCanvas->Width - 1, WaveformCanvas->Height - 1, input, reason)) {
+  if (!ShownPlot(width, height, input, reason)) {
     LogLine(reason + " No picture saved.");
     return;
   }
   const PlotColours colours{platform::Video.Palette, gfx::GetMaxColor(),
                             WaveformCanvas->TextColor, WaveformCanvas->FillColor};
-  LogLine(SavePictureFiles(FileTitle(), input, CanvasPicture(*WaveformCanvas), ScreenScale(),
-                           colours));
+  LogLine(SavePictureFiles(FileTitle(), input, width, height, CanvasPicture(*WaveformCanvas),
+                           ScreenScale(), colours));
 }
 
 }  // namespace

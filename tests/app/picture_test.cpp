@@ -134,16 +134,24 @@ TEST_F(AppPicture, OnTwoColoursTheSvgCarriesTheMarks) {
   EXPECT_GE(CountOf(svg, "stroke-linecap=\"square\""), 5u * 13u);
 }
 
-TEST_F(AppPicture, AFileThatCannotBeWrittenIsLogged) {
+// A circuit that cannot be computed and a file that cannot be written are logged, and no file
+// is left.
+TEST_F(AppPicture, ARefusalAndAFileThatCannotBeWrittenAreLogged) {
   StartHost();
+  TypeInto(ParameterField(1), "0");  // L1
+  ChooseOption(Waveforms);
+  Click(SavePictureButton());
+  ChooseOption(Parameters);
+  TypeInto(ParameterField(1), "0.0001");
   TypeInto(ParameterField(11), "missing/kvr");  // the title
   ChooseOption(Waveforms);
   Click(SavePictureButton());
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_NE(LogAfterIntroduction().find("File missing/kvr.png: create failed"),
-            std::string::npos)
-      << LogAfterIntroduction();
+  const std::string log = LogAfterIntroduction();
+  EXPECT_NE(log.find("L1 must be greater than 0. No picture saved.\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("File missing/kvr.png: create failed"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_empty(Directory));
 }
 
