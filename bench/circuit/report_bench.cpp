@@ -26,14 +26,18 @@ GapAndStreamer DesignGap(long arg) {
   return g;
 }
 
+// The roots are kept for the latest circuit asked (roots.cpp): Vp alternates between two
+// values so that each round finds them once, as one command does.
 void BM_ReportCommand(benchmark::State& state) {
   const GapAndStreamer g = DesignGap(state.range(0));
   WaveformSpan span{};
   WaveformReport report{};
   Refusal refusal;
+  CircuitParameters p = Design;
   for (auto _ : state) {
-    if (!AutomaticWaveformSpan(Design, g, MaxWaveformSamples, span, refusal) ||
-        !ComputeWaveformReport(Design, g, span.Span, report, refusal)) {
+    p.Vp = p.Vp == Design.Vp ? Design.Vp / 2 : Design.Vp;
+    if (!AutomaticWaveformSpan(p, g, MaxWaveformSamples, span, refusal) ||
+        !ComputeWaveformReport(p, g, span.Span, report, refusal)) {
       state.SkipWithError("refused");
     }
     benchmark::DoNotOptimize(report);
@@ -41,7 +45,7 @@ void BM_ReportCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The two parts of it apart.
+// The two parts of it apart (the roots found once for all rounds).
 void BM_ReportCommandSpan(benchmark::State& state) {
   const GapAndStreamer g = DesignGap(state.range(0));
   WaveformSpan span{};

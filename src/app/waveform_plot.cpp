@@ -679,15 +679,6 @@ void DrawWaveformPlot(const PlotInput& input, int width, int height) {
   }
 }
 
-long SampleAtColumn(const PlotLayout& layout, int x, long rows) {
-  if (rows <= 1) return 0;
-  const int left = layout.Currents.Left;
-  const int right = layout.Currents.Right;
-  const int clamped = std::clamp(x, left, right);
-  return std::lround(static_cast<double>(clamped - left) * static_cast<double>(rows - 1) /
-                     (right - left));
-}
-
 long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long double span) {
   const int left = layout.Currents.Left;
   const int right = layout.Currents.Right;

@@ -103,10 +103,6 @@ extern const char* const EnergyNames[circuit::EnergyCount];
 // colour, A in dashes of 4 pixels 2 apart, B in dots 2 apart.
 constexpr std::int16_t CursorColours[2] = {12, 9};
 
-// The sample row nearest to a pixel column of the time axis; a column left or right of the
-// axis gives its first or last row.
-long SampleAtColumn(const PlotLayout& layout, int x, long rows);
-
 // The time at a pixel column of the time axis from `from` to from + span, clamped to the axis;
 // and the column of a time.
 long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long double span);

@@ -55,7 +55,7 @@ void SeriesOf(const RunSystem& s, GapState gap, const RunVector& z, long double 
     RunVector next;
     RateOf(s, gap, out.C[k], next);  // its constant is 0 after the first term
     const long double divisor = static_cast<long double>(k + 1);
-    for (long double& x : next.v) x /= divisor;
+    for (int i = 0; i < s.States; ++i) next.v[i] /= divisor;  // the others are 0
     out.C[++k] = next;
     power *= length;
     const long double size = StatesNorm(next) * power;
@@ -380,13 +380,32 @@ RunMatrix Times(RunMatrix m, long double f) {
   return m;
 }
 
+// e^m of a run's matrix. Without a streamer its state's row and column are 0 and stay so: the
+// exponential of the seven others, a third cheaper, with e^0 = 1 put back for it.
+bool RunExponential(const RunSystem& s, const RunMatrix& m, RunMatrix& e) {
+  if (s.States == M) return Exponential(m, e);
+  constexpr int K = RunSize - 1;
+  auto full = [](int i) { return i < M - 1 ? i : M; };
+  SquareMatrix<K> small{}, result{};
+  for (int i = 0; i < K; ++i) {
+    for (int j = 0; j < K; ++j) small.a[i][j] = m.a[full(i)][full(j)];
+  }
+  if (!Exponential(small, result)) return false;
+  e = RunMatrix{};
+  e.a[M - 1][M - 1] = 1;
+  for (int i = 0; i < K; ++i) {
+    for (int j = 0; j < K; ++j) e.a[full(i)][full(j)] = result.a[i][j];
+  }
+  return true;
+}
+
 // e^(F·t) for the closed and, when the gap may open, the open primary; the backward arc is the
 // forward one's negative, and so is the arc column of its exponential. Orthogonalised for a
 // lossless circuit when the steps are repeated.
 bool StepExponentials(const RunSystem& s, long double t, bool repeated, RunMatrix& forward,
                       RunMatrix& backward, RunMatrix& open) {
-  if (!Exponential(Times(s.Closed, t), forward) ||
-      (s.Events && !Exponential(Times(s.Open, t), open))) {
+  if (!RunExponential(s, Times(s.Closed, t), forward) ||
+      (s.Events && !RunExponential(s, Times(s.Open, t), open))) {
     return false;
   }
   if (s.Lossless && repeated) {
@@ -412,45 +431,61 @@ void SquaredRows(const RunSystem& s, long double (&rows)[SquaredLosses][RunSize]
 // The forms from the rows carried back to the step's start, row·e^(F·t) at the rule's nodes,
 // summed as the Taylor series of the row (row·F^j·t^j/j!): a few row-matrix products where an
 // exponential at each node would cost a matrix's. The backward arc's rows are the forward
-// ones with the constant's entry negated.
+// ones with the constant's entry negated; without events the gap never conducts backward.
 void MakeLossForms(const RunSystem& s, RunGrid& g) {
   long double rows[SquaredLosses][RunSize];
   SquaredRows(s, rows);
+  // The entries in use: the states (without a streamer its entries stay 0) and the constant.
+  int used[RunSize], count = 0;
+  for (int i = 0; i < s.States; ++i) used[count++] = i;
+  used[count++] = M;
   for (int state = 0; state < (s.Events ? 3 : 2); state += state == 0 ? 2 : 1) {
     const RunMatrix& f = state == 0 ? s.Closed : s.Open;
     for (int l = 0; l < SquaredLosses; ++l) {
       long double term[MostTerms][RunSize];
       std::copy(rows[l], rows[l] + RunSize, term[0]);
-      int count = 1;
-      for (long double reference = 0, power = 1; count < MostTerms; ++count) {
+      int terms = 1;
+      for (long double reference = 0, power = 1; terms < MostTerms; ++terms) {
         long double size = 0;
         power *= g.Step;
-        for (int j = 0; j < RunSize; ++j) {
+        for (int b = 0; b < count; ++b) {
+          const int j = used[b];
           long double sum = 0;
-          for (int i = 0; i < M; ++i) sum += term[count - 1][i] * f.a[i][j];
-          term[count][j] = sum / static_cast<long double>(count);
-          size = std::fmax(size, std::fabs(term[count][j]) * power);
+          for (int a = 0; a + 1 < count; ++a) sum += term[terms - 1][used[a]] * f.a[used[a]][j];
+          term[terms][j] = sum / static_cast<long double>(terms);
+          size = std::fmax(size, std::fabs(term[terms][j]) * power);
         }
         reference = std::fmax(reference, size);
-        if (size <= 1e-22L * reference && count > 2) break;
+        if (size <= 1e-22L * reference && terms > 2) break;
       }
       for (int k = 0; k < QuadratureNodes; ++k) {
         const long double t = g.Node[k] * g.Step, w = g.Weight[k] * g.Step;
-        long double back[RunSize];
-        for (int j = 0; j < RunSize; ++j) {
-          back[j] = term[count - 1][j];
-          for (int n = count - 2; n >= 0; --n) back[j] = back[j] * t + term[n][j];
+        long double back[RunSize] = {};
+        for (int b = 0; b < count; ++b) {
+          const int j = used[b];
+          back[j] = term[terms - 1][j];
+          for (int n = terms - 2; n >= 0; --n) back[j] = back[j] * t + term[n][j];
         }
-        for (int copy = state; copy <= (state == 0 ? 1 : state); ++copy) {
+        for (int copy = state; copy <= (state == 0 && s.Events ? 1 : state); ++copy) {
           if (copy == 1) back[M] = -back[M];
           RunMatrix& form = g.LossForm[copy][l];
-          for (int i = 0; i < RunSize; ++i) {
-            for (int j = 0; j < RunSize; ++j) form.a[i][j] += w * back[i] * back[j];
+          for (int a = 0; a < count; ++a) {
+            const int i = used[a];
+            const long double wi = w * back[i];
+            for (int b = a; b < count; ++b) form.a[i][used[b]] += wi * back[used[b]];
           }
           if (l == 0 && copy < 2) {
             for (int j = 0; j < RunSize; ++j) g.ArcForm[copy][j] += (copy == 0 ? w : -w) * back[j];
           }
         }
+      }
+    }
+  }
+  // The forms are symmetric: summed above the diagonal, copied below it.
+  for (auto& forms : g.LossForm) {
+    for (RunMatrix& form : forms) {
+      for (int i = 0; i < RunSize; ++i) {
+        for (int j = 0; j < i; ++j) form.a[i][j] = form.a[j][i];
       }
     }
   }

@@ -146,6 +146,39 @@ bool CheckCircuit(const CircuitParameters& p, const GapAndStreamer& g, Refusal& 
   return false;
 }
 
+// The roots last found on this thread for each kind of question, so that the commands and the
+// window, which ask for one circuit's roots at each of their steps (its span, its grid, its
+// report), find them once. Per thread, as reports are computed on several at once.
+enum RootsKind : std::uint8_t { PolynomialKind, ClosedKind, OpenKind, RootsKinds };
+struct LatestRoots {
+  bool Known;
+  CircuitParameters P;
+  long double StreamerC, StreamerR;
+  CircuitRoots Roots;
+};
+thread_local LatestRoots Latest[RootsKinds];
+
+bool SameCircuit(const LatestRoots& l, const CircuitParameters& p, const GapAndStreamer& g) {
+  const long double a[] = {p.R1, p.L1, p.C1, p.R2, p.L2, p.C2, p.R3, p.L3, p.C3, p.k12, p.Vp};
+  const long double b[] = {l.P.R1, l.P.L1, l.P.C1, l.P.R2, l.P.L2, l.P.C2,
+                           l.P.R3, l.P.L3, l.P.C3, l.P.k12, l.P.Vp};
+  return std::equal(a, a + 11, b) && l.StreamerC == g.StreamerC && l.StreamerR == g.StreamerR;
+}
+
+bool KnownRoots(RootsKind kind, const CircuitParameters& p, const GapAndStreamer& g,
+                CircuitRoots& roots) {
+  const LatestRoots& l = Latest[kind];
+  if (!l.Known || !SameCircuit(l, p, g)) return false;
+  roots = l.Roots;
+  return true;
+}
+
+bool KeepRoots(RootsKind kind, const CircuitParameters& p, const GapAndStreamer& g,
+               const CircuitRoots& roots) {
+  Latest[kind] = {true, p, g.StreamerC, g.StreamerR, roots};
+  return true;
+}
+
 }  // namespace
 
 bool ScaleCircuit(const CircuitParameters& p, ScaledCircuit& circuit, Refusal& refusal) {
@@ -189,8 +222,9 @@ bool PolynomialRoots(const long double* c, int degree, PolynomialRoot* roots) {
   return true;
 }
 
-bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal) {
-  roots.Count = 0;
+namespace {
+
+bool PolynomialCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal) {
   ScaledCircuit circuit{};
   if (!ScaleCircuit(p, circuit, refusal)) {
     refusal.Of = RootsRefused;
@@ -213,6 +247,15 @@ bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& 
   roots.Count = 6;
   std::sort(roots.Root, roots.Root + 6, RootOrder);
   return true;
+}
+
+}  // namespace
+
+bool FindCircuitRoots(const CircuitParameters& p, CircuitRoots& roots, Refusal& refusal) {
+  roots.Count = 0;
+  return KnownRoots(PolynomialKind, p, LinearCircuit, roots) ||
+         (PolynomialCircuitRoots(p, roots, refusal) &&
+          KeepRoots(PolynomialKind, p, LinearCircuit, roots));
 }
 
 StateMatrix CircuitStateMatrix(const CircuitParameters& p, const GapAndStreamer& g,
@@ -286,14 +329,18 @@ bool FindCircuitRoots(const CircuitParameters& p, const GapAndStreamer& g, Circu
   roots.Count = 0;
   if (!CheckCircuit(p, g, refusal)) return false;
   if (g.StreamerC == 0) return FindCircuitRoots(p, roots, refusal);
-  return FindStateMatrixRoots(CircuitStateMatrix(p, g, false), roots, refusal);
+  return KnownRoots(ClosedKind, p, g, roots) ||
+         (FindStateMatrixRoots(CircuitStateMatrix(p, g, false), roots, refusal) &&
+          KeepRoots(ClosedKind, p, g, roots));
 }
 
 bool FindOpenPrimaryRoots(const CircuitParameters& p, const GapAndStreamer& g,
                           CircuitRoots& roots, Refusal& refusal) {
   roots.Count = 0;
   if (!CheckCircuit(p, g, refusal)) return false;
-  return FindStateMatrixRoots(CircuitStateMatrix(p, g, true), roots, refusal);
+  return KnownRoots(OpenKind, p, g, roots) ||
+         (FindStateMatrixRoots(CircuitStateMatrix(p, g, true), roots, refusal) &&
+          KeepRoots(OpenKind, p, g, roots));
 }
 
 }  // namespace circuit

@@ -92,7 +92,8 @@ const RunSeries& SeriesFor(const GapRun& run, const RunPiece& piece, SharedSerie
 }
 
 // The maxima of one piece: a kink where the rate falls across an event, and a maximum inside
-// that the piece's ends bracket, refined when it may come near the largest so far.
+// that the piece's ends bracket, refined when it may come near the largest so far (its ends
+// within 20 % of it, far more than the grid can miss of a peak).
 // A piece that goes on from the latest one's end (carried) starts with its value and rate.
 void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const RunVector& rate0,
                  const RunVector& rate1, const LossesSoFar& so, SharedSeries& shared,
@@ -103,7 +104,10 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const R
   if (m.LastRate >= 0 && d0 < 0) AddPeak(m, piece.Start, piece.Z, before());
   const long double v0 = carried ? m.LastValue : MeasureOf(m, piece.Z);
   const long double v1 = MeasureOf(m, piece.End);
-  if (d0 >= 0 && d1 < 0 && (m.Signed || v0 >= 0.8L * m.Highest || v1 >= 0.8L * m.Highest)) {
+  // A signed value is refined always until it has been above 0, as below 0 the scale of
+  // "near the largest" is lost.
+  const bool near = (m.Signed && !(m.Highest > 0)) || std::fmax(v0, v1) >= 0.8L * m.Highest;
+  if (d0 >= 0 && d1 < 0 && near) {
     const RunSeries& q = SeriesFor(run, piece, shared);
     RunVector at;
     const long double t = MaximumAlong(q, piece.Length, m.Row, at);

@@ -606,6 +606,37 @@ TEST(Waveforms, TheReportOfRepeatedTransfersTakesTheEarliest) {
   EXPECT_EQ(report.Vc2.Value, 0);
 }
 
+TEST(Waveforms, TheReportHoldsAtTheEdgesOfTheRangeOfNumbers) {
+  // C1 = Vp = 1e300: E0 = 5e899 J and the scaled state near 1e450, far inside the range of
+  // extended reals. A lossless design of that C1 still transfers all of its energy; C1 raised
+  // alone makes the primary a stiff source, whose resonator takes the same energy whatever C1,
+  // so that the efficiency falls as 1/C1 (about 5e-310 for the start values), not by underflow.
+  DesignValues design{};
+  ComputeDesignRatios({1, 2, 3});
+  DesignInputs inputs = DefaultDesignInputs;
+  inputs.C1 = 1e300L;
+  Refusal refusal;
+  ASSERT_TRUE(ComputeDesignValues(inputs, design, refusal)) << Describe(refusal);
+  const CircuitParameters designed = {0, design.L1, design.C1, 0,          design.L2,
+                                      design.C2, 0, design.L3, design.C3, design.k12, 1e300L};
+  WaveformReport report{};
+  ASSERT_TRUE(ComputeWaveformReport(designed, 2 * Pi / design.w0, report, refusal))
+      << Describe(refusal);
+  EXPECT_LE(std::fabs(report.Efficiency - 1), 1e-12L);
+  EXPECT_LE(std::fabs(std::fabs(report.Vc3.Value) / report.IdealPeak - 1), 1e-12L);
+  long double resonatorEnergy[3];
+  for (int k = 0; k < 3; ++k) {
+    CircuitParameters stiff = DefaultParameters;
+    stiff.C1 = std::pow(10.0L, 100 * (k + 1));
+    stiff.Vp = 1e300L;
+    ASSERT_TRUE(ComputeWaveformReport(stiff, 2e-5L, report, refusal)) << Describe(refusal);
+    resonatorEnergy[k] = report.Efficiency * report.InitialEnergy;
+    EXPECT_GT(report.Efficiency, 0);
+  }
+  EXPECT_LE(std::fabs(resonatorEnergy[2] / resonatorEnergy[0] - 1), 1e-12L);
+  EXPECT_LE(std::fabs(resonatorEnergy[1] / resonatorEnergy[0] - 1), 1e-12L);
+}
+
 TEST(Waveforms, RefusalsSayWhy) {
   const auto with = [](auto change) {
     CircuitParameters p = DefaultParameters;

@@ -32,15 +32,6 @@ std::string NoTransferText(const circuit::WaveformSpan& span) {
          " us: the span is two periods of the lowest mode.";
 }
 
-std::vector<std::string> WaveformValueLines(long double t, const WaveformSample& sample) {
-  std::vector<std::string> lines{"Waveforms at t=" + NumberText(t / Microsecond) + " us:"};
-  for (int i = 0; i < PlotResponseCount; ++i) {
-    lines.push_back(std::string(PlotNames[i]) + "=" + NumberText(sample.Value[PlotOrder[i]]) +
-                    PlotUnit(i));
-  }
-  return lines;
-}
-
 namespace {
 
 const char* const EngineeringPrefixes[] = {"q", "r", "y", "z", "a", "f", "p", "n", "\xB5", "m", "",

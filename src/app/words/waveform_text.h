@@ -1,6 +1,6 @@
 // The words of the circuit's waveforms, for the windows and the command line alike: the names
-// and order of the six responses, the values at one time that a press on the picture logs, the
-// notes on a span and the report of the energy transfer.
+// and order of the six responses, the cursors' readout and log lines, the notes on a span and
+// the report of the energy transfer.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,6 @@ extern const char* const PlotNames[PlotResponseCount];
 
 // " V" for the voltages of that order, " A" for the currents.
 const char* PlotUnit(int plotIndex);
-
-// "Waveforms at t=T us:" and one line per response.
-std::vector<std::string> WaveformValueLines(long double t, const circuit::WaveformSample& sample);
 
 // A value with 6 significant digits and the engineering prefix of its size, then the unit:
 // "-12.3456kV", "0V", "130.645kHz" (µ as the Latin-1 byte 0xB5); beyond the prefixes q to Q,
