@@ -14,6 +14,7 @@
 #include "app/messages.h"
 #include "app/parameter_window.h"
 #include "app/records.h"
+#include "app/waveform_picture.h"
 #include "app/waveform_plot.h"
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
@@ -37,6 +38,7 @@ Control* SamplesField;
 Control* ReportButton;
 Control* SaveWaveformsButton;
 Control* SaveNetlistButton;
+Control* SavePictureButton;
 Control* ShowChoice;
 Control* ArcField;
 Control* QuenchChoice;
@@ -544,34 +546,45 @@ void GapEdited(Control& field) {
 
 void QuenchChosen(Control& /*choice*/) { ShowNewValues(); }
 
-// Logs nothing: the window may be drawn in place under others, where a log line must not raise
-// the messages window (toolkit::RedrawInPlace). The whole span without the energies is drawn
-// from the span's samples, the ones "Save waveforms" writes; a zoomed view or the energies
-// from the view's own.
-void PaintWaveforms(Control& canvas) {
+// The plot the canvas shows at width x height pixels: the whole span without the energies from
+// the span's samples, the ones "Save waveforms" writes; a zoomed view or the energies from the
+// view's own. False with the reason when there is none.
+bool ShownPlot(int width, int height, PlotInput& input, std::string& reason) {
   const Picture& picture = CurrentPicture();
-  const int width = canvas.Width - 1;  // the interior, inside the outline
-  const int height = canvas.Height - 1;
   if (!picture.Ok) {
-    DrawReason(picture.Reason, width, height);
-    return;
+    reason = picture.Reason;
+    return false;
   }
   const ViewRange v = ViewNow();
-  PlotInput input{&picture.Rows, picture.Span, static_cast<std::uint16_t>(ShowChoice->List.Selection)};
+  input = {&picture.Rows, picture.Span, static_cast<std::uint16_t>(ShowChoice->List.Selection)};
   input.Cursor[0] = View.Cursor[0];
   input.Cursor[1] = View.Cursor[1];
   if (View.Zoomed || EnergyShown()) {
     const PlotLayout layout = LayoutPlot(width, height, EnergyShown());
     const ViewPicture& view = CurrentView(layout.Currents.Right - layout.Currents.Left + 1);
     if (!view.Ok) {
-      DrawReason(view.Reason, width, height);
-      return;
+      reason = view.Reason;
+      return false;
     }
     input.View = &view.Rows;
     input.From = v.From;
     input.Span = v.Width;
     input.EnergyShown = EnergiesShown(view.Parameters, view.Gap);
     input.InitialEnergy = view.Parameters.C1 * view.Parameters.Vp * view.Parameters.Vp / 2;
+  }
+  return true;
+}
+
+// Logs nothing: the window may be drawn in place under others, where a log line must not raise
+// the messages window (toolkit::RedrawInPlace).
+void PaintWaveforms(Control& canvas) {
+  const int width = canvas.Width - 1;  // the interior, inside the outline
+  const int height = canvas.Height - 1;
+  PlotInput input{};
+  std::string reason;
+  if (!ShownPlot(width, height, input, reason)) {
+    DrawReason(reason, width, height);
+    return;
   }
   DrawWaveformPlot(input, width, height);
 }
@@ -734,6 +747,23 @@ void SaveNetlistAction(Control& /*button*/) {
            "Netlist");
 }
 
+// The canvas as shown and its SVG; the window is on top while its button runs.
+void SavePictureAction(Control& /*button*/) {
+  BringUpToDate();
+  const int width = WaveformCanvas->Width - 1;  // the interior, inside the outline
+  const int height = WaveformCanvas->Height - 1;
+  PlotInput input{};
+  std::string reason;
+  if (!ShownPlot(width, height, input, reason)) {
+    LogLine(reason + " No picture saved.");
+    return;
+  }
+  const PlotColours colours{platform::Video.Palette, gfx::GetMaxColor(),
+                            WaveformCanvas->TextColor, WaveformCanvas->FillColor};
+  LogLine(SavePictureFiles(FileTitle(), input, width, height, CanvasPicture(*WaveformCanvas),
+                           ScreenScale(), colours));
+}
+
 }  // namespace
 
 circuit::GapAndStreamer WaveformsGap() {
@@ -793,6 +823,7 @@ void BuildWaveformsWindow(Control& optionsMenu) {
   QuenchZeroField->Fld.MinValue = 0;
   QuenchZeroField->Fld.MaxValue = INT16_MAX;
   BpsField = NewGapField("BPS", 384, 30, toolkit::RealField, 6);
+  SavePictureButton = NewButton("Save picture", 472, 30, SavePictureAction);
   StreamerCField = NewGapField("Streamer C (pF)", 0, 45, toolkit::RealField, 7);
   StreamerRField = NewGapField("Streamer R (kohm)", 192, 45, toolkit::RealField, 7);
   StreamerRField->Fld.RealValue = circuit::LinearCircuit.StreamerR / Kilohm;

@@ -16,6 +16,7 @@ extern Control* SamplesField;     // the number of sample steps over the span
 extern Control* ReportButton;
 extern Control* SaveWaveformsButton;
 extern Control* SaveNetlistButton;
+extern Control* SavePictureButton;  // the canvas as PNG and its SVG (app/waveform_picture)
 extern Control* ShowChoice;       // any-of: Vc1, Vc2, Vc3, Il1, Il2, Il3
 // The spark gap and the streamer load of the circuit as it runs.
 extern Control* ArcField;          // the arc's burning voltage, V

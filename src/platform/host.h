@@ -34,6 +34,9 @@ struct Host {
   // a signal handler and must be async-signal-safe (post a semaphore, write to a pipe). A host
   // whose PollEvents never waits long leaves it null.
   void (*WakeFromSignal)() = nullptr;
+  // The whole number of the display's pixels that a screen pixel takes now (the window's
+  // scale); null: 1, as for the headless host.
+  int (*Scale)() = nullptr;
 };
 
 // Installs the host; must come before any service is used.

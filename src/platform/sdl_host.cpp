@@ -46,6 +46,13 @@ void PointerAt(int outputX, int outputY) {
   platform::HostPointer(x, y);
 }
 
+// The scale the screen is drawn at in the window as it is now.
+int Scale() {
+  int ow = 0, oh = 0;
+  OutputSize(&ow, &oh);
+  return DrawRectFor(ow, oh).Scale;
+}
+
 void ButtonChanged(const SDL_MouseButtonEvent& e) {
   std::uint16_t bit = e.button == SDL_BUTTON_LEFT ? 1 : e.button == SDL_BUTTON_RIGHT ? 2
                       : e.button == SDL_BUTTON_MIDDLE ? 4 : 0;
@@ -254,7 +261,8 @@ void Start(DisplayNeed need) {
                          .Sleep = Sleep,
                          .Clock = platform::SystemClock,
                          .ModeChanged = ModeChanged,
-                         .WakeFromSignal = WakeFromSignal});
+                         .WakeFromSignal = WakeFromSignal,
+                         .Scale = Scale});
   platform::ResetHeap(platform::StandardHeapBudget);
 }
 

@@ -121,6 +121,7 @@ std::vector<ExpectedControl> ExpectedControls() {
       {app::QuenchChoice, toolkit::Choice, "Quench", 136, 30},
       {app::QuenchZeroField, toolkit::Field, "N", 320, 30},
       {app::BpsField, toolkit::Field, "BPS", 384, 30},
+      {app::SavePictureButton, toolkit::Button, "Save picture", 472, 30},
       {app::StreamerCField, toolkit::Field, "Streamer C (pF)", 0, 45},
       {app::StreamerRField, toolkit::Field, "Streamer R (kohm)", 192, 45},
       {app::CursorChoice, toolkit::Choice, "Cursor", 400, 45},

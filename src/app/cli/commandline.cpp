@@ -14,6 +14,7 @@
 #include "app/cli/coil_command.h"
 #include "app/cli/gap_options.h"
 #include "app/cli/options.h"
+#include "app/cli/plot_command.h"
 #include "app/cli/sweep_command.h"
 #include "app/io/csv.h"
 #include "app/io/values_file.h"
@@ -58,6 +59,11 @@ const Command Commands[] = {
     {"tolerance", "VALUES-FILE --tol PERCENT [--runs N] [--seed S] [--normal] [GAP]",
      "every part within its tolerance: the transfer's spread (korvane tolerance --help)",
      RunToleranceCommand, true},
+    {"plot",
+     "VALUES-FILE --svg FILE | --png FILE [--view-from S] [--view-width S] [--span S]\n"
+     "        [--show LIST] [--energy] [--scale N] [GAP]",
+     "the Waveforms window's picture as an SVG or PNG file (docs/waveforms.md)", RunPlotCommand,
+     false},
 };
 
 // A run takes at most as many samples as the window's.
