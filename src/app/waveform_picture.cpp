@@ -8,11 +8,11 @@
 
 #include "app/words/svg_text.h"
 #include "app/words/waveform_text.h"
+#include "gfx/graph.h"
+#include "platform/headless.h"
 #include "platform/host.h"
-#include "toolkit/geometry.h"
 
 namespace app {
-
 
 namespace {
 
@@ -21,6 +21,10 @@ namespace {
 constexpr int TimeTickSpacing = 64;
 constexpr int ResponsesPerPanel = 3;
 constexpr int CharWidth = 8;
+// The canvas's colours on 16 colours, which the command line's plot is drawn in: black on
+// white.
+constexpr std::int16_t OffscreenInk = 0;
+constexpr std::int16_t OffscreenPaper = 15;
 
 int TextWidth(const std::string& text) { return CharWidth * static_cast<int>(text.size()); }
 
@@ -386,16 +390,22 @@ int ScreenScale() {
   return std::clamp(scale, 1, LargestPictureScale);
 }
 
-PalettePicture CanvasPicture(const toolkit::Control& canvas) {
-  using platform::VideoMemory;
-  const toolkit::ScreenPoint corner =
-      toolkit::ClientToScreen(*canvas.Owner, canvas.X + 1, canvas.Y + 1);
-  const int left = std::clamp(corner.x, 0, VideoMemory::Width);
-  const int top = std::clamp(corner.y, 0, VideoMemory::Height);
-  const int right = std::clamp(corner.x + canvas.Width - 1, 0, VideoMemory::Width);
-  const int bottom = std::clamp(corner.y + canvas.Height - 1, 0, VideoMemory::Height);
-  return {platform::Video.Pixels + top * VideoMemory::Width + left, right - left, bottom - top,
-          VideoMemory::Width, platform::Video.Palette};
+PalettePicture DrawOffscreenPlot(const PlotInput& input, int width, int height,
+                                 PlotColours& colours) {
+  headless::Start();
+  std::int16_t driver = gfx::VGA, mode = gfx::VGAHi;
+  gfx::InitGraph(driver, mode, "");
+  gfx::SetViewPort(0, 0, static_cast<std::int16_t>(width - 1),
+                   static_cast<std::int16_t>(height - 1), true);
+  gfx::SetFillStyle(gfx::SolidFill, OffscreenPaper);
+  gfx::Bar(0, 0, static_cast<std::int16_t>(width - 1), static_cast<std::int16_t>(height - 1));
+  gfx::SetColor(OffscreenInk);
+  DrawWaveformPlot(input, width, height);
+  colours = {platform::Video.Palette, gfx::GetMaxColor(), OffscreenInk, OffscreenPaper};
+  return {platform::Video.Pixels, width, height, platform::VideoMemory::Width,
+          platform::Video.Palette};
 }
+
+void EndOffscreenPlot() { gfx::RestoreCrtMode(); }
 
 }  // namespace app

@@ -10,7 +10,6 @@
 #include "app/io/textfile.h"
 #include "app/waveform_plot.h"
 #include "platform/pc.h"
-#include "toolkit/control.h"
 
 namespace app {
 
@@ -41,7 +40,12 @@ std::string SavePictureFiles(const std::string& title, const PlotInput& input, i
 // LargestPictureScale.
 int ScreenScale();
 
-// The interior of a canvas (inside its outline) as the screen shows it, the part on the screen.
-PalettePicture CanvasPicture(const toolkit::Control& canvas);
+// The plot drawn as the window draws its canvas, at width x height pixels (at most the
+// screen's), into the top left corner of the headless host's screen on 16 colours, black on
+// white, for the command line; the colours it was drawn in. EndOffscreenPlot closes the screen
+// once the picture has been written.
+PalettePicture DrawOffscreenPlot(const PlotInput& input, int width, int height,
+                                 PlotColours& colours);
+void EndOffscreenPlot();
 
 }  // namespace app

@@ -27,6 +27,7 @@
 #include "pointer/pointer.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
+#include "toolkit/geometry.h"
 #include "toolkit/palette.h"
 #include "toolkit/windows.h"
 
@@ -745,6 +746,20 @@ void SaveNetlistAction(Control& /*button*/) {
   SaveFile(title + ".cir",
            circuit::NetlistLines(picture.Parameters, picture.Gap, picture.Span, title, false),
            "Netlist");
+}
+
+// The interior of the canvas (inside its outline) as the screen shows it, the part on the
+// screen.
+PalettePicture CanvasPicture(const toolkit::Control& canvas) {
+  using platform::VideoMemory;
+  const toolkit::ScreenPoint corner =
+      toolkit::ClientToScreen(*canvas.Owner, canvas.X + 1, canvas.Y + 1);
+  const int left = std::clamp(corner.x, 0, VideoMemory::Width);
+  const int top = std::clamp(corner.y, 0, VideoMemory::Height);
+  const int right = std::clamp(corner.x + canvas.Width - 1, 0, VideoMemory::Width);
+  const int bottom = std::clamp(corner.y + canvas.Height - 1, 0, VideoMemory::Height);
+  return {platform::Video.Pixels + top * VideoMemory::Width + left, right - left, bottom - top,
+          VideoMemory::Width, platform::Video.Palette};
 }
 
 // The canvas as shown and its SVG; the window is on top while its button runs.

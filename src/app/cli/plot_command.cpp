@@ -19,10 +19,7 @@
 #include "circuit/waveform_view.h"
 #include "circuit/values.h"
 #include "circuit/waveforms.h"
-#include "gfx/graph.h"
-#include "platform/headless.h"
 #include "numtext/numtext.h"
-#include "platform/pc.h"
 
 namespace app {
 
@@ -33,9 +30,6 @@ constexpr int PictureWidth = 609;
 constexpr int PictureHeight = 296;
 // As many samples as the window's "Samples" Field holds.
 constexpr long PlotSampleLimit = 32767;
-// The canvas's colours on 16 colours: black on white.
-constexpr std::int16_t Ink = 0;
-constexpr std::int16_t Paper = 15;
 
 constexpr OptionRule SvgOption{"--svg", WordOption, 1, false};
 constexpr OptionRule PngOption{"--png", WordOption, 1, false};
@@ -265,21 +259,6 @@ bool SamplePlot(const circuit::CircuitParameters& p, PlotArguments& a, PlotSampl
   return true;
 }
 
-// The plot drawn as the window draws its canvas, into the top left corner of the headless
-// host's screen on 16 colours.
-PalettePicture DrawHeadless(const PlotInput& input) {
-  headless::Start();
-  std::int16_t driver = gfx::VGA, mode = gfx::VGAHi;
-  gfx::InitGraph(driver, mode, "");
-  gfx::SetViewPort(0, 0, PictureWidth - 1, PictureHeight - 1, true);
-  gfx::SetFillStyle(gfx::SolidFill, Paper);
-  gfx::Bar(0, 0, PictureWidth - 1, PictureHeight - 1);
-  gfx::SetColor(Ink);
-  DrawWaveformPlot(input, PictureWidth, PictureHeight);
-  return {platform::Video.Pixels, PictureWidth, PictureHeight, platform::VideoMemory::Width,
-          platform::Video.Palette};
-}
-
 // The energies the window's panel shows: the streamer's only with a streamer, the losses only
 // with one.
 std::uint16_t AllEnergiesShown(const circuit::CircuitParameters& p,
@@ -324,8 +303,8 @@ int RunPlotCommand(int argc, char** argv) {
     input.InitialEnergy = drawn.InitialEnergy;
   }
   const int scale = static_cast<int>(a.Scale);
-  const PalettePicture picture = DrawHeadless(input);
-  const PlotColours colours{platform::Video.Palette, gfx::GetMaxColor(), Ink, Paper};
+  PlotColours colours{};
+  const PalettePicture picture = DrawOffscreenPlot(input, PictureWidth, PictureHeight, colours);
   if (!a.Png.empty() && !WritePngFile(FileVar, a.Png, picture, scale)) {
     return RefuseCommand(name, FileErrorText(FileVar));
   }
@@ -334,7 +313,7 @@ int RunPlotCommand(int argc, char** argv) {
                     error)) {
     return RefuseCommand(name, error);
   }
-  gfx::RestoreCrtMode();
+  EndOffscreenPlot();
   return FinishCommand(name, CommandOk, notes);
 }
 
