@@ -68,7 +68,6 @@ constexpr CoilPartValues StartValues[5] = {
 CoilPartValues CoilParts[5];
 std::int16_t ShownPart = CoilPrimary;
 std::int16_t ShownUnits = CoilMillimetres;
-long double LastBreakout = 0;
 
 // The labels of the five Fields by part; an empty label hides the Field.
 constexpr const char* Labels[5][5] = {
@@ -448,7 +447,7 @@ bool ComputeResonator(const CircuitParameters& parameters, Control& button,
   }
   if (!RunResonator(resonator, button, modes)) return false;
   r3 = circuit::CoilAcResistance(resonator.coil, modes.frequency);
-  LastBreakout = modes.breakoutVoltage;
+  TopLoadBreakout = modes.breakoutVoltage;
   ShowDistributed(modes, r3);
   return true;
 }
@@ -502,7 +501,7 @@ bool PartValue(const CircuitParameters& parameters, long double CircuitParameter
 void ResetCoilParts() {
   for (int part = CoilPrimary; part <= CoilTopLoad; ++part) CoilParts[part] = StartValues[part];
   ShownUnits = CoilMillimetres;
-  LastBreakout = 0;
+  TopLoadBreakout = 0;
   ShowPart(CoilPrimary);
 }
 
@@ -693,6 +692,5 @@ void BuildCoilWindow(Control& optionsMenu) {
   GeometryLoaded = LoadCoilGeometry;
 }
 
-long double CoilBreakoutVoltage() { return LastBreakout; }
 
 }  // namespace app

@@ -40,8 +40,4 @@ constexpr std::int16_t CoilTopLoad = 4;
 // values" reads it.
 void BuildCoilWindow(Control& optionsMenu);
 
-// The top voltage (V) at which the top load breaks into corona, of the resonator's last Compute
-// or Use; 0 when none has given one.
-long double CoilBreakoutVoltage();
-
 }  // namespace app

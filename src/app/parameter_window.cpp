@@ -148,6 +148,7 @@ Control* NewParameterField(const char* label, std::int16_t y, long double value)
 
 ParameterChangeHook ParametersChanged = NoParameterChangeShown;
 GeometryFileHook GeometrySaved = NoGeometryFile;
+long double TopLoadBreakout = 0;
 GeometryFileHook GeometryLoaded = NoGeometryFile;
 
 void BuildParameterWindow(Control& optionsMenu) {

@@ -56,6 +56,11 @@ using GeometryFileHook = void (*)(const std::string& title);
 extern GeometryFileHook GeometrySaved;
 extern GeometryFileHook GeometryLoaded;
 
+// The top voltage (V) at which the top load breaks into corona, of the resonator the Coil
+// window computed last; 0 when none has given one. The Waveforms report says whether the
+// largest |Vc3| exceeds it.
+extern long double TopLoadBreakout;
+
 // "Load saved values": the values file named after the title into the Fields R1 to k12.
 void LoadSavedValues();
 

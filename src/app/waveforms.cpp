@@ -718,7 +718,8 @@ void WaveformReportAction(Control& /*button*/) {
   std::vector<std::string> lines;
   std::string reason = picture.Reason;
   if (!picture.Ok ||
-      !WaveformReportLines(picture.Parameters, picture.Gap, picture.Span, lines, reason)) {
+      !WaveformReportLines(picture.Parameters, picture.Gap, picture.Span, TopLoadBreakout, lines,
+                           reason)) {
     LogLine(reason);
     return;
   }

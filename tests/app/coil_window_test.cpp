@@ -460,7 +460,7 @@ TEST_F(AppCoil, TheResonatorIsComputedAndUsedAsADistributedWinding) {
     Shot("coil_distributed");
     EXPECT_EQ(app::CoilDistributedLines[1]->Hidden, 0);
     EXPECT_EQ(app::CoilDistributedLines[1]->Text.rfind("f1 ", 0), 0u);
-    EXPECT_GT(app::CoilBreakoutVoltage(), 0);
+    EXPECT_GT(app::TopLoadBreakout, 0);
   });
   Click(UseButton);
   headless::Idle(200);
@@ -479,7 +479,7 @@ TEST_F(AppCoil, TheResonatorIsComputedAndUsedAsADistributedWinding) {
   EXPECT_LT(c3, circuit::FreeToroidCapacitance(0.61L, 0.152L) + 14e-12L);
   EXPECT_NE(loaded.find(" (lumped "), std::string::npos);
   EXPECT_EQ(LineStarting(lines, "Breakout at "),
-            "Breakout at " + T(app::CoilBreakoutVoltage() / 1000) + " kV peak");
+            "Breakout at " + T(app::TopLoadBreakout / 1000) + " kV peak");
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "(no capacitance to the primary and the secondary)"),
             lines.end());
@@ -529,7 +529,7 @@ TEST_F(AppCoil, EscStopsALongComputeAndTheWindowAnswers) {
   const auto stopped = std::find(lines.begin(), lines.end(), "Distributed winding stopped.");
   ASSERT_NE(stopped, lines.end());
   EXPECT_NE(std::find(stopped, lines.end(), "Breakout at " +
-                                                T(app::CoilBreakoutVoltage() / 1000) +
+                                                T(app::TopLoadBreakout / 1000) +
                                                 " kV peak"),
             lines.end());
 }

@@ -217,7 +217,7 @@ TEST_F(AppWaveformGap, TheReportOfAnArcedAndAStreamerLoadedCircuit) {
     const long double span = app::SpanField->Fld.RealValue * 1e-6L;
     std::vector<std::string> expected;
     std::string reason;
-    ASSERT_TRUE(app::WaveformReportLines(app::WindowParameters(), app::WaveformsGap(), span,
+    ASSERT_TRUE(app::WaveformReportLines(app::WindowParameters(), app::WaveformsGap(), span, 0,
                                          expected, reason))
         << reason;
     EXPECT_EQ(logged, expected);

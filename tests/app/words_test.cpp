@@ -1,12 +1,17 @@
 // The words of the circuit's numbers: every refusal's one sentence, as the log and standard
-// error show it, and the lines of the "Modes" report from its records.
+// error show it, the lines of the "Modes" report from its records, and the report's breakout line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/words/refusal_text.h"
 #include "app/words/waveform_text.h"
+#include "circuit/gap.h"
+#include "circuit/values.h"
+#include "circuit/waveforms.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -141,3 +146,35 @@ TEST(Words, ModeLinesFromTheRecords) {
 }
 
 }  // namespace
+
+// The report's last line weighs the largest |Vc3| of the start values (about 143 kV at the
+// first transfer) against a breakout voltage above and below it; none without one.
+TEST(Words, TheReportSaysWhetherTheTopLoadBreaksOut) {
+  const CircuitParameters p = circuit::StartParameters;
+  const long double span = 30e-6L;
+  WaveformReport report{};
+  Refusal refusal;
+  ASSERT_TRUE(circuit::ComputeWaveformReport(p, circuit::LinearCircuit, span, report, refusal));
+  const long double largest = std::fabs(report.Vc3.Value);
+  struct Case {
+    long double Breakout;
+    std::string Last;
+  };
+  const Case cases[] = {
+      {2 * largest, "Largest |Vc3| stays below the top load's breakout voltage " +
+                        numtext::NumberText(2 * largest) + " V (Coil window)"},
+      {largest / 2, "Largest |Vc3| exceeds the top load's breakout voltage " +
+                        numtext::NumberText(largest / 2) +
+                        " V (Coil window): the top load breaks out into corona"},
+  };
+  std::vector<std::string> without;
+  std::string reason;
+  ASSERT_TRUE(app::WaveformReportLines(p, circuit::LinearCircuit, span, 0, without, reason));
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(app::WaveformReportLines(p, circuit::LinearCircuit, span, c.Breakout, lines,
+                                         reason));
+    ASSERT_EQ(lines.size(), without.size() + 1);
+    EXPECT_EQ(lines.back(), c.Last);
+  }
+}

@@ -168,6 +168,15 @@ namespace {
 
 std::string Joules(long double e) { return NumberText(e) + " J"; }
 
+// The largest |Vc3| against the top load's breakout voltage from the Coil window.
+std::string BreakoutLine(long double largest, long double breakout) {
+  const std::string voltage = NumberText(breakout) + " V (Coil window)";
+  return largest > breakout
+             ? "Largest |Vc3| exceeds the top load's breakout voltage " + voltage +
+                   ": the top load breaks out into corona"
+             : "Largest |Vc3| stays below the top load's breakout voltage " + voltage;
+}
+
 // Where the initial energy is at one time: stored, lost, and what the sum misses.
 void AddBalanceLines(const std::string& where, const circuit::EnergyBalance& b,
                      const circuit::GapAndStreamer& g, std::vector<std::string>& lines) {
@@ -235,8 +244,8 @@ bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
 }
 
 bool WaveformReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
-                         long double span, std::vector<std::string>& lines,
-                         std::string& reason) {
+                         long double span, long double breakout,
+                         std::vector<std::string>& lines, std::string& reason) {
   circuit::WaveformReport report{};
   circuit::Refusal refusal;
   if (!circuit::ComputeWaveformReport(p, g, span, report, refusal)) {
@@ -252,6 +261,7 @@ bool WaveformReportLines(const circuit::CircuitParameters& p, const circuit::Gap
                     Joules(report.PrimaryEnergyAtQuench));
   }
   AddRatingLines(report.Ratings, g, lines);
+  if (breakout > 0) lines.push_back(BreakoutLine(std::fabs(report.Vc3.Value), breakout));
   return true;
 }
 

@@ -66,10 +66,11 @@ bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
 // The same lines for the circuit as it runs (the gap and the streamer of g), followed by where
 // the energy is at the largest |Vc3| and at the end of the span, the quench (when the gap
 // quenched within the span) and the ratings (the RMS current only with a break rate); the
-// streamer's and the arc's energies only when there is a streamer or an arc.
+// streamer's and the arc's energies only when there is a streamer or an arc. With a top load's
+// breakout voltage (V, 0 for none) a last line says whether the largest |Vc3| exceeds it.
 bool WaveformReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
-                         long double span, std::vector<std::string>& lines,
-                         std::string& reason);
+                         long double span, long double breakout,
+                         std::vector<std::string>& lines, std::string& reason);
 
 // The heading of the modes of the circuit after the quench, under the modes with the gap
 // conducting.
