@@ -207,22 +207,7 @@ bool ReadArguments(int argc, char** argv, std::span<const OptionRule> options,
   if (of == circuit::ReportRefused) check = CheckOptionValue<circuit::ReportRefused>;
   if (of == circuit::ModesRefused) check = CheckOptionValue<circuit::ModesRefused>;
   const CommandArguments given = ParseArguments(argc, argv, options, 1, check);
-  switch (given.Fault) {
-    case UnknownOption:
-      error = "unknown option '" + given.Argument + "'; see korvane --help";
-      return false;
-    case MissingValue:
-      error = given.Argument + " needs a value";
-      return false;
-    case ExtraOperand:
-      error = "one values file only, '" + given.Argument + "' is one too many";
-      return false;
-    case ValueRefused:
-      error = given.Message;
-      return false;
-    case NoArgumentFault:
-      break;
-  }
+  if (!CheckArgumentFault(given, "korvane --help", error)) return false;
   for (const OptionUse& use : given.Uses) TakeOption(use, of, a, error);
   if (!given.Operands.empty()) a.ValuesFile = given.Operands.front();
   if (a.ValuesFile.empty()) {

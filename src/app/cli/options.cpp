@@ -126,6 +126,27 @@ bool CheckResultNumber(const std::string& what, long double value, std::string& 
   return false;
 }
 
+bool CheckArgumentFault(const CommandArguments& given, const std::string& help,
+                        std::string& error) {
+  switch (given.Fault) {
+    case UnknownOption:
+      error = "unknown option '" + given.Argument + "'; see " + help;
+      return false;
+    case MissingValue:
+      error = given.Argument + " needs a value";
+      return false;
+    case ExtraOperand:
+      error = "one values file only, '" + given.Argument + "' is one too many";
+      return false;
+    case ValueRefused:
+      error = given.Message;
+      return false;
+    case NoArgumentFault:
+      break;
+  }
+  return true;
+}
+
 bool ReadFormatValue(const std::string& text, OutputFormat& format, std::string& message) {
   if (text == "text" || text == "json") {
     format = text == "json" ? JsonFormat : TextFormat;

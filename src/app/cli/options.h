@@ -78,6 +78,11 @@ bool ParseNumber(const std::string& text, long double& value);
 // A whole number of at most nine digits.
 bool ParseCount(const std::string& text, long& value);
 
+// The one line of the fault the arguments of a command with one VALUES-FILE operand have, its
+// unknown options pointed to help ("korvane --help", or a command's own); true without one.
+bool CheckArgumentFault(const CommandArguments& given, const std::string& help,
+                        std::string& error);
+
 // A number a command is given, as an option or in a values file, is 0 or a double of
 // normal size, so that what is written from it reads back in any program that reads
 // doubles. False with the reason, which begins with what.

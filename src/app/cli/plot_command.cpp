@@ -147,22 +147,7 @@ bool CheckPlotOption(const OptionUse& use, std::string& error) {
 
 bool ReadPlotArguments(int argc, char** argv, PlotArguments& a, std::string& error) {
   const CommandArguments given = ParseArguments(argc, argv, PlotOptions, 1, CheckPlotOption);
-  switch (given.Fault) {
-    case UnknownOption:
-      error = "unknown option '" + given.Argument + "'; see korvane --help";
-      return false;
-    case MissingValue:
-      error = given.Argument + " needs a value";
-      return false;
-    case ExtraOperand:
-      error = "one values file only, '" + given.Argument + "' is one too many";
-      return false;
-    case ValueRefused:
-      error = given.Message;
-      return false;
-    case NoArgumentFault:
-      break;
-  }
+  if (!CheckArgumentFault(given, "korvane --help", error)) return false;
   for (const OptionUse& use : given.Uses) TakePlotOption(use, a, error);
   if (!given.Operands.empty()) a.ValuesFile = given.Operands.front();
   if (a.ValuesFile.empty()) {

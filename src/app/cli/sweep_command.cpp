@@ -231,22 +231,11 @@ bool CheckUse(const OptionUse& use, std::string& error) {
 bool ReadPlan(int argc, char** argv, std::span<const OptionRule> table, SweepPlan& plan,
               Given& given, bool& help, std::string& error) {
   const CommandArguments a = ParseArguments(argc, argv, table, 1, CheckUse);
-  switch (a.Fault) {
-    case UnknownOption:
-      error = "unknown option '" + a.Argument + "'; see korvane " + argv[0] + " --help";
-      return false;
-    case MissingValue:
-      error = a.Argument + " needs " + (a.Argument == VaryRule.Name ? "NAME FROM TO N" : "a value");
-      return false;
-    case ExtraOperand:
-      error = "one values file only, '" + a.Argument + "' is one too many";
-      return false;
-    case ValueRefused:
-      error = a.Message;
-      return false;
-    case NoArgumentFault:
-      break;
+  if (a.Fault == MissingValue && a.Argument == VaryRule.Name) {
+    error = a.Argument + " needs NAME FROM TO N";
+    return false;
   }
+  if (!CheckArgumentFault(a, "korvane " + std::string(argv[0]) + " --help", error)) return false;
   help = a.Help;
   if (help) return true;
   for (const OptionUse& use : a.Uses) {
