@@ -453,9 +453,10 @@ void MakeLossForms(const RunSystem& s, RunGrid& g) {
           long double sum = 0;
           for (int a = 0; a + 1 < count; ++a) sum += term[terms - 1][used[a]] * f.a[used[a]][j];
           term[terms][j] = sum / static_cast<long double>(terms);
-          size = std::fmax(size, std::fabs(term[terms][j]) * power);
+          const long double entry = std::fabs(term[terms][j]) * power;
+          if (entry > size) size = entry;  // a comparison: fmax is a call to the library
         }
-        reference = std::fmax(reference, size);
+        if (size > reference) reference = size;
         if (size <= 1e-22L * reference && terms > 2) break;
       }
       for (int k = 0; k < QuadratureNodes; ++k) {

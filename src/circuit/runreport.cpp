@@ -106,7 +106,8 @@ void SearchPiece(const GapRun& run, const RunPiece& piece, bool carried, const R
   const long double v1 = MeasureOf(m, piece.End);
   // A signed value is refined always until it has been above 0, as below 0 the scale of
   // "near the largest" is lost.
-  const bool near = (m.Signed && !(m.Highest > 0)) || std::fmax(v0, v1) >= 0.8L * m.Highest;
+  const bool near = (m.Signed && !(m.Highest > 0)) || v0 >= 0.8L * m.Highest ||
+                    v1 >= 0.8L * m.Highest;
   if (d0 >= 0 && d1 < 0 && near) {
     const RunSeries& q = SeriesFor(run, piece, shared);
     RunVector at;
