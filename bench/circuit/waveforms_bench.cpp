@@ -86,10 +86,12 @@ void BM_AutomaticSpanWithoutTransfer(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticSpanWithoutTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// "Report": the start values over 100 us (2400 steps of the grid), and over the longest span it
-// takes, 25000 periods of the fastest mode (1000000 steps). Goal: the longest below 1 s.
+// "Report": the start values over 100 us (2400 steps of the grid), and over about the longest
+// span it takes, 12500 periods of the fastest mode (500000 steps; the grid counts the periods
+// by the root's modulus, a hair above its frequency, so one period less). Goal: the longest
+// below 1 s.
 void BM_WaveformReport(benchmark::State& state) {
-  const long double span = state.range(0) != 0 ? 25000 / 599254.136883954906L : 100e-6L;
+  const long double span = state.range(0) != 0 ? 12499 / 599254.136883954906L : 100e-6L;
   WaveformReport report{};
   circuit::Refusal refusal;
   for (auto _ : state) {

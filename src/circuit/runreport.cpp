@@ -2,6 +2,7 @@
 // sizes the parts from, all on the exact state of the run.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "circuit/gaprun.h"
@@ -168,6 +169,23 @@ bool StateFinite(const RunVector& z) {
   return true;
 }
 
+// Every number of a report within the range of numbers: the state may stay finite where the
+// energies and the integrals of its squares do not.
+bool ReportFinite(const WaveformReport& r) {
+  for (const EnergyBalance* b : {&r.AtPeak, &r.AtEnd}) {
+    for (long double v : {b->StoredC1, b->StoredC2, b->StoredC3, b->StoredCs, b->StoredL12,
+                          b->StoredL3, b->LostR1, b->LostR2, b->LostR3, b->LostRs, b->LostArc,
+                          b->Error}) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  for (long double v : {r.InitialEnergy, r.IdealPeak, r.Efficiency, r.PrimaryEnergyAtQuench,
+                        r.Ratings.PeakDvdtC1, r.Ratings.I2tIl1, r.Ratings.IrmsIl1}) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 // The report of the run.
 bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long double span,
                  WaveformReport& report, Refusal& refusal) {
@@ -184,9 +202,9 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   }
   long steps = 0;
   if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
-  if (steps > MaxWaveformSamples) {
+  if (steps > MaxReportSteps) {
     refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
-                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
+                     std::floor(MaxReportSteps / SamplesPerPeriod));
     return false;
   }
   GapRun run;
@@ -264,6 +282,10 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
   r.PeakIl2 = PeakOf(m[Il2], EarliestLargest(m[Il2], -1));
   r.PeakIl3 = PeakOf(m[Il3], EarliestLargest(m[Il3], -1));
   r.PeakResonatorVoltage = PeakOf(m[Resonator], EarliestLargest(m[Resonator], -1));
+  if (!ReportFinite(report)) {
+    refusal = tooLarge;
+    return false;
+  }
   return true;
 }
 

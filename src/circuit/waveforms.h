@@ -40,6 +40,9 @@ constexpr long OverdampedSamples = 10000;
 constexpr long double OverdampedTimeConstants = 5;
 // The most samples one call computes (each sample is six extended reals).
 constexpr long MaxWaveformSamples = 1000000;
+// The most grid steps of one report: with its energy balance and its searches on every step the
+// longest takes about half a second.
+constexpr long MaxReportSteps = 500000;
 // The first transfer is sought over this many periods of the lowest oscillating mode, on a grid
 // of SamplesPerPeriod steps a period of the fastest, or over TransferSearchSteps steps when
 // they end sooner; not at all when two periods need more steps.
@@ -129,7 +132,7 @@ struct WaveformReport {
 };
 
 // Refuses (WaveformsRefused) the parameters that SampleWaveforms refuses, a span not above 0, a
-// span of more than MaxWaveformSamples / SamplesPerPeriod periods of the fastest mode, and
+// span of more than MaxReportSteps / SamplesPerPeriod periods of the fastest mode, and
 // responses that leave the range of numbers.
 bool ComputeWaveformReport(const CircuitParameters& p, long double span, WaveformReport& report,
                            Refusal& refusal);

@@ -58,8 +58,8 @@ TEST(Words, EveryRefusalInItsOneSentence) {
        "Waveforms not computed: the number of samples must lie between 1 and 1000000."},
       {Refuse(WaveformsRefused, ResponsesBeyondRange),
        "Waveforms not computed: the responses grow beyond the range of numbers over this span."},
-      {Refuse(ReportRefused, SpanHoldsTooManyPeriods, 25000),
-       "Waveforms not reported: the span holds more than 25000 periods of the fastest mode."},
+      {Refuse(ReportRefused, SpanHoldsTooManyPeriods, 12500),
+       "Waveforms not reported: the span holds more than 12500 periods of the fastest mode."},
   };
   for (const auto& c : cases) EXPECT_EQ(app::RefusalText(c.refusal), c.text);
 }

@@ -698,10 +698,12 @@ TEST(Waveforms, RefusalsSayWhy) {
        Refused(WaveformsRefused, ComponentNotPositive, "C3")},
       {DefaultParameters, 0, notPositive},
       {DefaultParameters, nan, notPositive},
-      // 25001 periods of the fastest mode, 599 kHz.
-      {DefaultParameters, 25001 / 599254.136883954906L,
-       Refused(ReportRefused, SpanHoldsTooManyPeriods, "", 25000)},
-      {with([](auto& p) { p.R1 = -1e5L; }), 1e-4L, beyondRange},
+      // 12501 periods of the fastest mode, 599 kHz.
+      {DefaultParameters, 12501 / 599254.136883954906L,
+       Refused(ReportRefused, SpanHoldsTooManyPeriods, "", 12500)},
+      {with([](auto& p) { p.R1 = -1e5L; }), 5e-5L, beyondRange},
+      // The state stays finite, its energies do not.
+      {with([](auto& p) { p.R1 = -1e5L; }), 5e-6L, beyondRange},
   };
   for (const auto& c : reports) {
     EXPECT_FALSE(ComputeWaveformReport(c.p, c.span, report, refusal)) << Describe(c.refusal);
