@@ -18,7 +18,6 @@ namespace {
 
 // The measures of the picture that DrawWaveformPlot draws, which the SVG repeats (the tests
 // compare the two pictures' frames and ticks).
-constexpr int TimeTickSpacing = 64;
 constexpr int ResponsesPerPanel = 3;
 constexpr int CharWidth = 8;
 // The canvas's colours on 16 colours, which the command line's plot is drawn in: black on
@@ -28,40 +27,6 @@ constexpr std::int16_t OffscreenPaper = 15;
 
 int TextWidth(const std::string& text) { return CharWidth * static_cast<int>(text.size()); }
 
-// The screen's colours (waveform_plot's), by their palette index: the responses', the
-// energies' (the sum in the text colour) and the grid's.
-std::int16_t TraceColour(int response, std::int16_t maxColor) {
-  static const std::int16_t Sixteen[PlotResponseCount] = {1, 2, 4, 5, 6, 3};
-  static const std::int16_t Four[PlotResponseCount] = {0, 2, 1, 0, 2, 1};
-  if (maxColor >= 15) return Sixteen[response];
-  if (maxColor >= 3) return Four[response];
-  return 0;
-}
-
-std::int16_t EnergyColour(int energy, std::int16_t maxColor, std::int16_t ink) {
-  static const std::int16_t Sixteen[circuit::EnergyCount] = {1, 2, 4, 3, 5, 6, 0, 8};
-  static const std::int16_t Four[circuit::EnergyCount] = {0, 2, 1, 0, 2, 1, 0, 1};
-  if (energy == circuit::EnergySum) return ink;
-  if (maxColor >= 15) return Sixteen[energy];
-  if (maxColor >= 3) return Four[energy];
-  return 0;
-}
-
-struct GridStyle {
-  std::int16_t Colour;
-  int Every;
-};
-
-GridStyle GridFor(std::int16_t maxColor, std::int16_t ink) {
-  if (maxColor >= 15) return {7, 2};
-  if (maxColor >= 3) return {1, 2};
-  return {ink, 4};
-}
-
-// On 4 and 2 colours each trace carries a mark of its own every MarkSpacing pixels, as the
-// screen draws it.
-bool UsesMarks(const PlotColours& colours) { return colours.MaxColor < 15; }
-constexpr int MarkSpacing = 40;
 
 // The screen's eight marks, about 7 pixels across, centred on the pixel (x, y).
 void Mark(std::string& svg, int kind, int x, int y, const std::string& colour) {
@@ -214,7 +179,7 @@ void PanelLegend(std::string& svg, const Panel& panel, const PlotColours& colour
   for (const Trace& trace : panel.Traces) {
     const std::string colour = Colour(colours, trace.Colour);
     SvgRow(svg, x, x + 14, y + 3, colour, 1, 0);
-    if (UsesMarks(colours)) Mark(svg, trace.Index, x + 7, y + 3, colour);
+    if (UsesMarks(colours.MaxColor)) Mark(svg, trace.Index, x + 7, y + 3, colour);
     SvgCellText(svg, x + 19, y, trace.Name, colour);
     x += 19 + TextWidth(trace.Name) + 14;
   }
@@ -288,7 +253,7 @@ void PanelTraces(std::string& svg, const Panel& panel, const PlotInput& input, c
       SvgPoint(svg, x, value.Near + 0.5 + static_cast<double>(offset));
     }
     EndSvgPolyline(svg);
-    if (UsesMarks(colours)) {
+    if (UsesMarks(colours.MaxColor)) {
       TraceMarks(svg, panel, input, trace, Colour(colours, trace.Colour));
     }
   }

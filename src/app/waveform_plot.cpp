@@ -34,8 +34,6 @@ constexpr int MinPlotWidth = 64;
 constexpr int ValueTickSpacing = 24;
 constexpr int MinTickSpacing = 10;
 constexpr int LeastValueSteps = 4;
-constexpr int TimeTickSpacing = 64;
-constexpr int MarkSpacing = 40;       // pixels between the marks of one trace
 
 constexpr int ResponsesPerPanel = 3;  // responses 0..2 are voltages, 3..5 currents
 
@@ -56,42 +54,6 @@ void Text(int x, int y, const std::string& text) {
 }
 
 int TextWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
-
-// ---- Colours and marks ------------------------------------------------------------------------
-
-// One colour per response on 16 colours; on 4 and 2 colours the colours repeat and each
-// response carries a mark of its own as well.
-std::int16_t TraceColour(int response, std::int16_t maxColor) {
-  static const std::int16_t Sixteen[PlotResponseCount] = {1, 2, 4, 5, 6, 3};
-  static const std::int16_t Four[PlotResponseCount] = {0, 2, 1, 0, 2, 1};
-  if (maxColor >= 15) return Sixteen[response];
-  if (maxColor >= 3) return Four[response];
-  return 0;
-}
-
-bool UsesMarks(std::int16_t maxColor) { return maxColor < 15; }
-
-// The energies' colours: the capacitors' and inductors' as far as they go, the sum in the text
-// colour and the losses dark grey; their marks follow the responses' and two more.
-std::int16_t EnergyColour(int energy, std::int16_t maxColor, std::int16_t ink) {
-  static const std::int16_t Sixteen[circuit::EnergyCount] = {1, 2, 4, 3, 5, 6, 0, 8};
-  static const std::int16_t Four[circuit::EnergyCount] = {0, 2, 1, 0, 2, 1, 0, 1};
-  if (energy == circuit::EnergySum) return ink;
-  if (maxColor >= 15) return Sixteen[energy];
-  if (maxColor >= 3) return Four[energy];
-  return 0;
-}
-
-struct GridStyle {
-  std::int16_t Colour;
-  int Every;  // a dot every so many pixels
-};
-
-GridStyle GridFor(std::int16_t maxColor, std::int16_t ink) {
-  if (maxColor >= 15) return {7, 2};
-  if (maxColor >= 3) return {1, 2};
-  return {ink, 4};
-}
 
 void Line(int x1, int y1, int x2, int y2) {
   gfx::Line(WrapToInt16(x1), WrapToInt16(y1), WrapToInt16(x2), WrapToInt16(y2));
@@ -496,6 +458,37 @@ void DrawEnergyTraces(const PlotRect& panel, std::uint16_t shown, const Axis& ti
 }
 
 }  // namespace
+
+// ---- Colours and marks ------------------------------------------------------------------------
+
+// One colour per response on 16 colours; on 4 and 2 colours the colours repeat and each
+// response carries a mark of its own as well.
+std::int16_t TraceColour(int response, std::int16_t maxColor) {
+  static const std::int16_t Sixteen[PlotResponseCount] = {1, 2, 4, 5, 6, 3};
+  static const std::int16_t Four[PlotResponseCount] = {0, 2, 1, 0, 2, 1};
+  if (maxColor >= 15) return Sixteen[response];
+  if (maxColor >= 3) return Four[response];
+  return 0;
+}
+
+bool UsesMarks(std::int16_t maxColor) { return maxColor < 15; }
+
+// The energies' colours: the capacitors' and inductors' as far as they go, the sum in the text
+// colour and the losses dark grey; their marks follow the responses' and two more.
+std::int16_t EnergyColour(int energy, std::int16_t maxColor, std::int16_t ink) {
+  static const std::int16_t Sixteen[circuit::EnergyCount] = {1, 2, 4, 3, 5, 6, 0, 8};
+  static const std::int16_t Four[circuit::EnergyCount] = {0, 2, 1, 0, 2, 1, 0, 1};
+  if (energy == circuit::EnergySum) return ink;
+  if (maxColor >= 15) return Sixteen[energy];
+  if (maxColor >= 3) return Four[energy];
+  return 0;
+}
+
+GridStyle GridFor(std::int16_t maxColor, std::int16_t ink) {
+  if (maxColor >= 15) return {7, 2};
+  if (maxColor >= 3) return {1, 2};
+  return {ink, 4};
+}
 
 bool SpanIsDrawable(long double span) {
   constexpr long double Rounding = 1e-15L;

@@ -103,6 +103,21 @@ extern const char* const EnergyNames[circuit::EnergyCount];
 // colour, A in dashes of 4 pixels 2 apart, B in dots 2 apart.
 constexpr std::int16_t CursorColours[2] = {12, 9};
 
+// The measures and colours of the picture, which its SVG (waveform_picture) draws with: the
+// time ticks at least TimeTickSpacing pixels apart; on 4 and 2 colours (UsesMarks) each trace's
+// mark every MarkSpacing pixels; a response's and an energy's colour by palette index (the sum
+// in the text colour ink); the dotted grid's colour and its dot spacing.
+constexpr int TimeTickSpacing = 64;
+constexpr int MarkSpacing = 40;
+bool UsesMarks(std::int16_t maxColor);
+std::int16_t TraceColour(int response, std::int16_t maxColor);
+std::int16_t EnergyColour(int energy, std::int16_t maxColor, std::int16_t ink);
+struct GridStyle {
+  std::int16_t Colour;
+  int Every;  // a dot every so many pixels
+};
+GridStyle GridFor(std::int16_t maxColor, std::int16_t ink);
+
 // The time at a pixel column of the time axis from `from` to from + span, clamped to the axis;
 // and the column of a time.
 long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long double span);
