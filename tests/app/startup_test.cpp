@@ -171,40 +171,6 @@ TEST_F(AppStartup, RightPressOnTheLogOpensTheMessagesMenu) {
   EXPECT_EQ(LogText(), "Korvane - 6/3/1998 9:5:0\r\n");
 }
 
-// Without a mouse the arrow keys move the pointer (PgUp, PgDn and Home choose 32, 8 or 1 pixels
-// a step), Enter clicks the left button and Space the right one.
-class KeyPointer {
- public:
-  void MoveTo(Point to) {
-    Along(to.x - x_, "Right", "Left");
-    Along(to.y - y_, "Down", "Up");
-    x_ = to.x;
-    y_ = to.y;
-  }
-  void Click(Point at) {
-    MoveTo(at);
-    headless::KeyName("Enter");
-  }
-  void RightClick(Point at) {
-    MoveTo(at);
-    headless::KeyName("Space");
-  }
-
- private:
-  void Along(int distance, const char* forward, const char* back) {
-    const char* key = distance >= 0 ? forward : back;
-    int left = distance >= 0 ? distance : -distance;
-    for (const auto& [size, name] : {std::pair{32, "PgUp"}, {8, "PgDn"}, {1, "Home"}}) {
-      if (left < size) continue;
-      if (step_ != size) headless::KeyName(name);
-      step_ = size;
-      for (; left >= size; left -= size) headless::KeyName(key);
-    }
-  }
-  int x_ = 319, y_ = 239;  // the middle of the screen
-  int step_ = 8;
-};
-
 TEST_F(AppStartup, KeyboardPointerEditsSavesAndExits) {
   headless::Options options;
   options.HasMouse = false;

@@ -236,34 +236,8 @@ TEST_F(AppWaveformView, ViewsOutsideTheSpanAreRefused) {
   EXPECT_EQ(app::ViewWidthField->Fld.RealValue, app::SpanField->Fld.RealValue);
 }
 
-// Without a mouse the arrow keys move the pointer (PgUp, PgDn and Home choose 32, 8 or 1 pixels
-// a step) and Enter clicks: the view's Fields are typed, and a click on the canvas sets
-// cursor A in the typed view.
-class KeyPointer {
- public:
-  void Click(Point at) {
-    Along(at.x - x_, "Right", "Left");
-    Along(at.y - y_, "Down", "Up");
-    x_ = at.x;
-    y_ = at.y;
-    headless::KeyName("Enter");
-  }
-
- private:
-  void Along(int distance, const char* forward, const char* back) {
-    const char* key = distance >= 0 ? forward : back;
-    int left = distance >= 0 ? distance : -distance;
-    for (const auto& [size, name] : {std::pair{32, "PgUp"}, {8, "PgDn"}, {1, "Home"}}) {
-      if (left < size) continue;
-      if (step_ != size) headless::KeyName(name);
-      step_ = size;
-      for (; left >= size; left -= size) headless::KeyName(key);
-    }
-  }
-  int x_ = 319, y_ = 239;  // the middle of the screen
-  int step_ = 8;
-};
-
+// Without a mouse the view's Fields are typed, and a click on the canvas sets cursor A in the
+// typed view.
 TEST_F(AppWaveformView, TheKeyboardPointerTypesTheView) {
   headless::Options options;
   options.HasMouse = false;

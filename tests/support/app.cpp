@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "app/korvane.h"
 #include "app/messages.h"
@@ -116,6 +117,34 @@ void AppTest::TearDown() {
   std::filesystem::current_path(Previous);
   std::error_code ignored;
   std::filesystem::remove_all(Directory, ignored);
+}
+
+void KeyPointer::MoveTo(Point to) {
+  Along(to.x - x_, "Right", "Left");
+  Along(to.y - y_, "Down", "Up");
+  x_ = to.x;
+  y_ = to.y;
+}
+
+void KeyPointer::Click(Point at) {
+  MoveTo(at);
+  headless::KeyName("Enter");
+}
+
+void KeyPointer::RightClick(Point at) {
+  MoveTo(at);
+  headless::KeyName("Space");
+}
+
+void KeyPointer::Along(int distance, const char* forward, const char* back) {
+  const char* key = distance >= 0 ? forward : back;
+  int left = distance >= 0 ? distance : -distance;
+  for (const auto& [size, name] : {std::pair{32, "PgUp"}, {8, "PgDn"}, {1, "Home"}}) {
+    if (left < size) continue;
+    if (step_ != size) headless::KeyName(name);
+    step_ = size;
+    for (; left >= size; left -= size) headless::KeyName(key);
+  }
 }
 
 }  // namespace support

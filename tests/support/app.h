@@ -95,4 +95,19 @@ class AppTest : public ::testing::Test {
   std::filesystem::path Previous;
 };
 
+// Without a mouse the arrow keys move the pointer (PgUp, PgDn and Home choose 32, 8 or 1 pixels
+// a step), Enter clicks the left button and Space the right one; the pointer starts in the
+// middle of the screen.
+class KeyPointer {
+ public:
+  void MoveTo(Point to);
+  void Click(Point at);
+  void RightClick(Point at);
+
+ private:
+  void Along(int distance, const char* forward, const char* back);
+  int x_ = 319, y_ = 239;
+  int step_ = 8;
+};
+
 }  // namespace support
