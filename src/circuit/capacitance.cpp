@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "circuit/coil.h"
+#include "circuit/gauss.h"
 #include "circuit/toroid.h"
 #include "circuit/units.h"
 
@@ -19,39 +20,12 @@ namespace {
 
 // ---- Gauss-Legendre rules on [0, 1] ---------------------------------------------------------
 
-struct Rule {
-  int size;
-  std::array<long double, 8> node, weight;
-};
+using Rule = GaussRule;
 
-// Newton on the Legendre polynomial from Chebyshev's guesses; to the last place of long double.
-Rule GaussRule(int size) {
-  Rule rule{size, {}, {}};
-  for (int i = 0; i < size; ++i) {
-    long double x = std::cos(Pi * (i + 0.75L) / (size + 0.5L));
-    long double derivative = 1;
-    for (int step = 0; step < 100; ++step) {
-      long double p0 = 1, p1 = x;
-      for (int k = 2; k <= size; ++k) {
-        const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      derivative = size * (x * p1 - p0) / (x * x - 1);
-      const long double dx = p1 / derivative;
-      x -= dx;
-      if (std::fabs(dx) < 1e-21L) break;
-    }
-    rule.node[static_cast<std::size_t>(i)] = (1 - x) / 2;
-    rule.weight[static_cast<std::size_t>(i)] = 1 / ((1 - x * x) * derivative * derivative);
-  }
-  return rule;
-}
-
-const Rule& Gauss2() { static const Rule r = GaussRule(2); return r; }
-const Rule& Gauss3() { static const Rule r = GaussRule(3); return r; }
-const Rule& Gauss6() { static const Rule r = GaussRule(6); return r; }
-const Rule& Gauss8() { static const Rule r = GaussRule(8); return r; }
+const Rule& Gauss2() { static const Rule r = GaussLegendreRule(2); return r; }
+const Rule& Gauss3() { static const Rule r = GaussLegendreRule(3); return r; }
+const Rule& Gauss6() { static const Rule r = GaussLegendreRule(6); return r; }
+const Rule& Gauss8() { static const Rule r = GaussLegendreRule(8); return r; }
 
 // ---- Generatrices ----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circuit/gauss.h"
 #include "circuit/roots.h"
 #include "circuit/units.h"
 
@@ -349,30 +350,6 @@ void HandleEvent(GapRun& run, int kind) {
   run.Events.push_back({TimeOf(run.Grid, w), zero, w});
 }
 
-// The Gauss-Legendre nodes and weights on [0, 1]: the roots of the Legendre polynomial by
-// Newton's method.
-void GaussLegendre(long double (&node)[QuadratureNodes], long double (&weight)[QuadratureNodes]) {
-  constexpr int n = QuadratureNodes;
-  for (int k = 0; k < n; ++k) {
-    long double x = std::cos(Pi * (k + 0.75L) / (n + 0.5L));
-    long double slope = 1;
-    for (int i = 0; i < 10; ++i) {  // quadratic convergence from the first guess's 1e-3
-      long double p0 = 1, p1 = x;
-      for (int j = 2; j <= n; ++j) {
-        const long double p2 = ((2 * j - 1) * x * p1 - (j - 1) * p0) / j;
-        p0 = p1;
-        p1 = p2;
-      }
-      slope = n * (x * p1 - p0) / (x * x - 1);
-      const long double step = p1 / slope;
-      x -= step;
-      if (std::fabs(step) <= 1e-19L) break;
-    }
-    node[n - 1 - k] = (1 + x) / 2;
-    weight[n - 1 - k] = 1 / ((1 - x * x) * slope * slope);
-  }
-}
-
 RunMatrix Times(RunMatrix m, long double f) {
   for (auto& row : m.a) {
     for (long double& x : row) x *= f;
@@ -701,7 +678,10 @@ bool StartGapRun(const RunSystem& s, long double step, long double notchLimit, b
   g.Step = step;
   if (!StepExponentials(s, step, true, g.Forward, g.Backward, g.Open)) return false;
   if (quadrature) {
-    GaussLegendre(g.Node, g.Weight);
+    static_assert(QuadratureNodes <= MostGaussNodes);
+    const GaussRule rule = GaussLegendreRule(QuadratureNodes);
+    std::copy(rule.node.begin(), rule.node.begin() + QuadratureNodes, g.Node);
+    std::copy(rule.weight.begin(), rule.weight.begin() + QuadratureNodes, g.Weight);
     MakeLossForms(s, g);
   }
   run.NotchLimit = notchLimit;
