@@ -663,6 +663,15 @@ bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps, 
   return true;
 }
 
+bool RunStepsWithin(const RunSystem& s, long double span, long most, RefusedComputation of,
+                    long& steps, Refusal& refusal) {
+  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
+  if (steps <= most) return true;
+  refusal = Refuse(of, SpanHoldsTooManyPeriods,
+                   std::floor(static_cast<long double>(most) / RunStepsPerPeriod));
+  return false;
+}
+
 GapState GapAtStart(const RunSystem& s) {
   const long double vp = s.Parameters.Vp;
   if (!s.Events || vp > s.ArcVoltage) return ArcForward;

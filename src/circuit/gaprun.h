@@ -134,6 +134,11 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
 // series of one step converges quickly (|F|·step <= 1). Refused as the roots are.
 constexpr long double RunStepsPerPeriod = 40;
 bool RunStepsFor(const RunSystem& s, long double span, long least, long& steps, Refusal& refusal);
+// The grid's steps over a span as RunStepsFor gives them, refused (as computation `of`,
+// SpanHoldsTooManyPeriods) beyond `most`: more than most / RunStepsPerPeriod periods of the
+// fastest root.
+bool RunStepsWithin(const RunSystem& s, long double span, long most, RefusedComputation of,
+                    long& steps, Refusal& refusal);
 
 // Starts a run of s on a grid of `step` from C1 charged to Vp; the notch looks ahead up to
 // notchLimit; with the quadrature (for LossesOf and AddPieceLosses) the rule's nodes and the

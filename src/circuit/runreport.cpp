@@ -201,12 +201,7 @@ bool ReportOfRun(const CircuitParameters& p, const GapAndStreamer& g, long doubl
     return false;
   }
   long steps = 0;
-  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
-  if (steps > MaxReportSteps) {
-    refusal = Refuse(ReportRefused, SpanHoldsTooManyPeriods,
-                     std::floor(MaxReportSteps / SamplesPerPeriod));
-    return false;
-  }
+  if (!RunStepsWithin(s, span, MaxReportSteps, ReportRefused, steps, refusal)) return false;
   GapRun run;
   const Refusal tooLarge = Refuse(WaveformsRefused, ResponsesBeyondRange);
   if (!StartGapRun(s, span / static_cast<long double>(steps), 2 * span, true, run)) {

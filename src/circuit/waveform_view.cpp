@@ -187,12 +187,7 @@ bool StartWaveformView(const CircuitParameters& p, const GapAndStreamer& g, long
     return false;
   }
   long steps = 0;
-  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
-  if (steps > MaxWaveformSamples) {
-    refusal = Refuse(WaveformsRefused, SpanHoldsTooManyPeriods,
-                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
-    return false;
-  }
+  if (!RunStepsWithin(s, span, MaxWaveformSamples, WaveformsRefused, steps, refusal)) return false;
   if (!StartGapRun(s, span / static_cast<long double>(steps), 2 * span, true, source.Run)) {
     refusal = Refuse(WaveformsRefused, ResponsesBeyondRange);
     return false;

@@ -488,12 +488,7 @@ bool StartWaveformStream(const CircuitParameters& p, const GapAndStreamer& g, lo
     return false;
   }
   long steps = 0;
-  if (!RunStepsFor(s, span, 1, steps, refusal)) return false;
-  if (steps > MaxWaveformSamples) {
-    refusal = Refuse(WaveformsRefused, SpanHoldsTooManyPeriods,
-                     std::floor(MaxWaveformSamples / SamplesPerPeriod));
-    return false;
-  }
+  if (!RunStepsWithin(s, span, MaxWaveformSamples, WaveformsRefused, steps, refusal)) return false;
   stream.Every = (steps + samples - 1) / samples;
   const long double step = span / static_cast<long double>(samples * stream.Every);
   if (!StartGapRun(s, step, 2 * span, false, stream.Run)) {
