@@ -518,6 +518,41 @@ void RateOf(const RunSystem& s, GapState gap, const RunVector& z, RunVector& rat
   rate.v[M] = 0;
 }
 
+LinearScaledState ScaleLinearState(const CircuitBlock& v) {
+  // Uᵀ·U = [[L1, -M], [-M, L2]] and L3; U = [[a, b], [0, c]].
+  const long double a = std::sqrt(v.L1);
+  const long double b = -v.M / a;
+  const long double c = std::sqrt(v.L2) * std::sqrt((1 - v.k12) * (1 + v.k12));
+  const long double d = std::sqrt(v.L3);
+  // Lower triangular U⁻ᵀ, mapping loop voltages to dy/dτ.
+  const long double inverseT[3][3] = {{1 / a, 0, 0}, {-b / (a * c), 1 / c, 0}, {0, 0, 1 / d}};
+  // The loop voltages from the capacitor voltages: Vc1, -Vc2, Vc2 - Vc3.
+  const long double loop[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 1, -1}};
+  const long double rootC[3] = {std::sqrt(v.C1), std::sqrt(v.C2), std::sqrt(v.C3)};
+  const long double resistance[3] = {v.R1, v.R2, v.R3};
+  LinearScaledState s{};
+  // G = U⁻ᵀ·B·C^(-1/2) couples the voltages into the currents, -Gᵀ back; the losses
+  // -U⁻ᵀ·R·U⁻¹, symmetric.
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      long double coupling = 0, loss = 0;
+      for (int k = 0; k < 3; ++k) {
+        coupling += inverseT[i][k] * loop[k][j];
+        loss += inverseT[i][k] * resistance[k] * inverseT[j][k];
+      }
+      s.A[i][3 + j] = coupling / rootC[j];
+      s.A[3 + j][i] = -s.A[i][3 + j];
+      s.A[i][j] = -loss;
+    }
+  }
+  s.Readout.I1FromY1 = 1 / a;
+  s.Readout.I1FromY2 = -b / (a * c);
+  s.Readout.I2FromY2 = 1 / c;
+  s.Readout.I3FromY3 = 1 / d;
+  for (int j = 0; j < 3; ++j) s.Readout.VFromY[j] = 1 / rootC[j];
+  return s;
+}
+
 bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSystem& s,
                     Refusal& refusal) {
   s = RunSystem{};
@@ -528,39 +563,23 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
     return false;
   }
   const CircuitBlock& v = circuit.Scaled;
-  // Uᵀ·U = [[L1, -M], [-M, L2]] and L3; U = [[a, b], [0, c]], as for the linear circuit.
-  const long double a = std::sqrt(v.L1);
-  const long double b = -v.M / a;
-  const long double c = std::sqrt(v.L2) * std::sqrt((1 - v.k12) * (1 + v.k12));
-  const long double d = std::sqrt(v.L3);
-  const long double inverseT[3][3] = {{1 / a, 0, 0}, {-b / (a * c), 1 / c, 0}, {0, 0, 1 / d}};
-  const long double loop[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 1, -1}};
+  const LinearScaledState linear = ScaleLinearState(v);
+  const StateReadout& readout = linear.Readout;
   const long double streamerC = g.StreamerC * v.h;
-  const long double rootC[4] = {std::sqrt(v.C1), std::sqrt(v.C2), std::sqrt(v.C3),
-                                std::sqrt(streamerC)};
-  const long double resistance[3] = {v.R1, v.R2, v.R3};
+  const long double rootC3 = std::sqrt(v.C3), rootCs = std::sqrt(streamerC);
   SquareMatrix<M> A{};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      long double coupling = 0, loss = 0;
-      for (int k = 0; k < 3; ++k) {
-        coupling += inverseT[i][k] * loop[k][j];
-        loss += inverseT[i][k] * resistance[k] * inverseT[j][k];
-      }
-      A.a[i][3 + j] = coupling / rootC[j];
-      A.a[3 + j][i] = -A.a[i][3 + j];
-      A.a[i][j] = -loss;
-    }
+  for (int i = 0; i < 6; ++i) {
+    for (int j = 0; j < 6; ++j) A.a[i][j] = linear.A[i][j];
   }
   // The streamer: Rs from the C3 node to Cs, a symmetric loss between y6 and y7.
   if (g.StreamerC > 0) {
-    const long double coupling = 1 / (g.StreamerR * rootC[2] * rootC[3]);
+    const long double coupling = 1 / (g.StreamerR * rootC3 * rootCs);
     A.a[5][5] = -1 / (g.StreamerR * v.C3);
     A.a[5][6] = A.a[6][5] = coupling;
     A.a[6][6] = -1 / (g.StreamerR * streamerC);
   }
   // The arc acts along the first column of U⁻ᵀ, which is also the row that reads Il1.
-  const long double r[M] = {1 / a, -b / (a * c), 0, 0, 0, 0, 0};
+  const long double r[M] = {readout.I1FromY1, readout.I1FromY2, 0, 0, 0, 0, 0};
   s.Il1Squared = r[0] * r[0] + r[1] * r[1];
   SquareMatrix<M> P{};
   for (int i = 0; i < M; ++i) {
@@ -579,10 +598,10 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   RunReadout& out = s.Readout;
   out.Response[0][0] = r[0];
   out.Response[0][1] = r[1];
-  out.Response[1][1] = 1 / c;
-  out.Response[2][2] = 1 / d;
-  for (int j = 0; j < 3; ++j) out.Response[3 + j][3 + j] = 1 / rootC[j];
-  if (g.StreamerC > 0) out.Vcs[6] = 1 / rootC[3];
+  out.Response[1][1] = readout.I2FromY2;
+  out.Response[2][2] = readout.I3FromY3;
+  for (int j = 0; j < 3; ++j) out.Response[3 + j][3 + j] = readout.VFromY[j];
+  if (g.StreamerC > 0) out.Vcs[6] = 1 / rootCs;
   // The gap's voltage that holds Il1 at 0: r·(A·y) / |r|².
   for (int j = 0; j < M; ++j) {
     long double sum = 0;
@@ -611,7 +630,7 @@ bool BuildRunSystem(const CircuitParameters& p, const GapAndStreamer& g, RunSyst
   for (int i = 0; i < M; ++i) arc += std::fabs(v.h * g.ArcVoltage * r[i]);
   const long double unit = arc > 0 && s.RateNorm > 0 ? arc / s.RateNorm : 1;
   for (int i = 0; i < M; ++i) s.Closed.a[i][M] = -v.h * g.ArcVoltage * r[i] / unit;
-  s.Start.v[3] = p.Vp * rootC[0];
+  s.Start.v[3] = p.Vp * std::sqrt(v.C1);
   s.Start.v[M] = unit;
   // The event functions and their rates in the state of the gap that watches each.
   for (int i = 0; i < M; ++i) {

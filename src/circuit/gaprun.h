@@ -17,6 +17,23 @@
 
 namespace circuit {
 
+// How the responses follow from the circuit's scaled state y (stored energy |y|²/2): the
+// currents through the upper triangular inverse of the inductance matrix's Cholesky factor,
+// Il1 = I1FromY1·y1 + I1FromY2·y2, Il2 = I2FromY2·y2, Il3 = I3FromY3·y3, the voltages
+// Vc_j = VFromY[j]·y(3 + j).
+struct StateReadout {
+  long double I1FromY1, I1FromY2, I2FromY2, I3FromY3, VFromY[3];
+};
+
+// The linear circuit in the scaled state y = (U·i, √C·v), U the Cholesky factor of the
+// inductance matrix (Uᵀ·U = L), from the transforms' scaled values v (normalised time h·t):
+// the rates dy/dτ = A·y, skew-symmetric without loss, and the readout of the responses.
+struct LinearScaledState {
+  long double A[6][6];
+  StateReadout Readout;
+};
+LinearScaledState ScaleLinearState(const CircuitBlock& v);
+
 // The scaled states y1..y7 (U·i for the three currents, √C·v for C1, C2, C3 and Cs) and the
 // constant that carries the arc (RunSystem's Start holds it); the stored energy is |y|²/(2h)
 // joules.

@@ -29,42 +29,13 @@ struct ScaledSystem {
 };
 
 ScaledSystem BuildSystem(const CircuitBlock& v) {
-  // Uᵀ·U = [[L1, -M], [-M, L2]] and L3; U = [[a, b], [0, c]].
-  const long double a = std::sqrt(v.L1);
-  const long double b = -v.M / a;
-  const long double c = std::sqrt(v.L2) * std::sqrt((1 - v.k12) * (1 + v.k12));
-  const long double d = std::sqrt(v.L3);
-  // Lower triangular U⁻ᵀ, mapping loop voltages to dy/dτ.
-  const long double inverseT[3][3] = {{1 / a, 0, 0}, {-b / (a * c), 1 / c, 0}, {0, 0, 1 / d}};
-  // The loop voltages from the capacitor voltages: Vc1, -Vc2, Vc2 - Vc3.
-  const long double loop[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 1, -1}};
-  const long double rootC[3] = {std::sqrt(v.C1), std::sqrt(v.C2), std::sqrt(v.C3)};
-  const long double resistance[3] = {v.R1, v.R2, v.R3};
-
+  const LinearScaledState linear = ScaleLinearState(v);
   ScaledSystem s{};
-  // G = U⁻ᵀ·B·C^(-1/2) couples the voltages into the currents, -Gᵀ back.
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      long double g = 0;
-      for (int k = 0; k < 3; ++k) g += inverseT[i][k] * loop[k][j];
-      s.A.a[i][3 + j] = g / rootC[j];
-      s.A.a[3 + j][i] = -s.A.a[i][3 + j];
-    }
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j) s.A.a[i][j] = linear.A[i][j];
   }
-  // The losses -U⁻ᵀ·R·U⁻¹, symmetric.
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      long double r = 0;
-      for (int k = 0; k < 3; ++k) r += inverseT[i][k] * resistance[k] * inverseT[j][k];
-      s.A.a[i][j] = -r;
-    }
-  }
-  s.y0[3] = v.Vp * rootC[0];
-  s.Readout.I1FromY1 = 1 / a;
-  s.Readout.I1FromY2 = -b / (a * c);
-  s.Readout.I2FromY2 = 1 / c;
-  s.Readout.I3FromY3 = 1 / d;
-  for (int j = 0; j < 3; ++j) s.Readout.VFromY[j] = 1 / rootC[j];
+  s.y0[3] = v.Vp * std::sqrt(v.C1);
+  s.Readout = linear.Readout;
   return s;
 }
 

@@ -145,14 +145,6 @@ bool ComputeWaveformReport(const CircuitParameters& p, long double span, Wavefor
 bool SampleWaveforms(const CircuitParameters& p, long double span, long samples,
                      std::vector<WaveformSample>& out, Refusal& refusal);
 
-// How the responses follow from the circuit's scaled state y (stored energy |y|²/2): the
-// currents through the upper triangular inverse of the inductance matrix's Cholesky factor,
-// Il1 = I1FromY1·y1 + I1FromY2·y2, Il2 = I2FromY2·y2, Il3 = I3FromY3·y3, the voltages
-// Vc_j = VFromY[j]·y(3 + j).
-struct StateReadout {
-  long double I1FromY1, I1FromY2, I2FromY2, I3FromY3, VFromY[3];
-};
-
 // The samples of SampleWaveforms given in blocks, so that a long run is written as it is
 // computed: the state advance of one step, the state at the next sample and the samples still
 // to give. Bound holds, for each response, a value that |response| never exceeds at any time,
