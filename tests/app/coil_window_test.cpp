@@ -48,18 +48,6 @@ constexpr Point ComputeButton{CoilClient.x + 10, CoilClient.y + 109};
 constexpr Point UseButton{CoilClient.x + 80, CoilClient.y + 109};
 constexpr int SizeY = 15, WireY = 30, TurnsY = 45, LengthY = 60, HeightY = 75;
 
-// The log lines written after the introduction, without their CR LF.
-std::vector<std::string> LoggedLines() {
-  std::vector<std::string> lines;
-  const std::string log = LogAfterIntroduction();
-  for (std::size_t at = 0; at < log.size();) {
-    const std::size_t end = log.find("\r\n", at);
-    lines.push_back(log.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 class AppCoil : public AppTest {};
 
 TEST_F(AppCoil, TheWindowAndItsPlaceInOptions) {
@@ -227,7 +215,7 @@ TEST_F(AppCoil, ComputeReportsEachPart) {
       "\n\rCoil: top load, toroid",
       "C3=" + T(circuit::FreeToroidCapacitance(0.61L, 0.152L) / 1e-12L) + " pF",
   };
-  EXPECT_EQ(LoggedLines(), expected);
+  EXPECT_EQ(LogLinesAfterIntroduction(), expected);
 }
 
 TEST_F(AppCoil, ComputeNamesWhatIsWrong) {
@@ -247,7 +235,7 @@ TEST_F(AppCoil, ComputeNamesWhatIsWrong) {
   Click(UseButton);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  const std::vector<std::string> lines = LoggedLines();
+  const std::vector<std::string> lines = LogLinesAfterIntroduction();
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[3], "k12 needs the primary and the secondary: The primary's turns reach the "
                       "secondary's winding radius.");
@@ -300,7 +288,7 @@ TEST_F(AppCoil, UseCopiesIntoTheParameters) {
       "Parameters from the coil: C3=" + T(C3 / 1e-12L) + " pF",
       "Parameters from the coil: L1=" + T(L1 * 1000) + " mH, k12=" + T(k30),
   };
-  EXPECT_EQ(LoggedLines(), expected);
+  EXPECT_EQ(LogLinesAfterIntroduction(), expected);
 }
 
 // What a geometry gives must be a value the circuit can take: a winding too short against its
@@ -315,7 +303,7 @@ TEST_F(AppCoil, AGeometryOutsideTheFormulasIsRefused) {
   Click(UseButton);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  const std::vector<std::string> lines = LoggedLines();
+  const std::vector<std::string> lines = LogLinesAfterIntroduction();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].rfind("The winding is too short", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], "Nothing used: " + lines[1]);
@@ -339,7 +327,7 @@ TEST_F(AppCoil, AnOversizedHeightSearchIsRefusedWithItsReason) {
   Click(ComputeButton);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  const std::vector<std::string> lines = LoggedLines();
+  const std::vector<std::string> lines = LogLinesAfterIntroduction();
   ASSERT_EQ(lines.size(), 10u);
   for (const std::size_t at : {4u, 9u}) {
     EXPECT_EQ(lines[at - 1].rfind("k12=", 0), 0u) << lines[at - 1];
@@ -401,7 +389,7 @@ TEST_F(AppCoil, SaveAndLoadBringEveryFieldBack) {
   EXPECT_EQ(app::CoilUnitChoice->List.Selection, 2);
   EXPECT_EQ(app::CoilPartChoice->List.Selection, app::CoilTopLoad);
   EXPECT_NEAR(static_cast<double>(app::CoilSizeField->Fld.RealValue), 30, 30e-15);
-  const std::vector<std::string> log = LoggedLines();
+  const std::vector<std::string> log = LogLinesAfterIntroduction();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Coil geometry saved in file kvr.coil"), 2);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Coil geometry read from file kvr.coil"), 1);
 }
@@ -421,7 +409,7 @@ TEST_F(AppCoil, AGaugeFillsTheWireDiameterInTheUnitShown) {
   long double d22 = 0, d0000 = 0;
   ASSERT_TRUE(app::GaugeDiameter("22", d22));
   ASSERT_TRUE(app::GaugeDiameter("0000", d0000));
-  EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"AWG 22: wire diameter " + NumberText(d22) +
+  EXPECT_EQ(LogLinesAfterIntroduction(), (std::vector<std::string>{"AWG 22: wire diameter " + NumberText(d22) +
                                                          " mm",
                                                      "AWG 0000: wire diameter " +
                                                          NumberText(d0000) + " mm"}));
@@ -466,7 +454,7 @@ TEST_F(AppCoil, TheResonatorIsComputedAndUsedAsADistributedWinding) {
   headless::Idle(200);
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
-  const std::vector<std::string> lines = LoggedLines();
+  const std::vector<std::string> lines = LogLinesAfterIntroduction();
   const long double l3 = app::L3Field->Fld.RealValue, c3 = app::C3Field->Fld.RealValue;
   EXPECT_EQ(lines.back(), "Parameters from the coil: L3=" + T(l3 * 1000) + " mH, C3=" +
                               T(c3 / 1e-12L) + " pF, R3=" + T(app::R3Field->Fld.RealValue) +
@@ -525,7 +513,7 @@ TEST_F(AppCoil, EscStopsALongComputeAndTheWindowAnswers) {
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_TRUE(BarPartlyFilled);
-  const std::vector<std::string> lines = LoggedLines();
+  const std::vector<std::string> lines = LogLinesAfterIntroduction();
   const auto stopped = std::find(lines.begin(), lines.end(), "Distributed winding stopped.");
   ASSERT_NE(stopped, lines.end());
   EXPECT_NE(std::find(stopped, lines.end(), "Breakout at " +

@@ -48,18 +48,6 @@ void Press(Point button) {
   headless::Idle(300);
 }
 
-// The log lines written after the introduction, without their CR LF.
-std::vector<std::string> LoggedLines() {
-  std::vector<std::string> lines;
-  const std::string log = LogAfterIntroduction();
-  for (std::size_t at = 0; at < log.size();) {
-    const std::size_t end = log.find("\r\n", at);
-    lines.push_back(log.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 // The window's plan as the circuit computes it alone: the start parameters, L1 by the factors
 // 0.9 to 1.1 in 21 points unless changed.
 circuit::SweepPlan StartPlan() {
@@ -127,7 +115,7 @@ TEST_F(AppSweep, ASweepDrawsLogsAndSavesItsPoints) {
   const auto best = std::max_element(
       points.begin(), points.end(),
       [](const auto& a, const auto& b) { return a.Report.Efficiency < b.Report.Efficiency; });
-  const std::vector<std::string> log = LoggedLines();
+  const std::vector<std::string> log = LogLinesAfterIntroduction();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "Sweep of L1: 21 points, 0 refused; the largest efficiency " +
                         numtext::NumberText(best->Report.Efficiency) +
@@ -165,7 +153,7 @@ TEST_F(AppSweep, TheCircuitRunsWithTheWaveformsWindowsGap) {
   const auto best = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
     return a.Report.Efficiency < b.Report.Efficiency;
   });
-  const std::vector<std::string> log = LoggedLines();
+  const std::vector<std::string> log = LogLinesAfterIntroduction();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0], "Sweep of L1: 5 points, 0 refused; the largest efficiency " +
                         numtext::NumberText(best->Report.Efficiency) + " at L1=" +
@@ -205,7 +193,7 @@ TEST_F(AppSweep, AGridDrawsAMapOfTheEfficiency) {
     headless::Call([] { Shot(name); });
     ChooseOption(Exit);
     ASSERT_EQ(RunProgram(), 0);
-    const std::vector<std::string> log = LoggedLines();
+    const std::vector<std::string> log = LogLinesAfterIntroduction();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].substr(0, 42), "Sweep of L1 and k12: 121 points, 0 refused");
     if (c.Display == platform::Vga16) {
@@ -242,7 +230,7 @@ TEST_F(AppSweep, AToleranceRunDrawsAHistogramAndLogsItsSummary) {
   const std::vector<circuit::SweepPoint> points = PointsOf(plan);
   circuit::ToleranceSummary s{};
   ASSERT_TRUE(circuit::SummariseTolerance(plan, points, points.size(), s));
-  const std::vector<std::string> log = LoggedLines();
+  const std::vector<std::string> log = LogLinesAfterIntroduction();
   ASSERT_GE(log.size(), 16u);
   EXPECT_EQ(log[0], "Tolerance +-5 % (uniform), 200 runs, 0 refused:");
   const auto F = [](long double x) { return numtext::FixedText(x, 0, 4); };
@@ -275,7 +263,7 @@ TEST_F(AppSweep, EscStopsALongSweepAndKeepsItsPoints) {
   ChooseOption(Exit);
   ASSERT_EQ(RunProgram(), 0);
   app::SweepWorkers = 0;
-  const std::vector<std::string> log = LoggedLines();
+  const std::vector<std::string> log = LogLinesAfterIntroduction();
   ASSERT_GE(log.size(), 2u);
   const std::string stopped = "Sweep stopped after ";
   ASSERT_EQ(log[0].substr(0, stopped.size()), stopped);
@@ -326,7 +314,7 @@ TEST_F(AppSweep, PlansThatCannotRunAreRefusedInTheLog) {
     c.Steps();
     ChooseOption(Exit);
     ASSERT_EQ(RunProgram(), 0);
-    const std::vector<std::string> log = LoggedLines();
+    const std::vector<std::string> log = LogLinesAfterIntroduction();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], c.Line);
   }

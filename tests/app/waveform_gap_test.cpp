@@ -138,16 +138,6 @@ std::vector<std::string> ReportLines(const std::string& log) {
   return lines;
 }
 
-// The number after label in text.
-long double NumberAfter(const std::string& text, const std::string& label) {
-  const std::size_t at = text.find(label);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << label << " in " << text;
-    return NAN;
-  }
-  return std::strtold(text.c_str() + at + label.size(), nullptr);
-}
-
 // `korvane report` of the window's circuit: its name=value lines as numbers.
 std::map<std::string, long double> CommandReport(const std::filesystem::path& directory,
                                                  const std::vector<std::string>& options) {

@@ -43,15 +43,6 @@ std::vector<std::string> Reports(const std::string& log) {
   return reports;
 }
 
-long double NumberAfter(const std::string& text, const std::string& label) {
-  const std::size_t at = text.find(label);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << label << " in " << text;
-    return NAN;
-  }
-  return std::strtold(text.c_str() + at + label.size(), nullptr);
-}
-
 // The largest |response| over [0, until] of a sampling of a million steps, and its time: a
 // peak of the fastest mode, 600 kHz, lies within 2e-8 of its value there.
 struct DensePeak {

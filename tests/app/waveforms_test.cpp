@@ -52,15 +52,6 @@ void UpdateToTheLosslessDesign() {
   Click(DesignButton());
 }
 
-long double NumberAfter(const std::string& text, const std::string& label) {
-  const std::size_t at = text.find(label);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << label << " in the log";
-    return NAN;
-  }
-  return std::strtold(text.c_str() + at + label.size(), nullptr);
-}
-
 std::vector<std::string> SplitLines(const std::string& text, const std::string& end) {
   std::vector<std::string> lines;
   std::size_t at = 0;

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -81,6 +82,27 @@ std::string LogAfterIntroduction() {
   const std::size_t at = text.find(lastIntroductionLine);
   if (at == std::string::npos) return text;
   return text.substr(at + lastIntroductionLine.size());
+}
+
+std::vector<std::string> LogLinesAfterIntroduction() {
+  std::vector<std::string> lines;
+  const std::string log = LogAfterIntroduction();
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find("\r\n", at);
+    lines.push_back(log.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
+
+long double NumberAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << label << " in " << text;
+    return NAN;
+  }
+  return std::strtold(text.c_str() + at + label.size(), nullptr);
 }
 
 std::string Lines(std::initializer_list<const char*> lines) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "platform/headless.h"
@@ -74,8 +75,11 @@ int RunProgram();
 
 // The kept text of the message log.
 std::string LogText();
-// The log text written since the introduction.
+// The log text written since the introduction, and the same as lines without their CR LF.
 std::string LogAfterIntroduction();
+std::vector<std::string> LogLinesAfterIntroduction();
+// The number that follows the first label in text; a missing label fails the test (NaN).
+long double NumberAfter(const std::string& text, const std::string& label);
 std::string Lines(std::initializer_list<const char*> lines);  // each followed by CR LF
 
 // Between LimitFileSize and EndFileSizeLimit (scenario steps), writes beyond this many bytes of
