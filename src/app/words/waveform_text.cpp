@@ -231,18 +231,6 @@ std::vector<std::string> TransferLines(long double span, const circuit::Waveform
 
 }  // namespace
 
-bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
-                         std::vector<std::string>& lines, std::string& reason) {
-  circuit::WaveformReport report{};
-  circuit::Refusal refusal;
-  if (!circuit::ComputeWaveformReport(p, span, report, refusal)) {
-    reason = RefusalText(refusal);
-    return false;
-  }
-  lines = TransferLines(span, report);
-  return true;
-}
-
 bool WaveformReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
                          long double span, long double breakout,
                          std::vector<std::string>& lines, std::string& reason) {

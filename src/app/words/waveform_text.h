@@ -56,18 +56,15 @@ std::string UnderResolvedText(long samples);
 // The log line of an automatic span in which no first transfer was found.
 std::string NoTransferText(const circuit::WaveformSpan& span);
 
-// The lines of the energy transfer over a span (circuit::ComputeWaveformReport): the initial
-// energy, the ideal peak of Vc3, the largest |Vc3| and its time, the efficiency there and the
-// peaks of |Il1| and |Vc2| up to then, whatever samples are drawn. False with a reason when
-// the circuit or the span is refused.
-bool WaveformReportLines(const circuit::CircuitParameters& p, long double span,
-                         std::vector<std::string>& lines, std::string& reason);
-
-// The same lines for the circuit as it runs (the gap and the streamer of g), followed by where
-// the energy is at the largest |Vc3| and at the end of the span, the quench (when the gap
-// quenched within the span) and the ratings (the RMS current only with a break rate); the
-// streamer's and the arc's energies only when there is a streamer or an arc. With a top load's
-// breakout voltage (V, 0 for none) a last line says whether the largest |Vc3| exceeds it.
+// The lines of the energy transfer over a span (circuit::ComputeWaveformReport) for the
+// circuit as it runs (the gap and the streamer of g): the initial energy, the ideal peak of
+// Vc3, the largest |Vc3| and its time, the efficiency there and the peaks of |Il1| and |Vc2| up
+// to then, whatever samples are drawn; then where the energy is at the largest |Vc3| and at
+// the end of the span, the quench (when the gap quenched within the span) and the ratings (the
+// RMS current only with a break rate); the streamer's and the arc's energies only when there is
+// a streamer or an arc. With a top load's breakout voltage (V, 0 for none) a last line says
+// whether the largest |Vc3| exceeds it. False with a reason when the circuit or the span is
+// refused.
 bool WaveformReportLines(const circuit::CircuitParameters& p, const circuit::GapAndStreamer& g,
                          long double span, long double breakout,
                          std::vector<std::string>& lines, std::string& reason);
