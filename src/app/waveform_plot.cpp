@@ -679,9 +679,4 @@ long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long
   return from + span * static_cast<long double>(clamped - left) / (right - left);
 }
 
-int ColumnOfTime(const PlotLayout& layout, long double t, long double from, long double span) {
-  const Axis time{from, from + span, layout.Currents.Left, layout.Currents.Right};
-  return time.Pixel(t);
-}
-
 }  // namespace app

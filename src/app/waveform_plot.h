@@ -118,9 +118,7 @@ struct GridStyle {
 };
 GridStyle GridFor(std::int16_t maxColor, std::int16_t ink);
 
-// The time at a pixel column of the time axis from `from` to from + span, clamped to the axis;
-// and the column of a time.
+// The time at a pixel column of the time axis from `from` to from + span, clamped to the axis.
 long double TimeAtColumn(const PlotLayout& layout, int x, long double from, long double span);
-int ColumnOfTime(const PlotLayout& layout, long double t, long double from, long double span);
 
 }  // namespace app
